@@ -1,0 +1,174 @@
+// LSTP0870: builds its option tables on the first call after a load and
+// keeps them for as long as it stays loaded.
+#include "catalogue/lstp0870.h"
+
+#include <cstring>
+
+#include "common/module_storage.h"
+
+namespace catalogue {
+namespace {
+
+using app::Chars;
+using app::Digits;
+
+struct OptionEntry {
+  Chars<55> description;
+  Chars<1> separator;
+};
+struct ProgramEntry {
+  Chars<8> program;
+  Digits<1> level;
+  Chars<1> separator;  // never handed out
+};
+
+constexpr std::size_t table_size = 99;
+
+struct Fields {
+  Chars<1> loaded_flag;
+  Chars<1> list_separator;
+  Digits<2> table_count;
+  Digits<3> search_index;
+  OptionEntry option_table[table_size];
+  ProgramEntry program_table[table_size];
+  modcall::ReturnCode return_code;
+
+  void start_values() {
+    list_separator.bytes[0] = '\x0A';
+    return_code = 0;
+  }
+};
+static_assert(sizeof(Fields::option_table) == sizeof(OptionList),
+              "the option table is handed out as the list");
+
+struct Option {
+  const char* description;
+  const char* program;
+};
+
+// Windows-1252 text, in ascending order of description.
+constexpr Option options[] = {
+    {"Arquivos Externos Associados ao N\xFAmero de S\xE9rie", "KSTP2231"},
+    {"Chamadas por N\xFAmero de S\xE9rie", "KSTP2232"},
+    {"Dados Gerais do N\xFAmero de S\xE9rie", "KSTP2233"},
+    {"Garantia Extendida do N\xFAmero de S\xE9rie", "KSTP2234"},
+    {"Geral do Cliente do N\xFAmero de S\xE9rie", "KSTP2235"},
+    {"Observa\xE7\xE3o do N\xFAmero de S\xE9rie do Produto", "KSTP2236"},
+    {"Rastreabilidade do N\xFAmero de S\xE9rie Explodido", "KSTP2237"},
+    {"Rastreabilidade do N\xFAmero de S\xE9rie Implodido", "KSTP2238"},
+    {"Status do N\xFAmero de S\xE9rie", "KSTP2239"},
+};
+constexpr char option_level = 9;
+
+modcall::ModuleStorage<Fields> storage;
+
+struct Params {
+  Chars<1>& function_code;
+  Digits<2>& option_no;
+  Chars<55>& option_text;
+  Chars<8>& program;
+  Digits<1>& level;
+  Digits<2>& count;
+  OptionList& list;
+};
+
+void clear_step(Fields& f) {
+  f.table_count.set(0);
+  f.search_index.set(0);
+  for (auto& e : f.option_table) app::fill_spaces(e);
+  for (auto& e : f.program_table) {
+    e.program.clear();
+    e.level.set(0);
+    e.separator.clear();
+  }
+}
+
+void load_step(Fields& f) {
+  std::size_t n = 0;
+  for (const auto& o : options) {
+    f.option_table[n].description.set(o.description);
+    f.program_table[n].program.set(o.program);
+    f.program_table[n].level.set(option_level);
+    f.option_table[n].separator = f.list_separator;
+    f.program_table[n].separator = f.list_separator;
+    ++n;
+  }
+  f.table_count.set(n);
+}
+
+void hand_out_list(const Fields& f, Params& p) {
+  std::memcpy(&p.list, f.option_table, sizeof p.list);
+}
+
+void hand_out_first(const Fields& f, Params& p) {
+  p.program = f.program_table[0].program;
+  p.level = f.program_table[0].level;
+}
+
+void find_step(Fields& f, Params& p) {
+  constexpr Digits<2> last_entry{'9', '9'};
+  for (f.search_index.set(1); app::compare_digits(f.search_index, f.table_count) <= 0 &&
+                              app::compare_digits(f.search_index, last_entry) <= 0;
+       f.search_index.set(f.search_index.value() + 1)) {
+    const auto i = f.search_index.value() - 1;
+    if (app::compare_bytes(f.option_table[i].description.view(), p.option_text.view()) == 0) {
+      std::memcpy(p.option_no.bytes, f.search_index.bytes + 1, 2);
+      p.program = f.program_table[i].program;
+      p.level = f.program_table[i].level;
+      return;
+    }
+  }
+}
+
+void first_call(Fields& f, Params& p) {
+  clear_step(f);
+  f.loaded_flag.set("1");
+  load_step(f);
+  hand_out_list(f, p);
+  p.count = f.table_count;
+  p.option_text.clear();
+  hand_out_first(f, p);
+}
+
+void by_function(Fields& f, Params& p) {
+  switch (p.function_code.bytes[0]) {
+    case rebuild:
+      clear_step(f);
+      load_step(f);
+      p.count = f.table_count;
+      hand_out_list(f, p);
+      break;
+    case list:
+      p.option_text.clear();
+      hand_out_list(f, p);
+      p.count = f.table_count;
+      hand_out_first(f, p);
+      break;
+    case find:
+    case find_too:
+      find_step(f, p);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+}  // namespace catalogue
+
+// Parameters 3 and 9 to 14 are declared and never touched.
+MODCALL_ENTRY LSTP0870(void* function_code, void* option_no, void*, void* option_text,
+                       void* program, void* level, void* count, void* list, void*, void*, void*,
+                       void*, void*, void*) {
+  using namespace catalogue;
+  Fields& f = storage.on_entry();
+  Params p{*static_cast<Chars<1>*>(function_code), *static_cast<Digits<2>*>(option_no),
+           *static_cast<Chars<55>*>(option_text),  *static_cast<Chars<8>*>(program),
+           *static_cast<Digits<1>*>(level),        *static_cast<Digits<2>*>(count),
+           *static_cast<OptionList*>(list)};
+  if (!f.loaded_flag.equals("1"))
+    first_call(f, p);
+  else
+    by_function(f, p);
+  return f.return_code;
+}

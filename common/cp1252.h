@@ -1,0 +1,25 @@
+// Windows-1252, the single-byte text of every character field. It is not
+// Latin-1: 0x80 to 0x9F hold the euro sign, quotes, dashes and a few
+// letters, and five of those bytes are left undefined.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cp1252 {
+
+// The character a byte stands for; nothing for the five undefined bytes.
+[[nodiscard]] std::optional<char32_t> to_unicode(unsigned char byte) noexcept;
+// The byte for a character; nothing when Windows-1252 cannot hold it.
+[[nodiscard]] std::optional<unsigned char> from_unicode(char32_t c) noexcept;
+
+// UTF-8 for one code point.
+void append_utf8(std::string& out, char32_t c);
+// Windows-1252 text as UTF-8; an undefined byte becomes U+FFFD.
+[[nodiscard]] std::string to_utf8(std::string_view text);
+// UTF-8 text as Windows-1252; nothing when the text is not valid UTF-8 or
+// holds a character that Windows-1252 cannot hold.
+[[nodiscard]] std::optional<std::string> from_utf8(std::string_view text);
+
+}  // namespace cp1252

@@ -1,0 +1,183 @@
+// Field kinds of the application's records and the operations every module
+// needs on them. A field is a plain aggregate of bytes that knows its width;
+// records are built from fields with no gaps, so a record's bytes are exactly
+// what crosses a module boundary.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+namespace app {
+
+// N characters: single-byte Windows-1252 text, left-aligned, space padded,
+// no terminator.
+template <std::size_t N>
+struct Chars {
+  static constexpr std::size_t width = N;
+  char bytes[N];
+
+  // Copies from the left, fills the rest with spaces, cuts a longer text.
+  constexpr void set(std::string_view text) noexcept {
+    const std::size_t n = text.size() < N ? text.size() : N;
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = text[i];
+    for (std::size_t i = n; i < N; ++i) bytes[i] = ' ';
+  }
+  constexpr void clear() noexcept { set({}); }
+  // Byte for byte over the full width; the shorter side is taken as padded
+  // with spaces. Nothing is trimmed or folded.
+  [[nodiscard]] constexpr bool equals(std::string_view text) const noexcept;
+  [[nodiscard]] constexpr std::string_view view() const noexcept { return {bytes, N}; }
+};
+
+// N display digits: unsigned ASCII digits, zero filled on the left.
+template <std::size_t N>
+struct Digits {
+  static constexpr std::size_t width = N;
+  char bytes[N];
+
+  // Always writes all N digits; a value too large keeps its low N digits.
+  constexpr void set(std::uint64_t value) noexcept {
+    for (std::size_t i = N; i-- > 0; value /= 10) bytes[i] = static_cast<char>('0' + value % 10);
+  }
+  // Compares the N bytes with the N-digit form of value, so a field that
+  // holds spaces or any other byte is never equal to a number.
+  [[nodiscard]] constexpr bool is(std::uint64_t value) const noexcept {
+    Digits expected{};
+    expected.set(value);
+    for (std::size_t i = 0; i < N; ++i)
+      if (bytes[i] != expected.bytes[i]) return false;
+    return true;
+  }
+  [[nodiscard]] constexpr bool is_zero() const noexcept { return is(0); }
+  // The number the digits stand for; meaningful only when they are digits.
+  [[nodiscard]] constexpr std::uint64_t value() const noexcept {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < N; ++i) v = v * 10 + static_cast<unsigned char>(bytes[i] - '0');
+    return v;
+  }
+  [[nodiscard]] constexpr std::string_view view() const noexcept { return {bytes, N}; }
+};
+
+// 32-bit signed binary word, least significant byte first.
+struct Word32 {
+  static constexpr std::size_t width = 4;
+  unsigned char bytes[4];
+
+  constexpr void set(std::int32_t value) noexcept {
+    const auto u = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(u >> (8 * i));
+  }
+  [[nodiscard]] constexpr std::int32_t get() const noexcept {
+    std::uint32_t u = 0;
+    for (std::size_t i = 0; i < 4; ++i) u |= std::uint32_t{bytes[i]} << (8 * i);
+    return static_cast<std::int32_t>(u);
+  }
+};
+
+// Unsigned binary of N bytes, most significant byte first.
+template <std::size_t N>
+struct BigEndian {
+  static_assert(N >= 1 && N <= 4);
+  static constexpr std::size_t width = N;
+  unsigned char bytes[N];
+
+  constexpr void set(std::uint32_t value) noexcept {
+    for (std::size_t i = N; i-- > 0; value >>= 8)
+      bytes[i] = static_cast<unsigned char>(value & 0xFF);
+  }
+  [[nodiscard]] constexpr std::uint32_t get() const noexcept {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < N; ++i) v = (v << 8) | bytes[i];
+    return v;
+  }
+};
+
+// Anything laid out as a fixed stretch of bytes: a field or a record.
+template <class T>
+concept Record = std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T> && alignof(T) == 1;
+
+template <class T>
+concept Field = Record<T> && requires {
+  T::width;
+} && sizeof(T) == T::width;
+
+// Unsigned byte order from the left; the shorter side is taken as padded with
+// spaces. Digits order numerically, a space below every digit, letters above.
+[[nodiscard]] constexpr std::strong_ordering compare_bytes(std::string_view a,
+                                                           std::string_view b) noexcept {
+  const std::size_t n = a.size() > b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
+    const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
+    if (x != y) return x <=> y;
+  }
+  return std::strong_ordering::equal;
+}
+
+template <std::size_t N>
+constexpr bool Chars<N>::equals(std::string_view text) const noexcept {
+  return compare_bytes(view(), text) == 0;
+}
+
+// Two digit fields of any widths: the shorter is extended with leading
+// zeros, then the bytes are compared from the left, which orders by value.
+template <std::size_t N, std::size_t M>
+[[nodiscard]] constexpr std::strong_ordering compare_digits(const Digits<N>& a,
+                                                            const Digits<M>& b) noexcept {
+  constexpr std::size_t w = N > M ? N : M;
+  for (std::size_t i = 0; i < w; ++i) {
+    const auto x = static_cast<unsigned char>(i < w - N ? '0' : a.bytes[i - (w - N)]);
+    const auto y = static_cast<unsigned char>(i < w - M ? '0' : b.bytes[i - (w - M)]);
+    if (x != y) return x <=> y;
+  }
+  return std::strong_ordering::equal;
+}
+
+// Every byte of a record, named or not.
+template <Record R>
+constexpr void copy_record(R& to, const R& from) noexcept {
+  std::memcpy(&to, &from, sizeof(R));
+}
+
+// Bytes [Offset, Offset + Length) of one record into the same place of
+// another of the same layout.
+template <std::size_t Offset, std::size_t Length, Record R>
+void copy_range(R& to, const R& from) noexcept {
+  static_assert(Offset + Length <= sizeof(R), "range outside the record");
+  std::memcpy(reinterpret_cast<unsigned char*>(&to) + Offset,
+              reinterpret_cast<const unsigned char*>(&from) + Offset, Length);
+}
+
+// A field's bytes written into a wider field or record at Offset.
+template <std::size_t Offset, Record To, Field From>
+void put(To& to, const From& from) noexcept {
+  static_assert(Offset + sizeof(From) <= sizeof(To), "field outside the target");
+  std::memcpy(reinterpret_cast<unsigned char*>(&to) + Offset, &from, sizeof(From));
+}
+
+// Bytes [Offset, Offset + width) of a field or record, read as a field.
+template <Field To, std::size_t Offset, Record From>
+[[nodiscard]] To take(const From& from) noexcept {
+  static_assert(Offset + sizeof(To) <= sizeof(From), "field outside the source");
+  To to;
+  std::memcpy(&to, reinterpret_cast<const unsigned char*>(&from) + Offset, sizeof(To));
+  return to;
+}
+
+// Every byte of a record set to a space: the state of a field or module
+// storage before its start values are written.
+template <Record R>
+void fill_spaces(R& r) noexcept {
+  std::memset(&r, ' ', sizeof(R));
+}
+
+template <Record R>
+[[nodiscard]] std::string_view bytes_of(const R& r) noexcept {
+  return {reinterpret_cast<const char*>(&r), sizeof(R)};
+}
+
+}  // namespace app

@@ -1,0 +1,152 @@
+// Calling modules by name. A module is a loadable file with one plain C
+// entry, `extern "C" int ID(void*, ..., void*)`: one pointer per declared
+// field, in the declared order, returning the module's return code. Every
+// module and host links this one run-time library, so a process has one
+// registry of loaded modules.
+//
+// A name maps to a file under the module root: trailing spaces dropped, `\`
+// becomes `/`, a final ".DLL" becomes ".so" (otherwise ".so" is appended);
+// the entry is the last component without ".DLL". Only plain relative names
+// resolve: no empty, "." or ".." component, no leading separator or drive,
+// and nothing but letters, digits, `_`, `-`, `.` and `\`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/field.h"
+
+// Declares a module's entry: the one symbol its file exports.
+#define MODCALL_ENTRY extern "C" __attribute__((visibility("default"))) int
+
+namespace modcall {
+
+using ReturnCode = std::uint16_t;
+
+// The part of a loaded module's registry record that a caller checks before
+// it uses a recorded entry: the id of the load it belongs to, 0 once the
+// module has been unloaded. Records live as long as the process.
+struct LoadState {
+  std::uint64_t load_id;
+};
+
+// A module handle as a CALL-TABLE entry keeps it. All zero means empty.
+struct Handle {
+  const LoadState* module;
+  std::uint64_t load_id;
+  void* entry;
+
+  [[nodiscard]] bool current() const noexcept {
+    return module != nullptr && module->load_id == load_id;
+  }
+};
+
+// A CALL-TABLE entry for one module called by a literal name. It lives in
+// the calling module's storage and is empty when that module is loaded.
+struct CallTableEntry {
+  Handle handle;
+};
+
+// The entry for all calls through the path field; it keeps room for the name.
+struct PathCallEntry {
+  app::Chars<40> name;
+  Handle handle;
+};
+
+// The module root: APP_MODULE_ROOT, or else the directory of this library.
+[[nodiscard]] std::string module_root();
+// For hosts and tests; takes effect for modules not yet loaded.
+void set_module_root(std::string_view root);
+
+// The file a name maps to under the current root, or nothing when the name
+// is not a safe module name.
+[[nodiscard]] std::optional<std::string> file_for(std::string_view name);
+
+// Resolves a literal name into its table entry. A literal name that cannot
+// be resolved has no failure path in its callers: the process ends here with
+// one line on standard error naming the module and the file looked for.
+void* resolve_literal(std::string_view name, CallTableEntry& entry);
+// Resolves a path-field name afresh; nullptr when it cannot be resolved.
+void* resolve_path(const app::Chars<40>& name, PathCallEntry& entry);
+
+// Releases the module; nothing when it is not loaded or names no module.
+// Every handle to it in the process goes stale.
+void unload(std::string_view name) noexcept;
+void unload(const app::Chars<40>& name) noexcept;
+
+// Call trace, for the people who maintain the application: one line for
+// every call, load and unload. Off unless a file is given or the environment
+// names one (APP_MODULE_TRACE).
+void set_trace_file(std::string_view path);
+
+namespace detail {
+
+extern bool trace_on;
+
+struct ArgView {
+  const void* data;
+  std::size_t width;
+};
+void trace_call(std::string_view name, bool returning, const ArgView* args, std::size_t count,
+                ReturnCode rc) noexcept;
+
+template <class>
+using AsPointer = void*;
+
+template <class... Fields>
+ReturnCode invoke(std::string_view name, void* entry, Fields&... args) {
+  using Entry = int (*)(AsPointer<Fields>...);
+  const auto fn = reinterpret_cast<Entry>(entry);
+  if (trace_on) [[unlikely]] {
+    const ArgView views[] = {{&args, sizeof(Fields)}..., {nullptr, 0}};
+    trace_call(name, false, views, sizeof...(Fields), 0);
+    const auto rc = static_cast<ReturnCode>(fn(static_cast<void*>(&args)...));
+    trace_call(name, true, views, sizeof...(Fields), rc);
+    return rc;
+  }
+  // Only the low 16 bits of what the callee gives back are kept.
+  return static_cast<ReturnCode>(fn(static_cast<void*>(&args)...));
+}
+
+}  // namespace detail
+
+// A compile-time module name, so that an interface carries its module.
+template <std::size_t N>
+struct ModuleName {
+  char text[N];
+  constexpr ModuleName(const char (&s)[N]) noexcept {
+    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+  [[nodiscard]] constexpr std::string_view view() const noexcept { return {text, N - 1}; }
+};
+
+// A module reached by a literal name, with the fields its entry declares.
+// Calls pass exactly those fields or records, so a wrong width or a missing argument
+// does not compile.
+template <ModuleName Name, app::Record... Fields>
+struct Module {
+  static constexpr std::string_view name = Name.view();
+
+  static ReturnCode call(CallTableEntry& entry, Fields&... args) {
+    void* fn = entry.handle.current() ? entry.handle.entry : resolve_literal(name, entry);
+    return detail::invoke(name, fn, args...);
+  }
+  static void unload() noexcept { modcall::unload(name); }
+};
+
+// A module reached through a 40-character path field, resolved on every
+// call. When the field names no module the call is skipped and gives 0.
+template <app::Record... Fields>
+struct PathModule {
+  static ReturnCode call(const app::Chars<40>& path, PathCallEntry& entry, Fields&... args) {
+    void* fn = resolve_path(path, entry);
+    if (fn == nullptr) return 0;
+    return detail::invoke(path.view(), fn, args...);
+  }
+  static void unload(const app::Chars<40>& path) noexcept { modcall::unload(path); }
+};
+
+}  // namespace modcall

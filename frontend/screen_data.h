@@ -1,0 +1,96 @@
+// SCREEN-DATA: the whole interface between the front-end KSTP2210 and its
+// screen set, with the control block that travels beside it.
+#pragma once
+
+#include <cstddef>
+
+#include "catalogue/lstp0870.h"
+#include "common/field.h"
+#include "outside/screen_control.h"
+
+namespace frontend {
+
+using app::Chars;
+using app::Digits;
+
+struct ScreenData {
+  Digits<2> reserved_0;
+  Chars<62> msg_text;
+  Digits<4> msg_number;
+  Chars<62> help_arg;
+  Chars<2> reserved_130;
+  Chars<8> reserved_132;
+  Chars<1> end_flag;
+  Chars<1> event_code;
+  Chars<18> object_name;
+  Digits<5> reserved_160;
+  Digits<5> status_code;
+  Chars<2> reserved_170;
+  Chars<1> cat_function;
+  Digits<2> reserved_173;
+  Chars<9> reserved_175;  // nine 1-character items
+  Chars<1> param_flag;
+  Chars<55> option_text;
+  Chars<8> option_program;
+  Digits<1> option_level;
+  Chars<15> serial_no;
+  // Numbered by their place in the validator's argument list.
+  Digits<8> sn_detail_1;
+  Digits<8> sn_detail_2;
+  Chars<16> sn_detail_3;
+  Chars<55> sn_detail_4;
+  Chars<4> sn_detail_7;
+  Chars<1> sn_detail_5;
+  Chars<2> sn_detail_6;
+  Chars<1> sn_detail_8;
+  Digits<5> sn_detail_9;
+  Chars<20> sn_detail_10;
+  Digits<2> option_count;
+  catalogue::OptionList option_list;  // 99 lines of 56 bytes
+};
+
+static_assert(sizeof(ScreenData) == 5930);
+static_assert(offsetof(ScreenData, msg_text) == 2);
+static_assert(offsetof(ScreenData, msg_number) == 64);
+static_assert(offsetof(ScreenData, help_arg) == 68);
+static_assert(offsetof(ScreenData, reserved_130) == 130);
+static_assert(offsetof(ScreenData, reserved_132) == 132);
+static_assert(offsetof(ScreenData, end_flag) == 140);
+static_assert(offsetof(ScreenData, event_code) == 141);
+static_assert(offsetof(ScreenData, object_name) == 142);
+static_assert(offsetof(ScreenData, reserved_160) == 160);
+static_assert(offsetof(ScreenData, status_code) == 165);
+static_assert(offsetof(ScreenData, reserved_170) == 170);
+static_assert(offsetof(ScreenData, cat_function) == 172);
+static_assert(offsetof(ScreenData, reserved_173) == 173);
+static_assert(offsetof(ScreenData, reserved_175) == 175);
+static_assert(offsetof(ScreenData, param_flag) == 184);
+static_assert(offsetof(ScreenData, option_text) == 185);
+static_assert(offsetof(ScreenData, option_program) == 240);
+static_assert(offsetof(ScreenData, option_level) == 248);
+static_assert(offsetof(ScreenData, serial_no) == 249);
+static_assert(offsetof(ScreenData, sn_detail_1) == 264);
+static_assert(offsetof(ScreenData, sn_detail_2) == 272);
+static_assert(offsetof(ScreenData, sn_detail_3) == 280);
+static_assert(offsetof(ScreenData, sn_detail_4) == 296);
+static_assert(offsetof(ScreenData, sn_detail_7) == 351);
+static_assert(offsetof(ScreenData, sn_detail_5) == 355);
+static_assert(offsetof(ScreenData, sn_detail_6) == 356);
+static_assert(offsetof(ScreenData, sn_detail_8) == 358);
+static_assert(offsetof(ScreenData, sn_detail_9) == 359);
+static_assert(offsetof(ScreenData, sn_detail_10) == 364);
+static_assert(offsetof(ScreenData, option_count) == 384);
+static_assert(offsetof(ScreenData, option_list) == 386);
+static_assert(app::Record<ScreenData>);
+
+// OPTION-LIST line n (from 1) begins at 56 * (n - 1).
+inline constexpr std::size_t option_line_width = 56;
+inline constexpr std::size_t option_lines = 99;
+
+using outside::ScreenControl;
+using outside::ScreenExtra;
+
+// The front-end's own screen set, as SC-SET-NAME holds it.
+inline constexpr std::string_view own_screen_set = "PGMS\\KST\\KSTP2210";
+
+}  // namespace frontend

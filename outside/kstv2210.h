@@ -1,0 +1,19 @@
+// KSTV2210, the serial-number validator: answers with STATUS-CODE and fills
+// the ten detail fields. Unloaded at the end of every front-end entry.
+#pragma once
+
+#include "common/field.h"
+#include "common/module_call.h"
+
+namespace outside {
+
+// OBJECT-NAME, SERIAL-NO, SN-DETAIL-1 to SN-DETAIL-10, STATUS-CODE, OWN-ID,
+// then the context tail.
+using Kstv2210 =
+    modcall::Module<"PGMS\\KST\\KSTV2210.DLL", app::Chars<18>, app::Chars<15>, app::Digits<8>,
+                    app::Digits<8>, app::Chars<16>, app::Chars<55>, app::Chars<1>, app::Chars<2>,
+                    app::Chars<4>, app::Chars<1>, app::Digits<5>, app::Chars<20>, app::Digits<5>,
+                    app::Chars<8>, app::Chars<2>, app::Chars<8>, app::Chars<15>, app::Word32,
+                    app::Word32>;
+
+}  // namespace outside

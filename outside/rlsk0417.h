@@ -1,0 +1,15 @@
+// RLSK0417, the lock release: the front-end's last call. Never unloaded.
+#pragma once
+
+#include "common/field.h"
+#include "common/module_call.h"
+
+namespace outside {
+
+// RELEASE-FUNCTION, CA-CTX-4, OWN-ID, RELEASE-ARG-1, RELEASE-ARG-2, CA-CTX-3,
+// CTX-WORD-1, CTX-WORD-2.
+using Rlsk0417 =
+    modcall::Module<"PGMS\\RLS\\RLSK0417.DLL", app::Chars<1>, app::Chars<15>, app::Chars<8>,
+                    app::Chars<8>, app::Chars<80>, app::Chars<15>, app::Word32, app::Word32>;
+
+}  // namespace outside

@@ -1,0 +1,15 @@
+// SCRRUN, the screen-set manager: shows the screen set named in the control
+// block and returns on every event with the event in SCREEN-DATA. Never
+// unloaded.
+#pragma once
+
+#include "common/field.h"
+#include "common/module_call.h"
+#include "frontend/screen_data.h"
+#include "outside/screen_control.h"
+
+namespace outside {
+
+using Scrrun = modcall::Module<"SCRRUN", ScreenControl, frontend::ScreenData, ScreenExtra>;
+
+}  // namespace outside

@@ -1,0 +1,12 @@
+// UTABOUT, the about box. Never unloaded.
+#pragma once
+
+#include "common/field.h"
+#include "common/module_call.h"
+
+namespace outside {
+
+// VERSION-TEXT, VERSION-DATE, OWN-ID.
+using Utabout = modcall::Module<"PGMS\\UTABOUT.DLL", app::Chars<5>, app::Chars<8>, app::Chars<8>>;
+
+}  // namespace outside

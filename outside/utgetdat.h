@@ -1,0 +1,13 @@
+// UTGETDAT, the start-up service. Never unloaded.
+#pragma once
+
+#include "common/field.h"
+#include "common/module_call.h"
+
+namespace outside {
+
+// DATE-RESULT, then the context tail.
+using Utgetdat = modcall::Module<"PGMS\\UTGETDAT.DLL", app::Chars<21>, app::Chars<2>, app::Chars<8>,
+                                 app::Chars<15>, app::Word32, app::Word32>;
+
+}  // namespace outside

@@ -1,0 +1,12 @@
+// UTMANUAL, the help. Never unloaded.
+#pragma once
+
+#include "common/field.h"
+#include "common/module_call.h"
+
+namespace outside {
+
+// MSG-NUMBER, HELP-ARG.
+using Utmanual = modcall::Module<"PGMS\\UTMANUAL.DLL", app::Digits<4>, app::Chars<62>>;
+
+}  // namespace outside

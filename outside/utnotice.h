@@ -1,0 +1,13 @@
+// UTNOTICE, the message text: puts the text for a status into MSG-TEXT.
+// Never unloaded.
+#pragma once
+
+#include "common/field.h"
+#include "common/module_call.h"
+
+namespace outside {
+
+// STATUS-CODE, MSG-TEXT.
+using Utnotice = modcall::Module<"PGMS\\UTNOTICE.DLL", app::Digits<5>, app::Chars<62>>;
+
+}  // namespace outside

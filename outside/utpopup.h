@@ -1,0 +1,12 @@
+// UTPOPUP, the message box. Never unloaded.
+#pragma once
+
+#include "common/field.h"
+#include "common/module_call.h"
+
+namespace outside {
+
+// MSG-TEXT.
+using Utpopup = modcall::Module<"PGMS\\UTPOPUP.DLL", app::Chars<62>>;
+
+}  // namespace outside
