@@ -47,6 +47,10 @@ struct ScreenData {
   Chars<20> sn_detail_10;
   Digits<2> option_count;
   catalogue::OptionList option_list;  // 99 lines of 56 bytes
+
+  // What every entry starts from: display digits zeros, everything else
+  // spaces, so the option list is 99 blank lines.
+  void start_values() noexcept;
 };
 
 static_assert(sizeof(ScreenData) == 5930);
@@ -82,6 +86,20 @@ static_assert(offsetof(ScreenData, sn_detail_10) == 364);
 static_assert(offsetof(ScreenData, option_count) == 384);
 static_assert(offsetof(ScreenData, option_list) == 386);
 static_assert(app::Record<ScreenData>);
+
+inline void ScreenData::start_values() noexcept {
+  app::fill_spaces(*this);
+  reserved_0.set(0);
+  msg_number.set(0);
+  reserved_160.set(0);
+  status_code.set(0);
+  reserved_173.set(0);
+  option_level.set(0);
+  sn_detail_1.set(0);
+  sn_detail_2.set(0);
+  sn_detail_9.set(0);
+  option_count.set(0);
+}
 
 // OPTION-LIST line n (from 1) begins at 56 * (n - 1).
 inline constexpr std::size_t option_line_width = 56;

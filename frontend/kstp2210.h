@@ -1,0 +1,154 @@
+// KSTP2210, the serial-number query window: the module's storage and the
+// steps of one entry. Internal to the module; callers reach it through its
+// entry only.
+#pragma once
+
+#include <string_view>
+
+#include "common/common_area.h"
+#include "common/field.h"
+#include "common/module_call.h"
+#include "frontend/screen_data.h"
+
+namespace frontend {
+
+// Texts the module writes or compares, byte for byte over the full width.
+namespace text {
+inline constexpr std::string_view own_id = "KSTP2210";
+inline constexpr std::string_view version = "01.00";
+inline constexpr std::string_view version_date = "07/10/03";
+inline constexpr std::string_view detail_module = "KSTP2211";
+inline constexpr std::string_view layout_a_query = "KSTP2233";
+inline constexpr std::string_view layout_b_query = "KSTP2235";
+}  // namespace text
+
+// Object names of the window's dialogue.
+namespace object {
+inline constexpr std::string_view principal = "PRINCIPAL";
+inline constexpr std::string_view main_window = "WIN-KSTP2210";
+inline constexpr std::string_view detail_window = "WIN-KSTP2211";
+inline constexpr std::string_view about = "SOBRE";
+inline constexpr std::string_view serial_number = "NUMERO-SERIE";
+inline constexpr std::string_view option_selector = "OPCAO-CONSULTA";
+inline constexpr std::string_view level_check = "PRIO-MATRICULA";
+}  // namespace object
+
+// The only status codes the module writes itself.
+namespace status {
+inline constexpr unsigned ok = 0;
+inline constexpr unsigned no_options = 330;
+inline constexpr unsigned level_too_low = 255;
+}  // namespace status
+
+inline constexpr unsigned busy_message = 2286;
+
+// Every field of the module, one copy per load: all spaces at load, then the
+// start values.
+struct Fields {
+  app::Chars<8> own_id;
+  app::Chars<5> version_text;
+  app::Chars<8> version_date;
+  app::Chars<21> date_result;
+  app::Chars<1> call_function;
+  app::Chars<8> target_id;
+  app::Chars<40> target_path;
+  app::Digits<2> option_number;
+  app::Chars<1> release_function;
+  app::Chars<8> release_arg_1;
+  app::Chars<80> release_arg_2;
+  app::CommonArea child_area;
+  ScreenData screen_data;
+  ScreenControl screen_control;
+  ScreenExtra screen_extra;
+  modcall::ReturnCode return_code;
+
+  void start_values() noexcept {
+    option_number.set(0);
+    return_code = 0;
+  }
+};
+
+// One entry per module called by a literal name, shared by every place that
+// calls it, and one for every call through TARGET-PATH. Kept apart from
+// Fields because an empty entry is all zeros, not spaces.
+struct CallTable {
+  modcall::CallTableEntry task_registry;
+  modcall::CallTableEntry lock_release;
+  modcall::CallTableEntry get_date;
+  modcall::CallTableEntry notice;
+  modcall::CallTableEntry popup;
+  modcall::CallTableEntry catalogue;
+  modcall::CallTableEntry scrrun;
+  modcall::CallTableEntry busy;
+  modcall::CallTableEntry manual;
+  modcall::CallTableEntry ctx_help;
+  modcall::CallTableEntry about;
+  modcall::CallTableEntry validator;
+  modcall::PathCallEntry target_path;
+};
+
+// One call of the entry: the module's storage together with the caller's
+// COMMON-AREA and context words, bound by reference for this call only.
+// Context fields go to the callees straight from the caller's area, never
+// from CHILD-AREA.
+class EntryCall {
+ public:
+  EntryCall(Fields& fields, CallTable& calls, app::CommonArea& common_area,
+            app::CtxWord& ctx_word_1, app::CtxWord& ctx_word_2) noexcept
+      : f_(fields),
+        data_(fields.screen_data),
+        calls_(calls),
+        common_area_(common_area),
+        ctx_word_1_(ctx_word_1),
+        ctx_word_2_(ctx_word_2) {}
+
+  // START-UP, EVENT-LOOP, SHUTDOWN; gives back what the last call gave back.
+  modcall::ReturnCode run();
+
+ private:
+  void start_up();
+  void reset_working_fields();
+  void new_screen_set();
+  void shutdown();
+
+  void event_loop();
+  void one_event();
+  void object_event();
+  void refresh();
+  void show_busy();
+  void hide_busy();
+  void restore_screen_set();
+  void help();
+  void ctx_help();
+  void about();
+  void status_check();
+  void fetch_message_text();
+
+  void first_load();
+  void load_list();
+  void validate();
+  void lookup();
+  void level_check();
+  bool option_level_refused();
+  void call_catalogue();
+  [[nodiscard]] bool status_ok() const noexcept;
+
+  void open_detail();
+  void process();
+  void run_query();
+  void build_params();
+  bool registry_go_ahead(std::string_view target);
+  void call_task_registry();
+  void build_child_area();
+  void layout_a();
+  void launch();
+
+  Fields& f_;
+  ScreenData& data_;
+  CallTable& calls_;
+  app::CommonArea& common_area_;
+  app::CtxWord& ctx_word_1_;
+  app::CtxWord& ctx_word_2_;
+};
+
+}  // namespace frontend
