@@ -1,6 +1,8 @@
 // The option list, the option lookup, the level check and the validation of
 // a serial number. The guarded handlers do nothing while STATUS-CODE holds
 // anything but "00000", so an unreported failure keeps them idle.
+#include <compare>
+
 #include "catalogue/lstp0870.h"
 #include "frontend/kstp2210.h"
 #include "outside/kstv2210.h"
@@ -51,10 +53,10 @@ void EntryCall::level_check() {
 // The option's level byte against the caller's live CA-LEVEL, as unsigned
 // bytes: a space passes every level, a letter none.
 bool EntryCall::option_level_refused() {
-  if (app::compare_bytes(data_.option_level.view(), common_area_.ca_level.view()) >= 0)
-    return false;
-  data_.status_code.set(status::level_too_low);
-  return true;
+  const bool lower =
+      std::is_lt(app::compare_bytes(data_.option_level.view(), common_area_.ca_level.view()));
+  if (lower) data_.status_code.set(status::level_too_low);
+  return lower;
 }
 
 void EntryCall::call_catalogue() {
