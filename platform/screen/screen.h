@@ -7,6 +7,7 @@
 // common/cp1252.h before they get here.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ namespace screen {
 bool use_script(const std::string& path, std::string& error);
 // Leaves the terminal as it was found; the host calls it before it exits.
 void finish();
+// The first line of the script that did not fit the screen it met, with
+// what was expected there; nothing while the script has gone as written.
+[[nodiscard]] std::optional<std::string> script_error();
 
 // ---- for the modules ----
 
@@ -34,16 +38,110 @@ struct Page {
 
 // Whether screens can be shown at all (a terminal, or a script).
 [[nodiscard]] bool available();
-// Shows the page until the user dismisses it.
+// Shows the page until the user dismisses it: Enter, Esc or F10 on the
+// terminal (arrows and page keys scroll a long page), "ok" or "back" in a
+// script.
 void show_page(const Page& page);
 // Shows the page with a list of items to choose from; the index chosen, or
-// nothing when the user leaves without choosing.
+// nothing when the user leaves without choosing. Arrows and Enter choose,
+// Esc or F10 leaves; in a script "pick N" (from 1) or "back".
 [[nodiscard]] std::optional<std::size_t> choose(const Page& page,
                                                 const std::vector<std::string>& items);
 // A message box; without a terminal or script, the text goes to standard error.
+// On the terminal it waits for Enter or Esc; a script prints it and goes on.
 void message_box(std::string_view title, std::string_view text);
 // The busy indicator: up until busy_off.
 void busy_on(std::string_view text);
 void busy_off();
+
+// ---- for the screen-set manager ----
+
+// A key as the user pressed it. Esc followed by a digit counts as the
+// function key of that number (Esc 0 is F10), for terminals and multiplexers
+// that swallow function keys; Alt and a digit sends the same.
+struct Key {
+  enum class Name {
+    character,  // `ch` holds the character, control characters included
+    enter,
+    tab,
+    back_tab,
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    page_up,
+    page_down,
+    backspace,
+    del,
+    escape,
+    function,  // `number` holds 1 to 12
+    resize,    // the terminal changed size: draw again
+    other,     // a key with no meaning here
+  };
+  Name name = Name::other;
+  char32_t ch = 0;
+  int number = 0;
+};
+
+// A whole screen of a form: rows of UTF-8 text from the top, the last
+// `footer` of them kept at the bottom of a taller terminal (and drawn over
+// the rows above on a shorter one). Marks are shown in reverse video; the
+// cursor shows only where given. Columns count characters.
+struct Form {
+  struct Mark {
+    std::size_t row;
+    std::size_t column;
+    std::size_t width;
+  };
+  std::vector<std::string> rows;
+  std::size_t footer = 0;
+  std::vector<Mark> marks;
+  std::optional<Mark> cursor;  // width unused
+};
+
+// What the user does next on a form.
+struct Input {
+  enum class Verb {
+    key,  // a key, from the terminal or a script's "key NAME"
+    // script actions on the window
+    type,     // `text`: the serial number to type
+    leave,    // leave the field
+    choose,   // `number`: the option to choose, from 1
+    query,    // start the query
+    detail,   // open the detail window
+    refresh,  // load the list again
+    help,
+    ctxhelp,  // help on the focused object
+    about,
+    quit,
+    // script answers to the stand-ins' screens
+    ok,
+    back,
+    pick,  // `number`: the item to pick, from 1
+    end,   // the script is over, or the terminal is gone
+  };
+  Verb verb = Verb::end;
+  Key key;
+  std::string text;
+  std::size_t number = 0;
+  std::size_t line = 0;  // in the script, from 1
+};
+
+// Whether the actions come from a script.
+[[nodiscard]] bool scripted();
+// Shows the form and waits for what the user does next: a key on the
+// terminal, the script's next action otherwise (the form printed first).
+[[nodiscard]] Input next_input(const Form& form);
+// The script's action does not fit where it came: reported on standard
+// error, and the script counts as over from here on.
+void refuse(const Input& input, std::string_view expected);
+// The terminal bell; nothing in a script.
+void beep();
+
+// The key a script names after "key" (a name such as "enter" or "f5", or a
+// single character); nothing for an unknown name.
+[[nodiscard]] std::optional<Key> key_named(std::string_view name);
 
 }  // namespace screen

@@ -1,0 +1,209 @@
+// The screen service from a script: one user action a line, every screen
+// printed to standard output as text before the action that answers it.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <utility>
+
+#include "platform/screen/modes.h"
+
+namespace screen {
+namespace {
+
+using Verb = Input::Verb;
+
+enum class Argument { none, text, number, key };
+
+struct VerbSpelling {
+  std::string_view word;
+  Verb verb;
+  Argument argument;
+};
+
+constexpr std::array verbs = {
+    VerbSpelling{"key", Verb::key, Argument::key},
+    VerbSpelling{"type", Verb::type, Argument::text},
+    VerbSpelling{"leave", Verb::leave, Argument::none},
+    VerbSpelling{"choose", Verb::choose, Argument::number},
+    VerbSpelling{"query", Verb::query, Argument::none},
+    VerbSpelling{"detail", Verb::detail, Argument::none},
+    VerbSpelling{"refresh", Verb::refresh, Argument::none},
+    VerbSpelling{"help", Verb::help, Argument::none},
+    VerbSpelling{"ctxhelp", Verb::ctxhelp, Argument::none},
+    VerbSpelling{"about", Verb::about, Argument::none},
+    VerbSpelling{"quit", Verb::quit, Argument::none},
+    VerbSpelling{"ok", Verb::ok, Argument::none},
+    VerbSpelling{"back", Verb::back, Argument::none},
+    VerbSpelling{"pick", Verb::pick, Argument::number},
+};
+
+constexpr std::array<std::pair<std::string_view, Key::Name>, 15> key_names = {{
+    {"enter", Key::Name::enter},
+    {"tab", Key::Name::tab},
+    {"backtab", Key::Name::back_tab},
+    {"up", Key::Name::up},
+    {"down", Key::Name::down},
+    {"left", Key::Name::left},
+    {"right", Key::Name::right},
+    {"home", Key::Name::home},
+    {"end", Key::Name::end},
+    {"pageup", Key::Name::page_up},
+    {"pagedown", Key::Name::page_down},
+    {"backspace", Key::Name::backspace},
+    {"delete", Key::Name::del},
+    {"esc", Key::Name::escape},
+    {"resize", Key::Name::resize},
+}};
+
+struct Action {
+  Input input;
+  std::string line;  // as written, for the echo and for errors
+};
+
+struct Script {
+  std::vector<Action> actions;
+  std::size_t next = 0;
+  std::optional<std::string> error;
+} the_script;
+
+std::string_view trimmed(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::optional<std::size_t> positive_number(std::string_view s) {
+  std::size_t n = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc{} || end != s.data() + s.size() || n == 0) return std::nullopt;
+  return n;
+}
+
+// One action from a line that is neither blank nor a comment; the reason
+// when the line is not an action.
+bool parse(std::string_view line, Input& input, std::string& why) {
+  const auto gap = line.find_first_of(" \t");
+  const std::string_view word = line.substr(0, gap);
+  const std::string_view rest =
+      gap == std::string_view::npos ? std::string_view{} : trimmed(line.substr(gap));
+  const auto spelling =
+      std::find_if(verbs.begin(), verbs.end(), [&](const auto& v) { return v.word == word; });
+  if (spelling == verbs.end()) {
+    why = "unknown action \"" + std::string(word) + "\"";
+    return false;
+  }
+  input.verb = spelling->verb;
+  switch (spelling->argument) {
+    case Argument::none:
+      if (rest.empty()) return true;
+      why = "\"" + std::string(word) + "\" takes nothing after it";
+      return false;
+    case Argument::text:
+      input.text = rest;
+      if (!rest.empty()) return true;
+      why = "\"type\" needs the text to type";
+      return false;
+    case Argument::number:
+      if (const auto n = positive_number(rest)) {
+        input.number = *n;
+        return true;
+      }
+      why = "\"" + std::string(word) + "\" needs a number from 1";
+      return false;
+    case Argument::key:
+      if (const auto key = key_named(rest)) {
+        input.key = *key;
+        return true;
+      }
+      why = "unknown key \"" + std::string(rest) + "\"";
+      return false;
+  }
+  return false;
+}
+
+void print_rows(const Form& form) {
+  for (const auto& row : form.rows) {
+    std::string_view text = row;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
+  }
+}
+
+}  // namespace
+
+std::optional<Key> key_named(std::string_view name) {
+  const std::string wanted = lower(name);
+  for (const auto& [word, key] : key_names)
+    if (word == wanted) return Key{key};
+  if (wanted == "space") return Key{Key::Name::character, U' '};
+  if (wanted.size() >= 2 && wanted[0] == 'f')
+    if (const auto n = positive_number(std::string_view(wanted).substr(1)); n && *n <= 12)
+      return Key{Key::Name::function, 0, static_cast<int>(*n)};
+  if (const std::u32string c = decode_utf8(name); c.size() == 1 && c[0] != U'\uFFFD')
+    return Key{Key::Name::character, c[0]};
+  return std::nullopt;
+}
+
+namespace script {
+
+bool load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read the script " + path;
+    return false;
+  }
+  Script loaded;
+  std::string raw;
+  for (std::size_t number = 1; std::getline(in, raw); ++number) {
+    const std::string_view line = trimmed(raw);
+    if (line.empty() || line.front() == '#') continue;
+    Action action{{}, std::string(line)};
+    action.input.line = number;
+    std::string why;
+    if (!parse(line, action.input, why)) {
+      error = path + ":" + std::to_string(number) + ": " + why;
+      return false;
+    }
+    loaded.actions.push_back(std::move(action));
+  }
+  the_script = std::move(loaded);
+  return true;
+}
+
+Input next(const Form& form) {
+  print_rows(form);
+  if (the_script.error || the_script.next >= the_script.actions.size()) return {};
+  const Action& action = the_script.actions[the_script.next++];
+  std::printf(">>> %s\n", action.line.c_str());
+  return action.input;
+}
+
+void refuse(const Input& input, std::string_view expected) {
+  if (the_script.error) return;
+  const auto it = std::find_if(the_script.actions.begin(), the_script.actions.end(),
+                               [&](const Action& a) { return a.input.line == input.line; });
+  const std::string written = it != the_script.actions.end() ? it->line : "";
+  the_script.error = "script line " + std::to_string(input.line) + ": \"" + written +
+                     "\" does not fit here; expected " + std::string(expected);
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", the_script.error->c_str());
+}
+
+const std::optional<std::string>& error() { return the_script.error; }
+
+void print_line(std::string_view line) {
+  std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace script
+}  // namespace screen
