@@ -1,0 +1,15 @@
+// The dynamic symbols a shared object defines, read from its own ELF
+// tables, so a test sees what the loader would see.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace foundation {
+
+// Names of the defined symbols of the file's dynamic symbol table; nothing
+// when the file is not a 64-bit ELF object with such a table.
+std::optional<std::vector<std::string>> defined_dynamic_symbols(const std::string& file);
+
+}  // namespace foundation

@@ -1,0 +1,193 @@
+// Field kinds and the operations every module relies on.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <compare>
+#include <string>
+#include <string_view>
+
+#include "common/common_area.h"
+#include "common/cp1252.h"
+#include "common/field.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+using app::Chars;
+using app::Digits;
+
+template <std::size_t N>
+Chars<N> chars(std::string_view raw) {
+  Chars<N> f;
+  for (std::size_t i = 0; i < N; ++i) f.bytes[i] = raw[i];
+  return f;
+}
+
+template <std::size_t N>
+Digits<N> digits(std::string_view raw) {
+  Digits<N> f;
+  for (std::size_t i = 0; i < N; ++i) f.bytes[i] = raw[i];
+  return f;
+}
+
+TEST(CharsSet, PadsWithSpacesAndCutsOnTheRight) {
+  Chars<18> f;
+  f.set("PRINCIPAL");
+  EXPECT_EQ(f.view(), "PRINCIPAL         "sv);
+  Chars<5> cut;
+  cut.set("ABCDEFGH");
+  EXPECT_EQ(cut.view(), "ABCDE"sv);
+  cut.set("");
+  EXPECT_EQ(cut.view(), "     "sv);
+}
+
+TEST(CharsEquals, ComparesTheFullWidthWithTheShorterSidePadded) {
+  const struct {
+    std::string_view field;  // 18 bytes
+    std::string_view text;
+    bool equal;
+  } cases[] = {
+      {"SOBRE             ", "SOBRE", true},
+      {"SOBRE             ", "SOBRE                    ", true},  // text longer, spaces
+      {"sobre             ", "SOBRE", false},
+      {"SOBRE            X", "SOBRE", false},
+      {"SOBRE\0            "sv, "SOBRE", false},
+      {" SOBRE            ", "SOBRE", false},
+      {"SOBRE             ", "SOBRE             X", false},  // text longer, a byte
+      {"                  ", "", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(chars<18>(c.field).equals(c.text), c.equal)
+        << '"' << c.field << "\" vs \"" << c.text << '"';
+}
+
+TEST(CompareBytes, OrdersBytesUnsigned) {
+  // The level test: a space below every digit, digits in order, letters
+  // above, and the accented letters of Windows-1252 above them all.
+  const std::string_view ascending[] = {"\x01", " ", "0",    "1",    "9",    "A",
+                                        "Z",    "a", "\x7F", "\x80", "\xE9", "\xFF"};
+  for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
+    EXPECT_TRUE(app::compare_bytes(ascending[i], ascending[i + 1]) < 0) << i;
+    EXPECT_TRUE(app::compare_bytes(ascending[i + 1], ascending[i]) > 0) << i;
+  }
+  EXPECT_TRUE(app::compare_bytes("AB", "AB  ") == 0);
+  EXPECT_TRUE(app::compare_bytes("AB", "AB\xE9") < 0);
+  EXPECT_TRUE(app::compare_bytes("AB", "AB\x1F") > 0);  // padding is a space, not a zero byte
+}
+
+TEST(DigitsSet, WritesAllDigits) {
+  Digits<5> status;
+  status.set(330);
+  EXPECT_EQ(status.view(), "00330"sv);
+  Digits<4> year;
+  year.set(2286);
+  EXPECT_EQ(year.view(), "2286"sv);
+  Digits<2> count;
+  count.set(9);
+  EXPECT_EQ(count.view(), "09"sv);
+}
+
+TEST(DigitsIs, MatchesOnlyTheFullDigitForm) {
+  const struct {
+    std::string_view field;
+    std::uint64_t value;
+    bool is;
+  } cases[] = {
+      {"00000", 0, true},     {"0000 ", 0, false},  {"     ", 0, false},   {" 0000", 0, false},
+      {"0000\0"sv, 0, false}, {"00330", 330, true}, {" 0330", 330, false}, {"00330", 33, false},
+      {"0033:", 34, false},  // ':' is the byte after '9'
+  };
+  for (const auto& c : cases) {
+    const auto f = digits<5>(c.field);
+    EXPECT_EQ(f.is(c.value), c.is) << '"' << c.field << "\" is " << c.value;
+    if (c.value == 0) {
+      EXPECT_EQ(f.is_zero(), c.is) << '"' << c.field << '"';
+    }
+  }
+}
+
+TEST(CompareDigits, ExtendsTheShorterWithLeadingZeros) {
+  const struct {
+    std::string_view three;
+    std::string_view two;
+    std::strong_ordering order;
+  } cases[] = {
+      {"001", "09", std::strong_ordering::less},    {"009", "09", std::strong_ordering::equal},
+      {"010", "09", std::strong_ordering::greater}, {"099", "99", std::strong_ordering::equal},
+      {"100", "99", std::strong_ordering::greater}, {"000", "00", std::strong_ordering::equal},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(app::compare_digits(digits<3>(c.three), digits<2>(c.two)) == c.order)
+        << c.three << " vs " << c.two;
+    EXPECT_TRUE(app::compare_digits(digits<2>(c.two), digits<3>(c.three)) == (0 <=> c.order))
+        << c.two << " vs " << c.three;
+  }
+}
+
+TEST(BinaryWords, HaveTheirByteOrder) {
+  app::Word32 w;
+  w.set(0x01020304);
+  EXPECT_EQ(std::to_array(w.bytes), (std::array<unsigned char, 4>{4, 3, 2, 1}));
+  w.set(-2);
+  EXPECT_EQ(std::to_array(w.bytes), (std::array<unsigned char, 4>{0xFE, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(w.get(), -2);
+
+  app::BigEndian<4> one;
+  one.set(1);
+  EXPECT_EQ(std::to_array(one.bytes), (std::array<unsigned char, 4>{0, 0, 0, 1}));
+  app::BigEndian<2> two;
+  two.set(0x1234);
+  EXPECT_EQ(two.get(), 0x1234u);
+  EXPECT_EQ(two.bytes[0], 0x12);
+}
+
+// An area with a different byte at every offset, so that a byte lost or
+// moved shows.
+app::CommonArea patterned_area() {
+  app::CommonArea area;
+  auto* p = reinterpret_cast<unsigned char*>(&area);
+  for (std::size_t i = 0; i < sizeof area; ++i) p[i] = static_cast<unsigned char>(i * 7 + 1);
+  return area;
+}
+
+TEST(Records, CopiesCarryTheUnnamedBytes) {
+  const app::CommonArea from = patterned_area();
+  app::CommonArea to;
+  app::fill_spaces(to);
+  app::copy_record(to, from);
+  EXPECT_EQ(app::bytes_of(to), app::bytes_of(from));
+
+  app::CommonArea part;
+  app::fill_spaces(part);
+  app::copy_range<81, 12>(part, from);
+  const auto bytes = app::bytes_of(part);
+  EXPECT_EQ(bytes.substr(81, 12), app::bytes_of(from).substr(81, 12));
+  EXPECT_EQ(bytes.substr(0, 81), std::string(81, ' '));
+  EXPECT_EQ(bytes.substr(93), std::string(415 - 93, ' '));
+}
+
+TEST(Records, FieldsSitAtTheirOffsets) {
+  app::CommonArea area = patterned_area();
+  const auto bytes = app::bytes_of(area);
+  EXPECT_EQ(area.ca_level.view(), bytes.substr(80, 1));
+  EXPECT_EQ(area.unnamed_95.view(), bytes.substr(95, 120));
+  EXPECT_EQ((app::take<Chars<15>, 216>(area).view()), bytes.substr(216, 15));
+
+  Chars<15> serial;
+  serial.set("SN-0001");
+  app::put<216>(area, serial);
+  EXPECT_EQ(area.ca_param_data.view().substr(0, 15), serial.view());
+  EXPECT_EQ(app::bytes_of(area).substr(231), bytes.substr(231));
+}
+
+TEST(Cp1252, MapsTheSystemsLettersAndTheHighBlock) {
+  EXPECT_EQ(cp1252::from_utf8("úéçã"), std::string("\xFA\xE9\xE7\xE3"));
+  EXPECT_EQ(cp1252::from_utf8("€“”"), std::string("\x80\x93\x94"));
+  EXPECT_EQ(cp1252::to_utf8("N\xFAmero \x80"), "Número €");
+  EXPECT_EQ(cp1252::to_unicode(0x81), std::nullopt);
+  EXPECT_EQ(cp1252::to_utf8("\x81"), "\uFFFD");
+  EXPECT_EQ(cp1252::from_utf8("\xC3"), std::nullopt);  // cut sequence
+  EXPECT_EQ(cp1252::from_utf8("Ā"), std::nullopt);     // not in Windows-1252
+}
+
+}  // namespace

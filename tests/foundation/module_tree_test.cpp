@@ -1,0 +1,143 @@
+// The module files as the build leaves them: one exported symbol each, and
+// a production tree that runs from wherever it is copied.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/lstp0870.h"
+#include "common/module_call.h"
+#include "elf_symbols.h"
+#include "module_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_module_file(const fs::directory_entry& e) {
+  return e.is_regular_file() && e.path().extension() == ".so" &&
+         e.path().filename() != "libmodcall.so";
+}
+
+std::vector<fs::path> module_files(const fs::path& tree) {
+  std::vector<fs::path> files;
+  if (!fs::exists(tree)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(tree))
+    if (is_module_file(e)) files.push_back(e.path());
+  return files;
+}
+
+TEST(ModuleFiles, EachExportsItsEntryAndNothingElse) {
+  const fs::path trees[] = {APP_MODULE_TREE, APP_TEST_MODULE_TREE, foundation::test_tree,
+                            foundation::outside_tree, fs::path(APP_BINARY_DIR) / "bench-modules"};
+  std::size_t checked = 0;
+  for (const auto& tree : trees) {
+    for (const auto& file : module_files(tree)) {
+      const auto symbols = foundation::defined_dynamic_symbols(file.string());
+      ASSERT_TRUE(symbols.has_value()) << file;
+      EXPECT_EQ(*symbols, std::vector<std::string>{file.stem().string()}) << file;
+      ++checked;
+    }
+  }
+  // The catalogue in both trees and this folder's modules at least.
+  EXPECT_GE(checked, 8u);
+}
+
+struct Dependency {
+  std::string name;
+  std::string file;  // empty when the loader finds none
+};
+
+// The shared objects a file needs and where the loader finds them, as ldd
+// reports them ("name => file (address)").
+std::vector<Dependency> dependencies(const fs::path& file) {
+  std::vector<Dependency> found;
+  const std::string command = "ldd '" + file.string() + "' 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return found;
+  char buffer[1024];
+  while (std::fgets(buffer, sizeof buffer, p)) {
+    const std::string_view line = buffer;
+    const auto arrow = line.find(" => ");
+    if (arrow == std::string_view::npos) continue;
+    const auto name = line.substr(0, arrow);
+    auto target = line.substr(arrow + 4);
+    target = target.substr(0, target.find(" ("));
+    const bool missing = target.starts_with("not found");
+    found.push_back({std::string(name.substr(name.find_first_not_of(" \t"))),
+                     missing ? std::string() : fs::weakly_canonical(std::string(target)).string()});
+  }
+  pclose(p);
+  return found;
+}
+
+std::string mapped_files() {
+  std::ifstream maps("/proc/self/maps");
+  return {std::istreambuf_iterator<char>(maps), {}};
+}
+
+class RelocatedTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(copy_);
+    fs::copy(APP_MODULE_TREE, copy_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  void TearDown() override {
+    catalogue::Lstp0870::unload();
+    unsetenv("APP_MODULE_ROOT");
+    modcall::set_module_root("");
+    fs::remove_all(copy_);
+  }
+
+  const fs::path copy_ =
+      fs::path(testing::TempDir()) / ("foundation-relocated-" + std::to_string(getpid()));
+};
+
+TEST_F(RelocatedTree, FindsEverythingItNeedsInsideTheCopy) {
+  const std::string build = fs::weakly_canonical(APP_BINARY_DIR).string();
+  const std::string copied_runtime = fs::weakly_canonical(copy_ / "libmodcall.so").string();
+  for (const auto& file : module_files(copy_)) {
+    for (const auto& d : dependencies(file)) {
+      EXPECT_FALSE(d.file.empty()) << file << " needs " << d.name;
+      EXPECT_FALSE(d.file.starts_with(build)) << file << " needs " << d.file;
+      if (d.name == "libmodcall.so") {
+        EXPECT_EQ(d.file, copied_runtime) << file;
+      }
+    }
+  }
+}
+
+TEST_F(RelocatedTree, LoadsTheCopysModuleWhenTheRootNamesTheCopy) {
+  setenv("APP_MODULE_ROOT", copy_.c_str(), 1);
+  ASSERT_EQ(modcall::module_root(), copy_.string());
+
+  modcall::CallTableEntry entry{};
+  app::Chars<1> function{' '};
+  app::Digits<2> option_no, count;
+  app::Chars<8> caller, program, ctx_2;
+  app::Chars<55> text;
+  app::Digits<1> level;
+  catalogue::OptionList list;
+  app::Digits<5> status;
+  app::Chars<2> ctx_1;
+  app::Chars<15> ctx_3;
+  app::Word32 word_1, word_2;
+  catalogue::Lstp0870::call(entry, function, option_no, caller, text, program, level, count, list,
+                            status, ctx_1, ctx_2, ctx_3, word_1, word_2);
+  EXPECT_EQ(program.view(), "KSTP2231");
+
+  Dl_info info{};
+  ASSERT_NE(dladdr(entry.handle.entry, &info), 0);
+  const std::string copied_file = (copy_ / "PGMS/LST/LSTP0870.so").string();
+  EXPECT_EQ(info.dli_fname, copied_file);
+  EXPECT_NE(mapped_files().find(copied_file), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// A module that only says who it is. One source, built under several names
+// and places: the entry's name is PROBE_ENTRY.
+#include "common/field.h"
+#include "common/module_call.h"
+
+#define PROBE_TEXT(id) #id
+#define PROBE_NAME(id) PROBE_TEXT(id)
+
+// WHO (8 characters, out): the entry's own name.
+MODCALL_ENTRY PROBE_ENTRY(void* who) {
+  static_cast<app::Chars<8>*>(who)->set(PROBE_NAME(PROBE_ENTRY));
+  return 77;
+}

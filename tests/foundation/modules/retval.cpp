@@ -1,0 +1,7 @@
+// RETVAL: gives back whatever 32-bit value its caller asks for, bits above
+// the low 16 included.
+#include "common/field.h"
+#include "common/module_call.h"
+
+// VALUE (32-bit word, in).
+MODCALL_ENTRY RETVAL(void* value) { return static_cast<app::Word32*>(value)->get(); }
