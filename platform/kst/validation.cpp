@@ -1,0 +1,26 @@
+#include "platform/kst/validation.h"
+
+#include "platform/utility/status_codes.h"
+
+namespace kst {
+
+std::uint64_t validate_serial(const Chars<15>& serial_no, SerialDetails& details) {
+  details = blank_details();
+  switch (form_of(serial_no)) {
+    case SerialForm::blank:
+      return status::serial_blank;
+    case SerialForm::malformed:
+      return status::serial_malformed;
+    case SerialForm::well_formed:
+      break;
+  }
+  std::string error;
+  const auto data = load_sample_data(error);
+  if (!data) return status::serial_data_unavailable;
+  const SerialRecord* record = find_serial(*data, serial_no);
+  if (record == nullptr) return status::serial_unknown;
+  details = record->details;
+  return status::ok;
+}
+
+}  // namespace kst

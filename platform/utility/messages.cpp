@@ -1,0 +1,74 @@
+#include "platform/utility/messages.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/utility/status_codes.h"
+
+namespace utility {
+namespace {
+
+struct Notice {
+  std::uint64_t code;
+  std::string_view text;  // Windows-1252
+};
+
+constexpr Notice notices[] = {
+    {status::level_too_low, "N\xEDvel de acesso insuficiente para esta op\xE7\xE3o de consulta."},
+    {status::no_options, "Nenhuma op\xE7\xE3o de consulta dispon\xEDvel."},
+    {status::not_launchable, "Programa n\xE3o registrado para execu\xE7\xE3o nesta consulta."},
+    {status::unknown_function, "Fun\xE7\xE3o inv\xE1lida para o registro de tarefas."},
+    {status::serial_blank, "Informe o n\xFAmero de s\xE9rie."},
+    {status::serial_malformed,
+     "N\xFAmero de s\xE9rie inv\xE1lido: use de 6 a 15 letras A-Z, 0-9 ou -."},
+    {status::serial_unknown, "N\xFAmero de s\xE9rie n\xE3o encontrado no cadastro."},
+    {status::serial_data_unavailable, "Cadastro de n\xFAmeros de s\xE9rie indispon\xEDvel."},
+};
+static_assert(std::ranges::all_of(notices, [](const Notice& n) { return n.text.size() <= 62; }),
+              "every text fits MSG-TEXT");
+
+// The five bytes of the code follow, so that an unknown code can be reported.
+constexpr std::string_view unknown_notice =
+    "Mensagem sem texto cadastrado: c\xF3"
+    "digo ";
+static_assert(unknown_notice.size() + 5 <= 62);
+
+struct BusyText {
+  std::uint64_t number;
+  std::string_view text;  // UTF-8
+};
+
+constexpr BusyText busy_texts[] = {
+    {2286, "Aguarde..."},
+};
+
+}  // namespace
+
+std::optional<std::string_view> notice_text(const app::Digits<5>& code) {
+  for (const Notice& n : notices)
+    if (code.is(n.code)) return n.text;
+  return std::nullopt;
+}
+
+void fill_notice(const app::Digits<5>& code, app::Chars<62>& msg_text) {
+  if (code.is(status::ok)) {
+    msg_text.clear();
+  } else if (const auto known = notice_text(code)) {
+    msg_text.set(*known);
+  } else {
+    std::string text(unknown_notice);
+    text += code.view();
+    msg_text.set(text);
+  }
+}
+
+std::string busy_text(const app::Digits<4>& number) {
+  for (const BusyText& b : busy_texts)
+    if (number.is(b.number)) return std::string(b.text);
+  std::string text = "Aguarde... (mensagem ";
+  text += number.view();
+  text += ')';
+  return text;
+}
+
+}  // namespace utility

@@ -1,0 +1,47 @@
+#include "platform/utility/registry.h"
+
+#include <algorithm>
+
+#include "platform/utility/status_codes.h"
+
+namespace utility {
+namespace {
+
+bool launchable(const app::Chars<8>& id) {
+  return std::ranges::any_of(launchable_ids,
+                             [&](std::string_view known) { return id.equals(known); });
+}
+
+// "PGMS\KST\<id>.DLL": every launchable module belongs to the KST subsystem.
+void path_of(const app::Chars<8>& id, app::Chars<40>& path) {
+  constexpr std::string_view dir = "PGMS\\KST\\";
+  constexpr std::string_view suffix = ".DLL";
+  char text[dir.size() + sizeof id.bytes + suffix.size()];
+  std::ranges::copy(dir, text);
+  std::ranges::copy(id.bytes, text + dir.size());
+  std::ranges::copy(suffix, text + dir.size() + sizeof id.bytes);
+  path.set({text, sizeof text});
+}
+
+}  // namespace
+
+void register_task(const app::Chars<1>& function, const app::Chars<8>& target_id,
+                   app::Chars<40>& target_path, app::Digits<5>& status_code) {
+  switch (function.bytes[0]) {
+    case before_launch:
+      if (launchable(target_id)) {
+        path_of(target_id, target_path);
+        status_code.set(status::ok);
+      } else {
+        status_code.set(status::not_launchable);
+      }
+      break;
+    case at_end:
+      break;
+    default:
+      status_code.set(status::unknown_function);
+      break;
+  }
+}
+
+}  // namespace utility

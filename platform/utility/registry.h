@@ -1,0 +1,28 @@
+// The task registry's rules: which modules may be launched, and where each
+// one lives.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "common/field.h"
+
+namespace utility {
+
+// The detail window and the nine query modules.
+inline constexpr std::array<std::string_view, 10> launchable_ids = {
+    "KSTP2211", "KSTP2231", "KSTP2232", "KSTP2233", "KSTP2234",
+    "KSTP2235", "KSTP2236", "KSTP2237", "KSTP2238", "KSTP2239",
+};
+
+// Function codes.
+inline constexpr char before_launch = 'I';
+inline constexpr char at_end = 'E';
+
+// One call of the registry. "I": the go-ahead ("00000") with the module's
+// path in TARGET-PATH, or a refusal that leaves TARGET-PATH as it came.
+// "E": accepted, nothing written. Any other function is refused.
+void register_task(const app::Chars<1>& function, const app::Chars<8>& target_id,
+                   app::Chars<40>& target_path, app::Digits<5>& status_code);
+
+}  // namespace utility

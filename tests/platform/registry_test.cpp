@@ -1,0 +1,62 @@
+// The task registry, called by name as the front-end calls it.
+#include <gtest/gtest.h>
+
+#include "outside/uttaskrg.h"
+#include "platform/utility/messages.h"
+#include "platform/utility/registry.h"
+#include "platform/utility/status_codes.h"
+#include "tests/platform/test_fields.h"
+
+namespace {
+
+struct Answer {
+  std::string status_code;
+  std::string target_path;
+};
+
+Answer ask_registry(char function, std::string_view target_id, std::string_view status_in,
+                    std::string_view path_in = "") {
+  static modcall::CallTableEntry entry{};
+  auto call_function = test::chars<1>(std::string_view(&function, 1));
+  auto own_id = test::chars<8>("KSTP2210");
+  auto target = test::chars<8>(target_id);
+  auto path = test::chars<40>(path_in);
+  auto ctx_4 = test::chars<15>("CTX4");
+  auto code = test::digits<5>(status_in);
+  app::Word32 word_1{}, word_2{};
+  outside::Uttaskrg::call(entry, call_function, own_id, target, path, ctx_4, code, word_1, word_2);
+  return {std::string(code.view()), std::string(path.view())};
+}
+
+TEST(TaskRegistry, GivesEveryLaunchableModuleTheGoAheadAndItsPath) {
+  for (const std::string_view id : utility::launchable_ids) {
+    SCOPED_TRACE(id);
+    // A code left by an earlier step does not stand in the way.
+    const Answer a = ask_registry('I', id, "00255");
+    EXPECT_EQ(a.status_code, "00000");
+    EXPECT_EQ(a.target_path, test::padded("PGMS\\KST\\" + std::string(id) + ".DLL", 40));
+  }
+}
+
+TEST(TaskRegistry, RefusesAnyOtherIdentifierWithACodeThatHasAText) {
+  for (const std::string_view id : {"KSTP2210", "KSTP2240", "kstp2231", "KSTP223", "        "}) {
+    SCOPED_TRACE(id);
+    const Answer a = ask_registry('I', id, "00000");
+    EXPECT_EQ(a.status_code, "00801");
+    EXPECT_EQ(a.target_path, test::padded("", 40)) << "the path stays as it came";
+  }
+  EXPECT_TRUE(utility::notice_text(test::digits<5>(status::not_launchable)).has_value());
+}
+
+TEST(TaskRegistry, AcceptsTheEndAndRefusesUnknownFunctions) {
+  const Answer end = ask_registry('E', "KSTP2239", "00000", "PGMS\\KST\\KSTP2239.DLL");
+  EXPECT_EQ(end.status_code, "00000");
+  EXPECT_EQ(end.target_path, test::padded("PGMS\\KST\\KSTP2239.DLL", 40));
+
+  const Answer other = ask_registry('i', "KSTP2239", "00000");
+  EXPECT_EQ(other.status_code, "00802");
+  EXPECT_EQ(other.target_path, test::padded("", 40));
+  EXPECT_TRUE(utility::notice_text(test::digits<5>(status::unknown_function)).has_value());
+}
+
+}  // namespace
