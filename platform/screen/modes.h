@@ -18,9 +18,6 @@ namespace screen {
 // The row of a page form on which item `index` stands.
 [[nodiscard]] std::size_t item_row(const Page& page, std::size_t index);
 
-// UTF-8 decoded leniently: a malformed sequence becomes U+FFFD.
-[[nodiscard]] std::u32string decode_utf8(std::string_view text);
-
 namespace terminal {
 
 // Starts ncurses on first use; false when there is no terminal to start.

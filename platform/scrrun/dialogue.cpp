@@ -1,0 +1,319 @@
+#include "platform/scrrun/dialogue.h"
+
+#include <cstdio>
+
+#include "platform/scrrun/encoding.h"
+
+namespace scrrun {
+namespace {
+
+using Name = screen::Key::Name;
+using Verb = screen::Input::Verb;
+
+constexpr std::size_t serial_width = decltype(ScreenData::serial_no)::width;
+constexpr std::size_t description_width = decltype(ScreenData::option_text)::width;
+constexpr char32_t clear_field = 0x15;  // Ctrl-U
+
+std::string_view without_trailing_spaces(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::size_t text_length(const app::Chars<15>& field) {
+  return without_trailing_spaces(field.view()).size();
+}
+
+screen::Key function_key(int number) { return {Name::function, 0, number}; }
+
+}  // namespace
+
+bool serves(const ScreenControl& control) {
+  return control.sc_set_name.equals(frontend::own_screen_set);
+}
+
+std::size_t option_count(const ScreenData& data) {
+  const auto& count = data.option_count;
+  for (const char c : count.view())
+    if (c < '0' || c > '9') return 0;
+  return count.value();
+}
+
+std::string_view option_text(const ScreenData& data, std::size_t index) {
+  return data.option_list.view().substr(index * frontend::option_line_width, description_width);
+}
+
+bool Dialogue::take_up(ScreenData& data) {
+  if (!running_) start(data);
+  if (!data.status_code.is_zero()) {
+    message_ = shown(without_trailing_spaces(data.msg_text.view()));
+    data.status_code.set(0);
+    has_pending_ = false;
+  }
+  if (!data.serial_no.equals(serial_at_return_.view())) {
+    enter_serial(data);
+    hand_over(data, {'C', serial_field});
+    return true;
+  }
+  if (highlight_ >= option_count(data)) highlight_ = 0;
+  if (!has_pending_) return false;
+  has_pending_ = false;
+  hand_over(data, pending_);
+  return true;
+}
+
+void Dialogue::start(const ScreenData& data) {
+  running_ = true;
+  focus_ = Focus::serial;
+  enter_serial(data);
+  serial_at_return_ = data.serial_no;
+  highlight_ = 0;
+  for (std::size_t i = 0; i < option_count(data); ++i)
+    if (data.option_text.equals(option_text(data, i))) highlight_ = i;
+  has_pending_ = false;
+  steps_.clear();
+  message_.clear();
+}
+
+void Dialogue::take(const screen::Input& input) {
+  if (input.verb != Verb::key || input.key.name != Name::resize) message_.clear();
+  const auto key = [this](screen::Key k) { steps_.push_back({Step::Kind::key, k}); };
+  switch (input.verb) {
+    case Verb::key:
+      return key(input.key);
+    case Verb::type:
+      steps_.push_back({Step::Kind::focus_serial});
+      steps_.push_back({Step::Kind::clear});
+      for (const char32_t c : screen::decode_utf8(input.text)) key({Name::character, c});
+      return;
+    case Verb::leave:
+      return key({Name::tab});
+    case Verb::choose:
+      steps_.push_back({Step::Kind::focus_options});
+      steps_.push_back({Step::Kind::select, {}, input.number});
+      return key({Name::enter});
+    case Verb::query:
+      return key(function_key(query_key));
+    case Verb::detail:
+      return key(function_key(detail_key));
+    case Verb::refresh:
+      return key(function_key(refresh_key));
+    case Verb::help:
+      return key(function_key(help_key));
+    case Verb::ctxhelp:
+      return key(function_key(ctx_help_key));
+    case Verb::about:
+      return key(function_key(about_key));
+    case Verb::quit:
+    case Verb::end:
+      return key(function_key(quit_key));
+    case Verb::ok:
+    case Verb::back:
+    case Verb::pick:
+      // An answer for another screen: the script has lost its way.
+      screen::refuse(input, "an action on the window \"" + std::string(main_window) + "\"");
+      return;
+  }
+}
+
+bool Dialogue::run(ScreenData& data) {
+  while (!steps_.empty()) {
+    const Step step = steps_.front();
+    steps_.pop_front();
+    if (apply(data, step)) return true;
+  }
+  return false;
+}
+
+bool Dialogue::apply(ScreenData& data, const Step& step) {
+  switch (step.kind) {
+    case Step::Kind::focus_serial:
+      if (focus_ != Focus::serial) {
+        focus_ = Focus::serial;
+        enter_serial(data);
+      }
+      return false;
+    case Step::Kind::focus_options:
+      return focus_ == Focus::serial && leave_serial(data);
+    case Step::Kind::clear:
+      data.serial_no.clear();
+      cursor_ = 0;
+      return false;
+    case Step::Kind::select:
+      if (step.number >= 1 && step.number <= option_count(data)) highlight_ = step.number - 1;
+      return false;
+    case Step::Kind::key:
+      if (step.key.name == Name::function) return on_function(data, step.key.number);
+      return focus_ == Focus::serial ? on_serial(data, step.key) : on_options(data, step.key);
+  }
+  return false;
+}
+
+bool Dialogue::on_serial(ScreenData& data, const screen::Key& key) {
+  const std::size_t length = text_length(data.serial_no);
+  switch (key.name) {
+    case Name::character:
+      if (key.ch == clear_field)
+        apply(data, {Step::Kind::clear});
+      else
+        type(data, key.ch);
+      return false;
+    case Name::backspace:
+      if (cursor_ > 0) erase(data, --cursor_);
+      return false;
+    case Name::del:
+      if (cursor_ < length) erase(data, cursor_);
+      return false;
+    case Name::left:
+      if (cursor_ > 0) --cursor_;
+      return false;
+    case Name::right:
+      if (cursor_ < length) ++cursor_;
+      return false;
+    case Name::home:
+      cursor_ = 0;
+      return false;
+    case Name::end:
+      cursor_ = length;
+      return false;
+    case Name::tab:
+    case Name::back_tab:
+    case Name::enter:
+    case Name::down:
+      return leave_serial(data);
+    default:
+      return false;
+  }
+}
+
+bool Dialogue::on_options(ScreenData& data, const screen::Key& key) {
+  const std::size_t count = option_count(data);
+  switch (key.name) {
+    case Name::up:
+      if (highlight_ > 0) --highlight_;
+      return false;
+    case Name::down:
+      if (highlight_ + 1 < count) ++highlight_;
+      return false;
+    case Name::home:
+      highlight_ = 0;
+      return false;
+    case Name::end:
+      highlight_ = count > 0 ? count - 1 : 0;
+      return false;
+    case Name::enter:
+      return choose(data);
+    case Name::tab:
+    case Name::back_tab:
+      focus_ = Focus::serial;
+      enter_serial(data);
+      return false;
+    case Name::character:
+      screen::beep();
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool Dialogue::on_function(ScreenData& data, int number) {
+  switch (number) {
+    case help_key:
+      hand_over(data, {'H', main_window});
+      return true;
+    case ctx_help_key:
+      hand_over(data, {'A', focus_ == Focus::serial ? serial_field : option_selector});
+      return true;
+    case query_key:
+      return after_serial(data, {'P', main_window});
+    case detail_key:
+      return after_serial(data, {'C', detail_window});
+    case refresh_key:
+      hand_over(data, {'R', main_window});
+      return true;
+    case about_key:
+      hand_over(data, {'C', about_box});
+      return true;
+    case quit_key:
+      running_ = false;
+      hand_over(data, {' ', main_window, true});
+      return true;
+    default:
+      screen::beep();
+      return false;
+  }
+}
+
+// A changed serial number is validated when the field is left.
+bool Dialogue::leave_serial(ScreenData& data) {
+  focus_ = Focus::options;
+  if (data.serial_no.equals(serial_on_entry_.view())) return false;
+  serial_on_entry_ = data.serial_no;
+  hand_over(data, {'C', serial_field});
+  return true;
+}
+
+void Dialogue::enter_serial(const ScreenData& data) {
+  serial_on_entry_ = data.serial_no;
+  cursor_ = text_length(data.serial_no);
+}
+
+// A launch from the serial-number field validates a changed number first,
+// and goes ahead only when that brings no message back.
+bool Dialogue::after_serial(ScreenData& data, const Event& event) {
+  if (focus_ == Focus::serial && !data.serial_no.equals(serial_on_entry_.view())) {
+    serial_on_entry_ = data.serial_no;
+    pending_ = event;
+    has_pending_ = true;
+    hand_over(data, {'C', serial_field});
+    return true;
+  }
+  hand_over(data, event);
+  return true;
+}
+
+// The description goes to the program, and the level check follows.
+bool Dialogue::choose(ScreenData& data) {
+  if (highlight_ >= option_count(data)) {
+    screen::beep();
+    return false;
+  }
+  data.option_text.set(option_text(data, highlight_));
+  pending_ = {'C', level_check};
+  has_pending_ = true;
+  hand_over(data, {'C', option_selector});
+  return true;
+}
+
+void Dialogue::type(ScreenData& data, char32_t c) {
+  auto& bytes = data.serial_no.bytes;
+  const auto byte = typed(c);
+  if (!byte) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return notice(std::string("Caractere não aceito no número de série (") + code + ")");
+  }
+  if (cursor_ >= serial_width || bytes[serial_width - 1] != ' ')
+    return notice("O número de série tem no máximo 15 caracteres");
+  for (std::size_t i = serial_width - 1; i > cursor_; --i) bytes[i] = bytes[i - 1];
+  bytes[cursor_++] = *byte;
+}
+
+void Dialogue::erase(ScreenData& data, std::size_t at) {
+  auto& bytes = data.serial_no.bytes;
+  for (std::size_t i = at; i + 1 < serial_width; ++i) bytes[i] = bytes[i + 1];
+  bytes[serial_width - 1] = ' ';
+}
+
+void Dialogue::notice(std::string text) {
+  message_ = std::move(text);
+  screen::beep();
+}
+
+void Dialogue::hand_over(ScreenData& data, const Event& event) {
+  data.event_code.bytes[0] = event.code;
+  data.object_name.set(event.object);
+  data.end_flag.set(event.ends ? "F" : " ");
+  serial_at_return_ = data.serial_no;
+}
+
+}  // namespace scrrun

@@ -1,0 +1,49 @@
+// SCRRUN, the screen-set manager: serves the screen set "PGMS\KST\KSTP2210"
+// on the terminal or from a script, and returns on every event the window
+// hands to the program.
+#include <cstdio>
+
+#include "common/cp1252.h"
+#include "common/module_call.h"
+#include "platform/screen/screen.h"
+#include "platform/scrrun/dialogue.h"
+#include "platform/scrrun/window.h"
+
+namespace {
+
+// Lives as long as the module, which nobody unloads.
+scrrun::Dialogue dialogue;
+
+// The dialogue cannot go on: the program's loop ends on "F".
+void end_dialogue(scrrun::ScreenData& data) {
+  data.event_code.set(" ");
+  data.end_flag.set("F");
+}
+
+void serve(const scrrun::ScreenControl& control, scrrun::ScreenData& data) {
+  if (!scrrun::serves(control)) {
+    std::string_view name = control.sc_set_name.view();
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    std::fprintf(stderr, "SCRRUN: no screen set \"%s\" here; this one serves only \"%.*s\"\n",
+                 cp1252::to_utf8(name).c_str(), static_cast<int>(frontend::own_screen_set.size()),
+                 frontend::own_screen_set.data());
+    return end_dialogue(data);
+  }
+  if (!screen::available()) {
+    std::fputs(
+        "SCRRUN: no terminal to show the window on (standard input and output must be a "
+        "terminal, or give a script)\n",
+        stderr);
+    return end_dialogue(data);
+  }
+  if (dialogue.take_up(data)) return;
+  while (!dialogue.run(data)) dialogue.take(screen::next_input(window_form(data, dialogue)));
+}
+
+}  // namespace
+
+MODCALL_ENTRY SCRRUN(void* control, void* data, void* /*extra, never looked at*/) {
+  serve(*static_cast<const scrrun::ScreenControl*>(control),
+        *static_cast<scrrun::ScreenData*>(data));
+  return 0;
+}

@@ -1,0 +1,145 @@
+#include "platform/scrrun/window.h"
+
+#include <span>
+#include <string>
+
+#include "platform/kst/serial_details.h"
+#include "platform/scrrun/encoding.h"
+
+namespace scrrun {
+namespace {
+
+constexpr std::size_t width = 80;
+constexpr std::size_t serial_row = 2;
+constexpr std::size_t serial_column = 21;  // after "  Número de série:  ["
+constexpr std::size_t option_column = 3;   // where the highlight starts
+constexpr std::size_t left_value = 24;
+constexpr std::size_t right_label = 44;
+constexpr std::size_t right_value = 64;
+
+constexpr std::string_view title = " Consulta de Número de Série";
+constexpr std::string_view rule = "─";
+constexpr std::string_view keys[] = {
+    " F5 Consultar  F6 Detalhes  F7 Atualizar  F1 Ajuda  F2 Ajuda do campo  F9 Sobre",
+    " F10 Sair   Tab campo   ↑↓ Enter opção   Sem F1…F10: Esc e o número (Esc 5 = F5)",
+};
+
+// Characters, not bytes: the rows are UTF-8.
+std::size_t columns(std::string_view row) {
+  std::size_t n = 0;
+  for (const char c : row) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+void pad_to(std::string& row, std::size_t column) {
+  for (std::size_t n = columns(row); n < column; ++n) row += ' ';
+}
+
+std::string rules(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += rule;
+  return out;
+}
+
+template <class F>
+std::string field(const F& f) {
+  std::string_view bytes = f.view();
+  while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+  return shown(bytes);
+}
+
+// A one-letter code with its meaning, when it has one.
+std::string coded(const app::Chars<1>& f, std::span<const kst::CodeMeaning> codes) {
+  const std::string_view meaning = kst::meaning_of(codes, f.bytes[0]);
+  return meaning.empty() ? field(f) : field(f) + " (" + std::string(meaning) + ")";
+}
+
+struct Detail {
+  std::size_t number;  // SN-DETAIL-n
+  std::string value;
+};
+
+std::string labelled(const Detail& d) { return std::string(kst::detail_label(d.number)) + ":"; }
+
+std::string detail_row(const Detail& left) {
+  std::string row = "  " + labelled(left);
+  pad_to(row, left_value);
+  return row + left.value;
+}
+
+std::string detail_row(const Detail& left, const Detail& right) {
+  std::string row = detail_row(left);
+  pad_to(row, right_label);
+  row += labelled(right);
+  pad_to(row, right_value);
+  return row + right.value;
+}
+
+void add_header(screen::Form& form) {
+  std::string top(title);
+  pad_to(form.rows.emplace_back(top), width - 8);
+  form.rows.back() += main_window.substr(4);
+  form.rows.push_back(rules(width));
+}
+
+void add_serial(screen::Form& form, const ScreenData& data, const Dialogue& dialogue) {
+  const bool focused = dialogue.focus() == Focus::serial;
+  form.rows.push_back((focused ? ">" : " ") + std::string(" Número de série:  [") +
+                      shown(data.serial_no.view()) + "]");
+  form.marks.push_back({serial_row, serial_column, data.serial_no.width});
+  if (focused) form.cursor = screen::Form::Mark{serial_row, serial_column + dialogue.cursor(), 0};
+}
+
+void add_options(screen::Form& form, const ScreenData& data, const Dialogue& dialogue) {
+  const bool focused = dialogue.focus() == Focus::options;
+  form.rows.push_back((focused ? ">" : " ") + std::string(" Opções de consulta:"));
+  for (std::size_t i = 0; i < option_count(data); ++i) {
+    const bool lit = i == dialogue.highlight();
+    std::string row = std::string("   ") + (lit ? "*" : " ") + std::to_string(i + 1);
+    pad_to(row, option_column + 4);
+    std::string_view text = option_text(data, i);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    row += shown(text);
+    if (lit && focused)
+      form.marks.push_back({form.rows.size(), option_column, columns(row) - option_column});
+    form.rows.push_back(row);
+  }
+  form.rows.push_back("  Opção escolhida: " + field(data.option_text) + "  [" +
+                      field(data.option_program) + "]");
+}
+
+void add_details(screen::Form& form, const ScreenData& d) {
+  const std::string heading = "── Detalhes do número de série ";
+  form.rows.push_back(heading + rules(width - columns(heading)));
+  const Detail d1{1, field(d.sn_detail_1)}, d2{2, field(d.sn_detail_2)},
+      d3{3, field(d.sn_detail_3)}, d4{4, field(d.sn_detail_4)},
+      d5{5, coded(d.sn_detail_5, kst::situations)}, d6{6, field(d.sn_detail_6)},
+      d7{7, field(d.sn_detail_7)}, d8{8, coded(d.sn_detail_8, kst::customer_kinds)},
+      d9{9, field(d.sn_detail_9)}, d10{10, field(d.sn_detail_10)};
+  form.rows.push_back(detail_row(d1, d2));
+  form.rows.push_back(detail_row(d3, d6));
+  form.rows.push_back(detail_row(d4));
+  form.rows.push_back(detail_row(d5, d7));
+  form.rows.push_back(detail_row(d8, d9));
+  form.rows.push_back(detail_row(d10));
+}
+
+void add_footer(screen::Form& form, const Dialogue& dialogue) {
+  form.rows.push_back(dialogue.message().empty() ? "" : " " + dialogue.message());
+  for (const auto k : keys) form.rows.emplace_back(k);
+  form.footer = 1 + std::size(keys);
+}
+
+}  // namespace
+
+screen::Form window_form(const ScreenData& data, const Dialogue& dialogue) {
+  screen::Form form;
+  add_header(form);
+  add_serial(form, data, dialogue);
+  add_options(form, data, dialogue);
+  add_details(form, data);
+  add_footer(form, dialogue);
+  return form;
+}
+
+}  // namespace scrrun
