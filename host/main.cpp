@@ -1,0 +1,78 @@
+// consulta: opens the serial-number query window as the application would,
+// by calling KSTP2210 through the module run-time, and exits with the
+// entry's return code.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "common/module_call.h"
+#include "host/caller.h"
+#include "platform/screen/screen.h"
+
+namespace {
+
+using Kstp2210 =
+    modcall::Module<"PGMS\\KST\\KSTP2210.DLL", app::CommonArea, app::CtxWord, app::CtxWord>;
+
+// Exit status when a script does not fit the screens it meets.
+constexpr int script_failed = 2;
+
+struct Options {
+  host::Request request;
+  std::string module_root;
+  std::string script;
+  std::string trace;
+};
+
+void describe(CLI::App& app, Options& o) {
+  app.description(
+      "Opens the serial-number query window KSTP2210 on the terminal, as the application "
+      "would, and exits with the low 8 bits of the entry's return code.");
+  app.add_option("--serial", o.request.serial,
+                 "open the window on this serial number (up to 15 characters): \"1\" in "
+                 "CA-PARAM-FLAG, the number in CA-PARAM-DATA");
+  app.add_option("--level", o.request.level, "the caller's level CA-LEVEL, one character")
+      ->capture_default_str();
+  app.add_flag("--continue", o.request.continue_set,
+               "continue the running screen set: \"N\" in CA-NEW-SET instead of \"S\"");
+  app.add_option("--module-root", o.module_root,
+                 "load the modules from this tree instead of the one beside the program")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--script", o.script,
+                 "play the user actions of this script and print every screen to standard "
+                 "output instead of using the terminal (see the README, \"Scripts\")")
+      ->check(CLI::ExistingFile);
+  app.add_option("--trace", o.trace,
+                 "write a line for every module call, load and unload to this file "
+                 "(also APP_MODULE_TRACE)");
+}
+
+int run(const Options& o) {
+  host::Call call;
+  std::string error;
+  if (!host::build_call(o.request, call, error)) {
+    std::fprintf(stderr, "consulta: %s\n", error.c_str());
+    return EXIT_FAILURE;
+  }
+  if (!o.script.empty() && !screen::use_script(o.script, error)) {
+    std::fprintf(stderr, "consulta: %s\n", error.c_str());
+    return EXIT_FAILURE;
+  }
+  if (!o.module_root.empty()) modcall::set_module_root(o.module_root);
+  if (!o.trace.empty()) modcall::set_trace_file(o.trace);
+
+  modcall::CallTableEntry entry{};
+  const modcall::ReturnCode rc = Kstp2210::call(entry, call.area, call.ctx_word_1, call.ctx_word_2);
+  screen::finish();
+  if (screen::script_error()) return script_failed;
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"consulta"};
+  Options options;
+  describe(app, options);
+  CLI11_PARSE(app, argc, argv);
+  return run(options);
+}
