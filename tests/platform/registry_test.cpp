@@ -1,6 +1,8 @@
 // The task registry, called by name as the front-end calls it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "outside/uttaskrg.h"
 #include "platform/utility/messages.h"
 #include "platform/utility/registry.h"
@@ -35,6 +37,10 @@ TEST(TaskRegistry, GivesEveryLaunchableModuleTheGoAheadAndItsPath) {
     const Answer a = ask_registry('I', id, "00255");
     EXPECT_EQ(a.status_code, "00000");
     EXPECT_EQ(a.target_path, test::padded("PGMS\\KST\\" + std::string(id) + ".DLL", 40));
+    // The front-end calls that path: it must name a module of the tree.
+    const auto file = modcall::file_for(a.target_path);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_TRUE(std::filesystem::exists(*file)) << *file;
   }
 }
 

@@ -1,0 +1,171 @@
+#include "platform/kst/pages.h"
+
+#include <algorithm>
+
+#include "common/cp1252.h"
+#include "platform/kst/serial_details.h"
+#include "platform/utility/shown_text.h"
+
+namespace kst {
+namespace {
+
+using utility::shown;
+
+constexpr std::size_t label_width = 22;
+constexpr std::string_view back_keys = "Enter ou Esc: voltar";
+constexpr std::string_view choose_keys = "Setas: mover   Enter: escolher   Esc: voltar sem trocar";
+
+std::size_t characters(std::string_view utf8) {
+  return std::ranges::count_if(
+      utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+std::string labelled(std::string_view label, std::string_view value) {
+  std::string line(label);
+  line.append(label_width - std::min(label_width - 1, characters(label)), ' ');
+  return line.append(value);
+}
+
+std::string detail(std::size_t n, std::string_view value) {
+  return labelled(detail_label(n), value);
+}
+
+std::string coded(const Chars<1>& code, std::span<const CodeMeaning> codes) {
+  const std::string_view meaning = meaning_of(codes, code.bytes[0]);
+  return meaning.empty() ? shown(code) : shown(code) + " (" + std::string(meaning) + ")";
+}
+
+// The flag in quotes, so that a space shows.
+std::string flag_text(const Chars<1>& flag) { return "\"" + cp1252::to_utf8(flag.view()) + "\""; }
+
+void indent_into(std::vector<std::string>& to, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) to.push_back("  " + line);
+}
+
+std::vector<std::string> serial_answer(const Chars<15>& serial_no, const SampleData& data) {
+  if (form_of(serial_no) == SerialForm::blank) return {"Nenhum número de série recebido."};
+  const SerialRecord* record = find_serial(data, serial_no);
+  if (record == nullptr)
+    return {"Número de série \"" + shown(serial_no) + "\" não encontrado no cadastro."};
+  std::vector<std::string> lines{labelled("Número de série", shown(serial_no))};
+  std::ranges::move(detail_lines(record->details), std::back_inserter(lines));
+  return lines;
+}
+
+std::vector<std::string> customer_answer(const LayoutB& p, const SampleData& data) {
+  std::vector<std::string> lines;
+  for (const SerialRecord& r : data)
+    if (r.details.sn_detail_8.equals(p.sn_detail_8.view()) &&
+        app::compare_digits(r.details.sn_detail_9, p.sn_detail_9) == 0)
+      lines.push_back(shown(r.serial_no) + "  " + shown(r.details.sn_detail_4));
+  if (lines.empty()) return {"Nenhum número de série deste cliente no cadastro."};
+  lines.insert(lines.begin(), "Números de série do cliente:");
+  return lines;
+}
+
+std::vector<std::string> answer(const app::CommonArea& area, Layout layout,
+                                const SampleData& data) {
+  switch (layout) {
+    case Layout::a:
+      return serial_answer(params_as<LayoutA>(area).serial_no, data);
+    case Layout::b:
+      return customer_answer(params_as<LayoutB>(area), data);
+    case Layout::c:
+      break;
+  }
+  return serial_answer(params_as<LayoutC>(area).serial_no, data);
+}
+
+}  // namespace
+
+std::string date_text(const Digits<8>& date) {
+  if (date.is_zero()) return "-";
+  const std::string_view d = date.view();
+  return std::string(d.substr(6, 2)) + "/" + std::string(d.substr(4, 2)) + "/" +
+         std::string(d.substr(0, 4));
+}
+
+std::vector<std::string> detail_lines(const SerialDetails& d) {
+  return {
+      detail(1, date_text(d.sn_detail_1)),
+      detail(2, date_text(d.sn_detail_2)),
+      detail(3, shown(d.sn_detail_3)),
+      detail(4, shown(d.sn_detail_4)),
+      detail(5, coded(d.sn_detail_5, situations)),
+      detail(6, shown(d.sn_detail_6)),
+      detail(7, shown(d.sn_detail_7)),
+      detail(8, coded(d.sn_detail_8, customer_kinds)),
+      detail(9, shown(d.sn_detail_9)),
+      detail(10, shown(d.sn_detail_10)),
+  };
+}
+
+std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout) {
+  switch (layout) {
+    case Layout::a: {
+      const auto p = params_as<LayoutA>(area);
+      return {labelled("Indicador", flag_text(p.ca_param_flag)),
+              labelled("Número de série", shown(p.serial_no))};
+    }
+    case Layout::b: {
+      const auto p = params_as<LayoutB>(area);
+      return {labelled("Indicador", flag_text(p.ca_param_flag)),
+              detail(8, coded(p.sn_detail_8, customer_kinds)), detail(9, shown(p.sn_detail_9))};
+    }
+    case Layout::c:
+      break;
+  }
+  const auto p = params_as<LayoutC>(area);
+  return {labelled("Indicador", flag_text(p.ca_param_flag)),
+          labelled("Número de série", shown(p.serial_no)),
+          detail(1, date_text(p.sn_detail_1)),
+          detail(2, date_text(p.sn_detail_2)),
+          detail(3, shown(p.sn_detail_3)),
+          detail(4, shown(p.sn_detail_4)),
+          detail(7, shown(p.sn_detail_7))};
+}
+
+SampleRead read_sample_data() {
+  SampleRead read;
+  read.data = load_sample_data(read.error);
+  return read;
+}
+
+screen::Page detail_page(const Chars<15>& serial_no, const SampleRead& sample) {
+  screen::Page page{"Detalhes do Número de Série", {}, std::string(back_keys)};
+  if (!sample.data) {
+    page.lines = {"Cadastro indisponível: " + sample.error};
+    return page;
+  }
+  page.lines = serial_answer(serial_no, *sample.data);
+  page.lines.emplace_back();
+  page.lines.emplace_back("Para trocar de número, escolha outro do cadastro:");
+  page.keys = choose_keys;
+  return page;
+}
+
+std::vector<std::string> serial_items(const SampleData& data) {
+  std::vector<std::string> items;
+  for (const SerialRecord& r : data)
+    items.push_back(labelled(shown(r.serial_no), shown(r.details.sn_detail_4)));
+  return items;
+}
+
+screen::Page query_page(std::string_view id, std::string_view title, const app::CommonArea& area,
+                        const SampleRead& sample) {
+  const Layout layout = layout_for(id);
+  constexpr char layout_names[] = {'A', 'B', 'C'};
+  screen::Page page{std::string(title), {}, std::string(back_keys)};
+  page.lines.push_back("Módulo " + std::string(id) + ", parâmetros recebidos no leiaute " +
+                       layout_names[static_cast<int>(layout)] + ":");
+  indent_into(page.lines, param_lines(area, layout));
+  page.lines.emplace_back();
+  page.lines.emplace_back("Resposta do cadastro:");
+  if (sample.data)
+    indent_into(page.lines, answer(area, layout, *sample.data));
+  else
+    page.lines.push_back("  Cadastro indisponível: " + sample.error);
+  return page;
+}
+
+}  // namespace kst

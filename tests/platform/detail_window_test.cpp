@@ -1,0 +1,57 @@
+// The detail window KSTP2211, called through the path the registry gives,
+// with a script standing in for the user.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "outside/launched.h"
+#include "platform/kst/sample_data.h"
+#include "platform/screen/screen.h"
+#include "tests/platform/test_fields.h"
+
+namespace {
+
+app::CommonArea layout_a(std::string_view serial) {
+  app::CommonArea area;
+  std::memset(&area, '#', sizeof area);
+  area.ca_program_path.set("PGMS\\KST\\KSTP2211.DLL");
+  area.ca_param_flag.set("1");
+  area.ca_param_data.set(serial);
+  return area;
+}
+
+void open_detail_window(app::CommonArea& area) {
+  static modcall::PathCallEntry entry{};
+  const auto path = test::chars<40>("PGMS\\KST\\KSTP2211.DLL");
+  app::Word32 word_1{}, word_2{};
+  outside::Launched::call(path, entry, area, word_1, word_2);
+  outside::Launched::unload(path);
+}
+
+TEST(DetailWindow, HandsBackTheNumberPickedAndNothingElse) {
+  const auto script = std::filesystem::path(testing::TempDir()) / "detail-window.script";
+  std::ofstream(script) << "pick 2\nback\n";
+  std::string error;
+  ASSERT_TRUE(screen::use_script(script.string(), error)) << error;
+  std::string read_error;
+  const auto data = kst::load_sample_data(read_error);
+  ASSERT_TRUE(data && data->size() >= 2) << read_error;
+
+  app::CommonArea area = layout_a("KS22S00650808");
+  app::CommonArea expected = area;
+  std::memcpy(expected.ca_param_data.bytes, (*data)[1].serial_no.bytes, 15);
+  open_detail_window(area);
+  EXPECT_EQ(app::bytes_of(area), app::bytes_of(expected));
+
+  // Leaving without a pick keeps the number it came with.
+  area = layout_a("KS22S00650808");
+  expected = area;
+  open_detail_window(area);
+  EXPECT_EQ(app::bytes_of(area), app::bytes_of(expected));
+  EXPECT_FALSE(screen::script_error().has_value()) << *screen::script_error();
+  screen::finish();
+}
+
+}  // namespace
