@@ -122,8 +122,6 @@ std::optional<std::string> script_error() { return script::error(); }
 
 bool available() { return current_mode() != Mode::none; }
 
-bool scripted() { return current_mode() == Mode::script; }
-
 void show_page(const Page& page) {
   switch (current_mode()) {
     case Mode::terminal:
@@ -190,12 +188,13 @@ Input next_input(const Form& form) {
   }
 }
 
+// Neither starts the terminal: both only answer a screen already shown.
 void refuse(const Input& input, std::string_view expected) {
-  if (current_mode() == Mode::script) script::refuse(input, expected);
+  if (mode == Mode::script) script::refuse(input, expected);
 }
 
 void beep() {
-  if (current_mode() == Mode::terminal) terminal::bell();
+  if (mode == Mode::terminal) terminal::bell();
 }
 
 }  // namespace screen

@@ -129,8 +129,6 @@ struct Input {
   std::size_t line = 0;  // in the script, from 1
 };
 
-// Whether the actions come from a script.
-[[nodiscard]] bool scripted();
 // Shows the form and waits for what the user does next: a key on the
 // terminal, the script's next action otherwise (the form printed first).
 [[nodiscard]] Input next_input(const Form& form);

@@ -1,0 +1,252 @@
+// The dialogue of the window WIN-KSTP2210 without a terminal: what the
+// user's actions do to SCREEN-DATA and which event each hands over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scrrun/dialogue.h"
+
+namespace {
+
+using scrrun::Dialogue;
+using scrrun::Focus;
+using scrrun::ScreenData;
+using Verb = screen::Input::Verb;
+using Name = screen::Key::Name;
+
+const char* const options[] = {"Chamadas por N\xFAmero de S\xE9rie",
+                               "Status do N\xFAmero de S\xE9rie",
+                               "Observa\xE7\xE3o do N\xFAmero de S\xE9rie do Produto"};
+
+// SCREEN-DATA as the front-end hands it over after its first refresh.
+ScreenData loaded_screen() {
+  ScreenData d;
+  app::fill_spaces(d);
+  for (auto* digits : {&d.status_code, &d.reserved_160}) digits->set(0);
+  d.msg_number.set(2286);
+  d.object_name.set("PRINCIPAL");
+  d.option_count.set(std::size(options));
+  for (std::size_t i = 0; i < std::size(options); ++i) {
+    std::string line(options[i]);
+    line.resize(55, ' ');
+    line += '\n';
+    std::copy(line.begin(), line.end(), d.option_list.bytes + 56 * i);
+  }
+  d.option_program.set("KSTP2232");
+  d.option_level.set(9);
+  return d;
+}
+
+screen::Input action(Verb verb, std::string text = {}, std::size_t number = 0) {
+  screen::Input in;
+  in.verb = verb;
+  in.text = std::move(text);
+  in.number = number;
+  return in;
+}
+
+screen::Input key(screen::Key k) {
+  screen::Input in;
+  in.verb = Verb::key;
+  in.key = k;
+  return in;
+}
+
+screen::Input function_key(int n) { return key({Name::function, 0, n}); }
+screen::Input character(char32_t c) { return key({Name::character, c}); }
+
+struct Window : testing::Test {
+  ScreenData data = loaded_screen();
+  Dialogue dialogue;
+
+  void SetUp() override { ASSERT_FALSE(dialogue.take_up(data)); }
+  // The user does something; true when that hands an event over.
+  bool user(const screen::Input& in) {
+    dialogue.take(in);
+    return dialogue.run(data);
+  }
+  // The program handles the event and calls the screen-set manager again.
+  bool program_returns(unsigned status = 0, std::string_view message = "") {
+    data.status_code.set(status);
+    data.msg_text.set(message);
+    return dialogue.take_up(data);
+  }
+  std::string event() const {
+    std::string_view name = data.object_name.view();
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return std::string(1, data.event_code.bytes[0]) + " " + std::string(name) +
+           (data.end_flag.equals("F") ? " F" : "");
+  }
+  std::string serial() const { return std::string(data.serial_no.view()); }
+};
+
+TEST_F(Window, EachActionHandsItsEventOver) {
+  const struct {
+    std::vector<screen::Input> inputs;
+    std::string event;
+  } cases[] = {
+      {{action(Verb::help)}, "H WIN-KSTP2210"},
+      {{action(Verb::ctxhelp)}, "A NUMERO-SERIE"},
+      {{action(Verb::leave), action(Verb::ctxhelp)}, "A OPCAO-CONSULTA"},
+      {{action(Verb::refresh)}, "R WIN-KSTP2210"},
+      {{action(Verb::about)}, "C SOBRE"},
+      {{action(Verb::detail)}, "C WIN-KSTP2211"},
+      {{action(Verb::query)}, "P WIN-KSTP2210"},
+      {{function_key(5)}, "P WIN-KSTP2210"},
+      {{action(Verb::quit)}, "  WIN-KSTP2210 F"},
+      {{function_key(10)}, "  WIN-KSTP2210 F"},
+      {{action(Verb::end)}, "  WIN-KSTP2210 F"},
+  };
+  for (const auto& c : cases) {
+    data = loaded_screen();
+    dialogue = Dialogue{};
+    ASSERT_FALSE(dialogue.take_up(data));
+    bool handed = false;
+    for (const auto& in : c.inputs) handed = user(in);
+    EXPECT_TRUE(handed) << c.event;
+    EXPECT_EQ(event(), c.event);
+  }
+}
+
+TEST_F(Window, LeavingTheSerialNumberValidatesItOnlyWhenChanged) {
+  EXPECT_FALSE(user(action(Verb::leave)));
+  EXPECT_EQ(dialogue.focus(), Focus::options);
+
+  EXPECT_FALSE(user(action(Verb::type, "AÇ€1")));
+  EXPECT_EQ(serial(),
+            "A\xC7\x80"
+            "1           ");
+  EXPECT_TRUE(user(action(Verb::leave)));
+  EXPECT_EQ(event(), "C NUMERO-SERIE");
+  EXPECT_FALSE(program_returns());
+
+  EXPECT_FALSE(user(key({Name::tab})));  // back into the field, then out unchanged
+  EXPECT_FALSE(user(key({Name::enter})));
+  EXPECT_EQ(dialogue.focus(), Focus::options);
+}
+
+TEST_F(Window, KeysEditTheSerialNumberInPlace) {
+  for (const char32_t c : std::u32string_view(U"ABCD")) user(character(c));
+  for (const auto& k : {key({Name::left}), key({Name::backspace}), key({Name::del}),
+                        key({Name::home}), character(U'X'), key({Name::end}), character(U'Y')})
+    EXPECT_FALSE(user(k));
+  EXPECT_EQ(serial(), "XABY           ");
+  EXPECT_EQ(dialogue.cursor(), 4u);
+
+  user(character(U'\x15'));  // Ctrl-U
+  EXPECT_EQ(serial(), std::string(15, ' '));
+}
+
+TEST_F(Window, RefusesWhatTheFieldCannotHold) {
+  EXPECT_FALSE(user(action(Verb::type, "A😀B")));
+  EXPECT_EQ(serial(), "AB             ");
+  EXPECT_NE(dialogue.message().find("U+1F600"), std::string::npos) << dialogue.message();
+
+  EXPECT_FALSE(user(action(Verb::type, "0123456789ABCDEF")));
+  EXPECT_EQ(serial(), "0123456789ABCDE");
+  EXPECT_NE(dialogue.message().find("15"), std::string::npos) << dialogue.message();
+}
+
+TEST_F(Window, ChoosingAnOptionSendsItsDescriptionThenTheLevelCheck) {
+  ASSERT_TRUE(user(action(Verb::choose, "", 2)));
+  EXPECT_EQ(event(), "C OPCAO-CONSULTA");
+  std::string expected(options[1]);
+  expected.resize(55, ' ');
+  EXPECT_EQ(std::string(data.option_text.view()), expected);
+
+  ASSERT_TRUE(program_returns());
+  EXPECT_EQ(event(), "C PRIO-MATRICULA");
+  EXPECT_FALSE(program_returns());
+  EXPECT_EQ(dialogue.highlight(), 1u);
+}
+
+TEST_F(Window, ALaunchFromAChangedNumberWaitsForItsValidation) {
+  const struct {
+    std::string number;
+    Verb launch;
+    std::string event;
+  } cases[] = {{"KS1", Verb::query, "P WIN-KSTP2210"}, {"KS2", Verb::detail, "C WIN-KSTP2211"}};
+  for (const auto& c : cases) {
+    user(action(Verb::type, c.number));
+    ASSERT_TRUE(user(action(c.launch)));
+    EXPECT_EQ(event(), "C NUMERO-SERIE");
+    ASSERT_TRUE(program_returns());
+    EXPECT_EQ(event(), c.event);
+    EXPECT_FALSE(program_returns());
+  }
+  // A message for the number stops the launch.
+  user(action(Verb::type, "KS3"));
+  ASSERT_TRUE(user(action(Verb::query)));
+  EXPECT_FALSE(program_returns(101, "N\xFAmero de s\xE9rie desconhecido"));
+  EXPECT_EQ(dialogue.message(), "Número de série desconhecido");
+}
+
+TEST_F(Window, StatusGoesBackToZeroOnceItsMessageIsShown) {
+  EXPECT_FALSE(program_returns(330,
+                               "N\xE3o h\xE1 op\xE7\xF5"
+                               "es de consulta"));
+  EXPECT_TRUE(data.status_code.is_zero());
+  EXPECT_EQ(dialogue.message(), "Não há opções de consulta");
+
+  user(key({Name::resize}));
+  EXPECT_EQ(dialogue.message(), "Não há opções de consulta");
+  user(key({Name::left}));
+  EXPECT_EQ(dialogue.message(), "");
+
+  data.status_code.bytes[4] = ' ';  // "0000 " is not "00000" either
+  EXPECT_FALSE(dialogue.take_up(data));
+  EXPECT_TRUE(data.status_code.is_zero());
+}
+
+TEST_F(Window, AStartForTheRunningSetContinuesIt) {
+  user(action(Verb::leave));
+  user(key({Name::down}));
+  ASSERT_TRUE(user(action(Verb::help)));
+  EXPECT_FALSE(program_returns());
+  EXPECT_EQ(dialogue.focus(), Focus::options);
+  EXPECT_EQ(dialogue.highlight(), 1u);
+
+  // Once the dialogue has ended, the next call starts the set afresh, on the
+  // option the program holds.
+  ASSERT_TRUE(user(action(Verb::quit)));
+  data.option_text.set(options[2]);
+  EXPECT_FALSE(program_returns());
+  EXPECT_EQ(dialogue.focus(), Focus::serial);
+  EXPECT_EQ(dialogue.highlight(), 2u);
+}
+
+TEST_F(Window, ANumberFromTheDetailWindowIsValidatedAtOnce) {
+  ASSERT_TRUE(user(action(Verb::detail)));
+  data.serial_no.set("KS22B00480017");
+  ASSERT_TRUE(program_returns());
+  EXPECT_EQ(event(), "C NUMERO-SERIE");
+  EXPECT_FALSE(program_returns());
+}
+
+TEST_F(Window, NothingToChooseFromAnEmptyList) {
+  data.option_count.set(0);
+  EXPECT_FALSE(user(action(Verb::choose, "", 1)));
+  EXPECT_TRUE(data.option_text.equals(""));
+}
+
+TEST(ScreenSet, OnlyItsOwnIsServed) {
+  const struct {
+    std::string name;
+    bool served;
+  } cases[] = {
+      {"PGMS\\KST\\KSTP2210", true},
+      {"PGMS\\KST\\KSTP2211", false},
+      {"pgms\\kst\\kstp2210", false},
+      {" PGMS\\KST\\KSTP2210", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    outside::ScreenControl control;
+    app::fill_spaces(control);
+    control.sc_set_name.set(c.name);
+    EXPECT_EQ(scrrun::serves(control), c.served) << c.name;
+  }
+}
+
+}  // namespace

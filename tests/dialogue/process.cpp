@@ -1,0 +1,62 @@
+#include "tests/dialogue/process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace dialogue_test {
+
+Outcome run(const std::vector<std::string>& args) {
+  TempFile out, err;
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.path().c_str(), O_WRONLY | O_TRUNC,
+                                   0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err.path().c_str(), O_WRONLY | O_TRUNC,
+                                   0);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) throw std::runtime_error("cannot start " + args.front());
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out.read(), err.read()};
+}
+
+std::string consulta() { return CONSULTA_PATH; }
+
+std::string source_file(const std::string& relative) {
+  return std::string(SOURCE_DIR) + "/" + relative;
+}
+
+TempFile::TempFile(const std::string& content) {
+  std::string name = "/tmp/dialogue-test-XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error("cannot make a temporary file");
+  close(fd);
+  path_ = name;
+  std::ofstream(path_) << content;
+}
+
+TempFile::~TempFile() { unlink(path_.c_str()); }
+
+std::string TempFile::read() const {
+  std::ifstream in(path_);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace dialogue_test

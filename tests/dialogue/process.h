@@ -1,0 +1,36 @@
+// Runs a program as a person or a script would, without a terminal:
+// standard input from /dev/null, both outputs captured.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dialogue_test {
+
+struct Outcome {
+  int status;  // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+[[nodiscard]] Outcome run(const std::vector<std::string>& args);
+
+// The host under test, and a file of the source tree.
+[[nodiscard]] std::string consulta();
+[[nodiscard]] std::string source_file(const std::string& relative);
+
+// A file of its own for a test, removed with the object.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& content = "");
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] std::string read() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace dialogue_test

@@ -1,0 +1,76 @@
+// The window as text: what every field shows, and that it keeps its columns.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/scrrun/window.h"
+
+namespace {
+
+using scrrun::Dialogue;
+using scrrun::ScreenData;
+
+std::size_t columns(const std::string& row) { return screen::decode_utf8(row).size(); }
+
+std::string row_with(const screen::Form& form, std::string_view text) {
+  for (const auto& row : form.rows)
+    if (row.find(text) != std::string::npos) return row;
+  return "(no row with \"" + std::string(text) + "\")";
+}
+
+struct WindowForm : testing::Test {
+  ScreenData data;
+  Dialogue dialogue;
+  void SetUp() override {
+    app::fill_spaces(data);
+    data.status_code.set(0);
+    data.option_count.set(9);
+  }
+  screen::Form form() {
+    dialogue.take_up(data);
+    return scrrun::window_form(data, dialogue);
+  }
+};
+
+// Fields full of bytes that take more than one byte in UTF-8, or that
+// Windows-1252 leaves undefined, still take one column each.
+TEST_F(WindowForm, KeepsItsColumnsWhateverTheFieldsHold) {
+  std::fill(std::begin(data.option_list.bytes), std::end(data.option_list.bytes), '\x81');
+  for (auto* f : {&data.serial_no.bytes[0], &data.option_text.bytes[0], &data.sn_detail_3.bytes[0],
+                  &data.sn_detail_4.bytes[0], &data.sn_detail_10.bytes[0]})
+    *f = '\x80';
+  data.msg_text.set(std::string(62, '\xE7'));
+  const screen::Form f = form();
+  for (const auto& row : f.rows) EXPECT_LE(columns(row), 80u) << row;
+}
+
+TEST_F(WindowForm, ShowsEveryByteOfAField) {
+  data.sn_detail_4.set("Fog\xE3o \x81\x8D\x8F\x90\x9D \x80 \x96 \x01");
+  data.sn_detail_5.set("A");
+  data.sn_detail_8.set("Q");  // no meaning known
+  const screen::Form f = form();
+  EXPECT_NE(row_with(f, "Descrição do produto:").find("Fogão ����� € – ␁"), std::string::npos);
+  EXPECT_NE(row_with(f, "Situação:").find("A (Ativo)"), std::string::npos);
+  EXPECT_NE(row_with(f, "Tipo de cliente:").find("Q "), std::string::npos);
+}
+
+TEST_F(WindowForm, TheCursorFollowsTheSerialNumber) {
+  data.serial_no.set("KS23");
+  const screen::Form f = form();
+  ASSERT_TRUE(f.cursor);
+  const std::string& row = f.rows[f.cursor->row];
+  EXPECT_EQ(row.substr(0, 1), ">");
+  const std::u32string chars = screen::decode_utf8(row);
+  EXPECT_EQ(chars.substr(f.cursor->column - 4, 5), U"KS23 ");
+}
+
+TEST_F(WindowForm, TheMessageLineAndTheKeysStayAtTheBottom) {
+  data.status_code.set(255);
+  data.msg_text.set("N\xEDvel insuficiente para a op\xE7\xE3o");
+  const screen::Form f = form();
+  ASSERT_EQ(f.footer, 3u);
+  EXPECT_EQ(f.rows[f.rows.size() - 3], " Nível insuficiente para a opção");
+  EXPECT_NE(f.rows.back().find("Esc 5 = F5"), std::string::npos);
+}
+
+}  // namespace
