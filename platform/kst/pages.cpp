@@ -1,6 +1,7 @@
 #include "platform/kst/pages.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/cp1252.h"
 #include "platform/kst/serial_details.h"
