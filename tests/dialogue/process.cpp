@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace dialogue_test {
 
-Outcome run(const std::vector<std::string>& args) {
+Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   TempFile out, err;
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
@@ -26,13 +26,30 @@ Outcome run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&files);
   if (spawned != 0) throw std::runtime_error("cannot start " + args.front());
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out.read(), err.read()};
+}
+
+std::vector<Screen> screens(const std::string& out) {
+  constexpr std::string_view echo = ">>> ";
+  std::vector<Screen> result(1);
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(echo))
+      result.push_back({line.substr(echo.size()), ""});
+    else
+      result.back().text += line + "\n";
+  }
+  return result;
 }
 
 std::string consulta() { return CONSULTA_PATH; }

@@ -13,7 +13,17 @@ struct Outcome {
   std::string err;
 };
 
-[[nodiscard]] Outcome run(const std::vector<std::string>& args);
+// `env` entries ("NAME=value") are added to this process's environment.
+[[nodiscard]] Outcome run(const std::vector<std::string>& args,
+                          const std::vector<std::string>& env = {});
+
+// The host's output split at every action a script echoes: the first
+// screen has no action.
+struct Screen {
+  std::string action;
+  std::string text;
+};
+[[nodiscard]] std::vector<Screen> screens(const std::string& out);
 
 // The host under test, and a file of the source tree.
 [[nodiscard]] std::string consulta();

@@ -1,0 +1,116 @@
+// The scripted flavour: consulta plays a script and prints every screen.
+#include <gtest/gtest.h>
+
+#include "tests/dialogue/process.h"
+
+namespace {
+
+using dialogue_test::consulta;
+using dialogue_test::run;
+using dialogue_test::screens;
+using dialogue_test::TempFile;
+
+dialogue_test::Outcome play(const std::string& script, std::vector<std::string> args = {}) {
+  TempFile file(script);
+  args.insert(args.begin(), {consulta(), "--script", file.path()});
+  return run(args);
+}
+
+const char* const window_after_choosing =
+    R"( Consulta de Número de Série                                            KSTP2210
+────────────────────────────────────────────────────────────────────────────────
+  Número de série:  [KS23A00012345  ]
+> Opções de consulta:
+    1  Arquivos Externos Associados ao Número de Série
+    2  Chamadas por Número de Série
+    3  Dados Gerais do Número de Série
+    4  Garantia Extendida do Número de Série
+    5  Geral do Cliente do Número de Série
+    6  Observação do Número de Série do Produto
+    7  Rastreabilidade do Número de Série Explodido
+    8  Rastreabilidade do Número de Série Implodido
+   *9  Status do Número de Série
+  Opção escolhida: Status do Número de Série  [KSTP2239]
+── Detalhes do número de série ─────────────────────────────────────────────────
+  Data de fabricação:   20230115            Data de venda:      20230302
+  Código do produto:    RF410FFX-220        UF da venda:        SP
+  Descrição do produto: Refrigerador Frost Free 410 L Inox 220 V
+  Situação:             A (Ativo)           Filial de venda:    0012
+  Tipo de cliente:      F (Pessoa física)   Código do cliente:  00417
+  Lote de fabricação:   L2301-FAB01-T1
+
+ F5 Consultar  F6 Detalhes  F7 Atualizar  F1 Ajuda  F2 Ajuda do campo  F9 Sobre
+ F10 Sair   Tab campo   ↑↓ Enter opção   Sem F1…F10: Esc e o número (Esc 5 = F5)
+)";
+
+TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
+  const auto r =
+      run({consulta(), "--script", dialogue_test::source_file("examples/consulta.script")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto s = screens(r.out);
+  const std::vector<std::string> actions = {
+      "", "type KS23A00012345", "leave", "choose 9", "query", "ok", "detail", "pick 3", "quit"};
+  ASSERT_EQ(s.size(), actions.size()) << r.out;
+  for (std::size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].action, actions[i]);
+
+  EXPECT_EQ(s[3].text, window_after_choosing);
+  EXPECT_TRUE(s[4].text.starts_with("Status do Número de Série\n")) << s[4].text;
+  EXPECT_NE(s[4].text.find("KSTP2239"), std::string::npos) << s[4].text;
+  EXPECT_EQ(s[5].text, window_after_choosing);  // back from the query module
+  // The number picked in the detail window is validated at once.
+  EXPECT_NE(s[7].text.find("[KS22B00480017  ]"), std::string::npos) << s[7].text;
+  EXPECT_NE(s[7].text.find("Lavadora de Roupas 12 kg Água Quente 127 V"), std::string::npos);
+}
+
+TEST(Script, AMessageIsShownOnceAndTheDialogueGoesOn) {
+  const auto r = play("choose 9\nleave\ntype KS0\nleave\n", {"--level", "Z"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto s = screens(r.out);
+  ASSERT_EQ(s.size(), 5u) << r.out;
+  const std::string level = " Nível de acesso insuficiente para esta opção de consulta.\n";
+  EXPECT_NE(s[1].text.find(level), std::string::npos) << s[1].text;
+  EXPECT_EQ(s[2].text.find(level), std::string::npos) << s[2].text;
+  // Validation still runs: STATUS-CODE went back to "00000".
+  EXPECT_NE(s[4].text.find(" Número de série inválido"), std::string::npos) << s[4].text;
+}
+
+TEST(Script, OpensOnTheNumberTheCallerHandsOver) {
+  const auto r = play("quit\n", {"--serial", "KSR-2301-001147"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto s = screens(r.out);
+  EXPECT_NE(s[0].text.find("[KSR-2301-001147]"), std::string::npos) << s[0].text;
+  EXPECT_NE(s[0].text.find("Recondicionado"), std::string::npos) << s[0].text;
+}
+
+TEST(Script, AnEndedScriptEndsTheWindow) {
+  const auto r = play("type KS23A00012345\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto s = screens(r.out);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_NE(s[1].text.find("[KS23A00012345  ]"), std::string::npos);
+}
+
+TEST(Script, MistakesAreReportedWithTheirLine) {
+  const struct {
+    std::string script;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"# a comment\n\njump 3\n", 1, ":3: unknown action \"jump\""},
+      {"choose\n", 1, ":1: \"choose\" needs a number from 1"},
+      {"key f13\n", 1, ":1: unknown key \"f13\""},
+      {"quit now\n", 1, ":1: \"quit\" takes nothing after it"},
+      {"query\ntype KS1\n", 2,
+       "script line 2: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
+      {"detail\npick 99\n", 2, "script line 2: \"pick 99\" does not fit here; expected \"pick 1\""},
+      {"ok\n", 2, "script line 1: \"ok\" does not fit here; expected an action on the window"},
+  };
+  for (const auto& c : cases) {
+    const auto r = play(c.script);
+    EXPECT_EQ(r.status, c.status) << c.script;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.script << r.err;
+  }
+}
+
+}  // namespace
