@@ -1,0 +1,39 @@
+// SCRRUN: plays the test's screen returns one per call. With none left it
+// returns no event and ends the dialogue, as a manager that cannot go on
+// must, so a test whose script is spent never spins.
+#include <string>
+
+#include "harness/standin.h"
+#include "outside/scrrun.h"
+
+namespace {
+
+void play(outside::ScreenControl& control, frontend::ScreenData& data) {
+  auto& returns = recorder::script().screen;
+  if (returns.empty()) {
+    data.event_code.set(" ");
+    data.end_flag.set("F");
+    recorder::note("out of script: F");
+    return;
+  }
+  const recorder::ScreenReturn r = std::move(returns.front());
+  returns.pop_front();
+  data.event_code.bytes[0] = r.event;
+  data.object_name.set(r.object);
+  data.end_flag.bytes[0] = r.end_flag;
+  recorder::apply(r.data, &data, sizeof data);
+  recorder::apply(r.control, &control, sizeof control);
+  if (r.count_allocations) recorder::start_counting();
+  std::string what = {r.event, ' '};
+  what += r.object;
+  if (r.end_flag != ' ') what += std::string(" end ") + r.end_flag;
+  recorder::note(what);
+}
+
+}  // namespace
+
+MODCALL_ENTRY SCRRUN(void* control, void* data, void* extra) {
+  return standin::serve<outside::Scrrun>("SCRRUN", {control, data, extra},
+                                         [](outside::ScreenControl& c, frontend::ScreenData& d,
+                                            outside::ScreenExtra&) { play(c, d); });
+}
