@@ -13,7 +13,8 @@ struct Outcome {
   std::string err;
 };
 
-// `env` entries ("NAME=value") are added to this process's environment.
+// `env` entries ("NAME=value") are added to this process's environment,
+// in place of any of the same name.
 [[nodiscard]] Outcome run(const std::vector<std::string>& args,
                           const std::vector<std::string>& env = {});
 
