@@ -21,9 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The run-time and the screen service are shared libraries beside the
+// modules, named lib*.so; a module is named by its identifier.
 bool is_module_file(const fs::directory_entry& e) {
   return e.is_regular_file() && e.path().extension() == ".so" &&
-         e.path().filename() != "libmodcall.so";
+         !e.path().filename().string().starts_with("lib");
 }
 
 std::vector<fs::path> module_files(const fs::path& tree) {
