@@ -22,12 +22,6 @@ const std::string list_again =
     R"(LSTP0870(""+1, "00", "KSTP2210", ""+55, "KSTP2231", "9", "09", [5544 bytes], "00000", )" +
     ctx_tail + ")";
 
-std::string notice(std::string_view status, std::string_view text_in = R"(""+62)") {
-  const std::string text = "\"MENSAGEM " + std::string(status) + "\"+48";
-  std::string line = "UTNOTICE(\"" + std::string(status) + "\", " + std::string(text_in) + ")";
-  return text_in == text ? line : line + " -> 2:" + text;
-}
-
 // The calls that one event leads to, between its SCRRUN return and the next
 // SCRRUN call.
 TEST_F(EventLoop, EachEventCodeAndObjectNameStartsItsStep) {

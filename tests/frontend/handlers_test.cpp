@@ -10,11 +10,6 @@ namespace {
 using frontend::ScreenData;
 using Handlers = FrontEnd;
 
-std::string notice(std::string_view status) {
-  return "UTNOTICE(\"" + std::string(status) + "\", \"\"+62) -> 2:\"MENSAGEM " +
-         std::string(status) + "\"+48";
-}
-
 // While STATUS-CODE holds a code, the list, the validation and the level
 // check do nothing; the lookup still asks the catalogue. The screen set
 // leaves the code with the event.

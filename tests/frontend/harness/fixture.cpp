@@ -85,6 +85,13 @@ std::string first_validation(std::string_view serial_no, std::string_view status
   return line;
 }
 
+std::string notice(std::string_view status, std::string_view text_in) {
+  const std::string text = "\"MENSAGEM " + std::string(status) + "\"+48";
+  const std::string line =
+      "UTNOTICE(\"" + std::string(status) + "\", " + std::string(text_in) + ")";
+  return text_in == text ? line : line + " -> 2:" + text;
+}
+
 std::string option_list() {
   static const char* const descriptions[] = {"Arquivos Externos Associados ao Número de Série",
                                              "Chamadas por Número de Série",

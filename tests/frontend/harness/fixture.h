@@ -68,6 +68,9 @@ std::string launched(std::string_view id);
 // start values, answered with the fixture's details and a status.
 std::string first_validation(std::string_view serial_no, std::string_view status);
 
+// UTNOTICE for a status, with MSG-TEXT as it held on the way in.
+std::string notice(std::string_view status, std::string_view text_in = R"(""+62)");
+
 // The nine options as the catalogue hands them out: 99 lines of 56 bytes.
 std::string option_list();
 
