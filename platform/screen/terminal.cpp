@@ -27,17 +27,21 @@ constexpr int esc_digit_ms = 1000;
 // How long ncurses waits after Esc for the rest of a key's sequence.
 constexpr int esc_sequence_ms = 50;
 
-void put_row(int y, int x, std::string_view text, int width) {
-  if (y < 0 || y >= LINES || width <= 0) return;
+// Cut to `width` characters.
+void put(WINDOW* window, int y, int x, std::string_view text, int width) {
+  if (width <= 0) return;
   const std::u32string wide = decode_utf8(text);
   const std::wstring shown(wide.begin(), wide.begin() + std::min<std::size_t>(wide.size(), width));
-  mvaddnwstr(y, x, shown.c_str(), static_cast<int>(shown.size()));
+  mvwaddnwstr(window, y, x, shown.c_str(), static_cast<int>(shown.size()));
 }
 
 // The terminal row of a form row: the footer sits at the bottom.
 std::optional<int> screen_row(const Form& form, std::size_t row, std::size_t first) {
   const std::size_t body = form.rows.size() - form.footer;
-  if (row >= body) return LINES - static_cast<int>(form.rows.size() - row);
+  if (row >= body) {
+    const int y = LINES - static_cast<int>(form.rows.size() - row);
+    return y >= 0 ? std::optional<int>(y) : std::nullopt;
+  }
   if (row < first || row - first >= fit(form)) return std::nullopt;
   return static_cast<int>(row - first);
 }
@@ -118,15 +122,9 @@ void draw_box(std::string_view title, std::string_view text, std::string_view hi
   WINDOW* box_window = newwin(height, width, y, x);
   if (box_window == nullptr) return;
   box(box_window, 0, 0);
-  const auto put = [&](int row, std::string_view s) {
-    const std::u32string wide = decode_utf8(s);
-    const std::wstring shown(wide.begin(),
-                             wide.begin() + std::min<std::size_t>(wide.size(), width - 4));
-    mvwaddnwstr(box_window, row, 2, shown.c_str(), static_cast<int>(shown.size()));
-  };
-  put(1, title);
-  put(2, text);
-  put(3, hint);
+  put(box_window, 1, 2, title, width - 4);
+  put(box_window, 2, 2, text, width - 4);
+  put(box_window, 3, 2, hint, width - 4);
   wnoutrefresh(stdscr);
   wnoutrefresh(box_window);
   doupdate();
@@ -167,7 +165,7 @@ std::size_t fit(const Form& form) {
 void draw(const Form& form, std::size_t first) {
   erase();
   for (std::size_t row = 0; row < form.rows.size(); ++row)
-    if (const auto y = screen_row(form, row, first)) put_row(*y, 0, form.rows[row], COLS);
+    if (const auto y = screen_row(form, row, first)) put(stdscr, *y, 0, form.rows[row], COLS);
   for (const auto& mark : form.marks)
     if (const auto y = screen_row(form, mark.row, first); y && mark.column < std::size_t(COLS))
       mvchgat(*y, static_cast<int>(mark.column), static_cast<int>(mark.width), A_REVERSE, 0,
