@@ -104,8 +104,10 @@ void trace_text(const char* what, std::string_view name, std::string_view detail
   std::string line = what;
   line += ' ';
   line += trim_right(name);
-  line += ' ';
-  line += detail;
+  if (!detail.empty()) {
+    line += ' ';
+    line += detail;
+  }
   line += '\n';
   detail::trace_call({line.data(), line.size()}, false, nullptr, 0, 0);
 }
