@@ -18,6 +18,10 @@ bool has_line_starting(const std::string& trace, std::string_view start) {
   return false;
 }
 
+bool has_line(const std::string& trace, std::string_view whole) {
+  return trace.find("\n" + std::string(whole) + "\n") != std::string::npos;
+}
+
 TEST(Trace, ShowsEveryCallLoadAndUnloadWithItsArguments) {
   TempFile script("type KS23A00012345\nleave\nquit\n");
   TempFile by_option, by_environment;
@@ -35,11 +39,11 @@ TEST(Trace, ShowsEveryCallLoadAndUnloadWithItsArguments) {
              "> SCRRUN 1:400\"\\x00\\x00\\x00\\x01\\x02 ",
              "< PGMS\\LST\\LSTP0870.DLL rc=0 1:1\" \" 2:2\"00\" 3:8\"KSTP2210\" ",
              "> PGMS\\KST\\KSTV2210.DLL 1:18\"NUMERO-SERIE      \" 2:15\"KS23A00012345  \" ",
-             "unload PGMS\\UTBUSY.DLL",
-             "unload PGMS\\KST\\KSTV2210.DLL",
              "< PGMS\\KST\\KSTP2210.DLL rc=0 ",
          })
       EXPECT_TRUE(has_line_starting(trace, start)) << start;
+    EXPECT_TRUE(has_line(trace, "unload PGMS\\UTBUSY.DLL"));
+    EXPECT_TRUE(has_line(trace, "unload PGMS\\KST\\KSTV2210.DLL"));
     // Windows-1252 as UTF-8, the list's line feeds escaped.
     EXPECT_NE(trace.find("8:5544\"Arquivos Externos Associados ao Número de Série        \\x0A"),
               std::string::npos);
