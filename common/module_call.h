@@ -68,6 +68,8 @@ void set_module_root(std::string_view root);
 // Resolves a literal name into its table entry. A literal name that cannot
 // be resolved has no failure path in its callers: the process ends here with
 // one line on standard error naming the module and the file looked for.
+// While the trace is on, the handle recorded is never current, so that every
+// call comes back here and is traced.
 void* resolve_literal(std::string_view name, CallTableEntry& entry);
 // Resolves a path-field name afresh; nullptr when it cannot be resolved.
 void* resolve_path(const app::Chars<40>& name, PathCallEntry& entry);
@@ -96,19 +98,31 @@ void trace_call(std::string_view name, bool returning, const ArgView* args, std:
 template <class>
 using AsPointer = void*;
 
+// Only the low 16 bits of what the callee gives back are kept.
+template <class... Fields>
+ReturnCode enter(void* entry, Fields&... args) {
+  using Entry = int (*)(AsPointer<Fields>...);
+  return static_cast<ReturnCode>(reinterpret_cast<Entry>(entry)(static_cast<void*>(&args)...));
+}
+
 template <class... Fields>
 ReturnCode invoke(std::string_view name, void* entry, Fields&... args) {
-  using Entry = int (*)(AsPointer<Fields>...);
-  const auto fn = reinterpret_cast<Entry>(entry);
   if (trace_on) [[unlikely]] {
     const ArgView views[] = {{&args, sizeof(Fields)}..., {nullptr, 0}};
     trace_call(name, false, views, sizeof...(Fields), 0);
-    const auto rc = static_cast<ReturnCode>(fn(static_cast<void*>(&args)...));
+    const auto rc = enter(entry, args...);
     trace_call(name, true, views, sizeof...(Fields), rc);
     return rc;
   }
-  // Only the low 16 bits of what the callee gives back are kept.
-  return static_cast<ReturnCode>(fn(static_cast<void*>(&args)...));
+  return enter(entry, args...);
+}
+
+// The first call through a table entry, a call after an unload, and every
+// call while the trace is on: kept out of the callers' fast path.
+template <class... Fields>
+[[gnu::noinline]] ReturnCode resolve_and_invoke(std::string_view name, CallTableEntry& entry,
+                                                Fields&... args) {
+  return invoke(name, resolve_literal(name, entry), args...);
 }
 
 }  // namespace detail
@@ -130,9 +144,12 @@ template <ModuleName Name, app::Record... Fields>
 struct Module {
   static constexpr std::string_view name = Name.view();
 
+  // A recorded handle that is still current costs one generation compare;
+  // anything else resolves the name again.
   static ReturnCode call(CallTableEntry& entry, Fields&... args) {
-    void* fn = entry.handle.current() ? entry.handle.entry : resolve_literal(name, entry);
-    return detail::invoke(name, fn, args...);
+    if (entry.handle.current()) [[likely]]
+      return detail::enter(entry.handle.entry, args...);
+    return detail::resolve_and_invoke(name, entry, args...);
   }
   static void unload() noexcept { modcall::unload(name); }
 };

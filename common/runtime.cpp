@@ -140,8 +140,20 @@ LoadedModule* load(std::string_view name, const MappedName& mapped, const char**
   return &m;
 }
 
+// A load id no load ever gets: a handle that holds it is never current.
+constexpr std::uint64_t never_current = UINT64_MAX;
+
+// While the trace is on, handles are recorded stale, so that every call by a
+// literal name takes the resolving path, which traces it.
 void record(Handle& handle, const LoadedModule& m) {
-  handle = {&m.state, m.state.load_id, m.entry};
+  handle = {&m.state, detail::trace_on ? never_current : m.state.load_id, m.entry};
+}
+
+// Every handle recorded so far goes stale; the modules stay loaded, and the
+// next call through each handle resolves again.
+void renew_load_ids() {
+  for (auto& [file, m] : registry)
+    if (m->state.load_id != 0) m->state.load_id = next_load_id++;
 }
 
 }  // namespace
@@ -240,6 +252,8 @@ void open_trace(const char* path) {
   if (trace_file == nullptr)
     std::fprintf(stderr, "modcall: cannot write the call trace to %s\n", path);
   detail::trace_on = trace_file != nullptr;
+  // Calls through handles recorded before the trace was on must be traced too.
+  if (detail::trace_on) renew_load_ids();
 }
 
 // The environment can switch the trace on for any host.

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -311,6 +315,31 @@ TEST_F(RuntimeDeathTest, ALiteralNameThatCannotBeResolvedEndsTheProcess) {
               one_line_naming("PGMS\\TST\\ABSENT.DLL", file_in(test_tree, "PGMS/TST/ABSENT.so")));
   EXPECT_EXIT(Escape::call(entry, who), failed,
               one_line_naming("..\\foundation-outside\\ESCAPE.DLL", "not a valid module name"));
+}
+
+// In a child process too, because the trace cannot be switched off again.
+TEST_F(RuntimeDeathTest, TheTraceSeesCallsThroughHandlesRecordedBeforeIt) {
+  const std::string trace = testing::TempDir() + "foundation-trace-" + std::to_string(getpid());
+  const auto traced_twice = [&] {
+    modcall::CallTableEntry entry{};
+    app::Digits<4> calls;
+    Chars<1> never_set;
+    Counter::call(entry, calls, never_set);  // recorded before the trace
+    modcall::set_trace_file(trace);
+    Counter::call(entry, calls, never_set);
+    Counter::call(entry, calls, never_set);
+    std::ifstream in(trace);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const auto lines = [&](std::string_view start) {
+      std::size_t n = 0;
+      for (auto at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) ++n;
+      return n;
+    };
+    return calls.view() == "0003" && lines("> PGMS\\TST\\COUNTER.DLL 1:") == 2 &&
+           lines("< PGMS\\TST\\COUNTER.DLL rc=0 1:") == 2;
+  };
+  EXPECT_EXIT(std::exit(traced_twice() ? 0 : 1), testing::ExitedWithCode(0), "");
+  std::remove(trace.c_str());
 }
 
 }  // namespace
