@@ -15,6 +15,7 @@ using Handlers = FrontEnd;
 // leaves the code with the event.
 TEST_F(Handlers, GuardedHandlersIdleWhileStatusIsNotZero) {
   const std::string status_text = cp1252("Status do Número de Série");
+  const std::string on_screen = "SN-DA-TELA-0001";
   for (const std::string status : {"00330", "00255"}) {
     const struct {
       char event;
@@ -22,10 +23,7 @@ TEST_F(Handlers, GuardedHandlersIdleWhileStatusIsNotZero) {
       std::vector<recorder::Write> data;
       Lines expected;
     } cases[] = {
-        {'C',
-         "NUMERO-SERIE",
-         {put(&ScreenData::serial_no, serial)},
-         {"load UTNOTICE", notice(status)}},
+        {'C', "NUMERO-SERIE", {}, {"load UTNOTICE", notice(status)}},
         {'R',
          "WIN-KSTP2210",
          {},
@@ -54,12 +52,16 @@ TEST_F(Handlers, GuardedHandlersIdleWhileStatusIsNotZero) {
       std::memcpy(area_.ca_param_data.bytes, serial.data(), serial.size());
       std::vector<recorder::Write> data = c.data;
       data.push_back(put(&ScreenData::status_code, status));
+      data.push_back(put(&ScreenData::serial_no, on_screen));
       screen(c.event, c.object, data);
 
       run();
 
       EXPECT_EQ(after_event(1), c.expected);
-      EXPECT_EQ(data_at(2).status_code.view(), status);
+      const ScreenData after = data_at(2);
+      EXPECT_EQ(after.status_code.view(), status);
+      EXPECT_EQ(after.serial_no.view(), on_screen);
+      EXPECT_TRUE(after.object_name.equals(c.object));
     }
   }
 }

@@ -217,17 +217,21 @@ TEST_F(Launch, DetailWindowHandsBackASerialNumber) {
   EXPECT_EQ(calls("KSTV2210")[1]->args[1].in, handed_back);
 }
 
-// Whatever a query module writes into its area stays there.
+// Whatever a query module writes into its area stays there: nothing of it
+// reaches the window, and the next launch builds its area afresh.
 TEST_F(Launch, QueryModuleThatChangesItsAreaChangesNothing) {
   write("KSTP2239", 1, 0, std::string(415, 'Q'));
   screen('C', "NUMERO-SERIE", {put(&ScreenData::serial_no, serial)});
   screen('C', "OPCAO-CONSULTA", {put(&ScreenData::option_text, status_text)});
   screen('P', "WIN-KSTP2210");
+  screen('P', "WIN-KSTP2210");
 
   run();
 
-  ASSERT_EQ(calls("KSTP2239").size(), 1u);
+  ASSERT_EQ(calls("KSTP2239").size(), 2u);
   EXPECT_EQ(data_bytes_at(4), calls("SCRRUN")[2]->args[1].out);
+  EXPECT_EQ(received_area("KSTP2239", 1),
+            child_area(original_area_, path_of("KSTP2239"), layout_c(serial)));
   EXPECT_EQ(std::string(app::bytes_of(area_)), caller_area_but_new_set());
 }
 
