@@ -2,9 +2,9 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace foundation {
 namespace {
@@ -19,8 +19,11 @@ bool read_at(const std::vector<char>& image, std::size_t offset, T& out) {
 }  // namespace
 
 std::optional<std::vector<std::string>> defined_dynamic_symbols(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<char> image{std::istreambuf_iterator<char>(in), {}};
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  std::vector<char> image(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(image.data(), static_cast<std::streamsize>(image.size()));
+  if (!in) return std::nullopt;
   Elf64_Ehdr header;
   if (!read_at(image, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
       header.e_ident[EI_CLASS] != ELFCLASS64)
