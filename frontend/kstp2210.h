@@ -22,17 +22,6 @@ inline constexpr std::string_view layout_a_query = "KSTP2233";
 inline constexpr std::string_view layout_b_query = "KSTP2235";
 }  // namespace text
 
-// Object names of the window's dialogue.
-namespace object {
-inline constexpr std::string_view principal = "PRINCIPAL";
-inline constexpr std::string_view main_window = "WIN-KSTP2210";
-inline constexpr std::string_view detail_window = "WIN-KSTP2211";
-inline constexpr std::string_view about = "SOBRE";
-inline constexpr std::string_view serial_number = "NUMERO-SERIE";
-inline constexpr std::string_view option_selector = "OPCAO-CONSULTA";
-inline constexpr std::string_view level_check = "PRIO-MATRICULA";
-}  // namespace object
-
 // The only status codes the module writes itself.
 namespace status {
 inline constexpr unsigned ok = 0;

@@ -108,6 +108,17 @@ inline constexpr std::size_t option_lines = 99;
 using outside::ScreenControl;
 using outside::ScreenExtra;
 
+// The objects of the window's dialogue, as OBJECT-NAME names them.
+namespace object {
+inline constexpr std::string_view principal = "PRINCIPAL";
+inline constexpr std::string_view main_window = "WIN-KSTP2210";
+inline constexpr std::string_view detail_window = "WIN-KSTP2211";
+inline constexpr std::string_view about = "SOBRE";
+inline constexpr std::string_view serial_number = "NUMERO-SERIE";
+inline constexpr std::string_view option_selector = "OPCAO-CONSULTA";
+inline constexpr std::string_view level_check = "PRIO-MATRICULA";
+}  // namespace object
+
 // The front-end's own screen set, as SC-SET-NAME holds it.
 inline constexpr std::string_view own_screen_set = "PGMS\\KST\\KSTP2210";
 

@@ -51,7 +51,7 @@ bool Dialogue::take_up(ScreenData& data) {
   }
   if (!data.serial_no.equals(serial_at_return_.view())) {
     enter_serial(data);
-    hand_over(data, {'C', serial_field});
+    hand_over(data, {'C', serial_number});
     return true;
   }
   if (highlight_ >= option_count(data)) highlight_ = 0;
@@ -221,7 +221,7 @@ bool Dialogue::on_function(ScreenData& data, int number) {
       hand_over(data, {'H', main_window});
       return true;
     case ctx_help_key:
-      hand_over(data, {'A', focus_ == Focus::serial ? serial_field : option_selector});
+      hand_over(data, {'A', focus_ == Focus::serial ? serial_number : option_selector});
       return true;
     case query_key:
       return after_serial(data, {'P', main_window});
@@ -231,7 +231,7 @@ bool Dialogue::on_function(ScreenData& data, int number) {
       hand_over(data, {'R', main_window});
       return true;
     case about_key:
-      hand_over(data, {'C', about_box});
+      hand_over(data, {'C', about});
       return true;
     case quit_key:
       running_ = false;
@@ -248,7 +248,7 @@ bool Dialogue::leave_serial(ScreenData& data) {
   focus_ = Focus::options;
   if (data.serial_no.equals(serial_on_entry_.view())) return false;
   serial_on_entry_ = data.serial_no;
-  hand_over(data, {'C', serial_field});
+  hand_over(data, {'C', serial_number});
   return true;
 }
 
@@ -264,7 +264,7 @@ bool Dialogue::after_serial(ScreenData& data, const Event& event) {
     serial_on_entry_ = data.serial_no;
     pending_ = event;
     has_pending_ = true;
-    hand_over(data, {'C', serial_field});
+    hand_over(data, {'C', serial_number});
     return true;
   }
   hand_over(data, event);

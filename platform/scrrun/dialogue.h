@@ -17,13 +17,12 @@ namespace scrrun {
 using frontend::ScreenData;
 using outside::ScreenControl;
 
-// The objects of the window, as OBJECT-NAME names them.
-inline constexpr std::string_view main_window = "WIN-KSTP2210";
-inline constexpr std::string_view detail_window = "WIN-KSTP2211";
-inline constexpr std::string_view serial_field = "NUMERO-SERIE";
-inline constexpr std::string_view option_selector = "OPCAO-CONSULTA";
-inline constexpr std::string_view level_check = "PRIO-MATRICULA";
-inline constexpr std::string_view about_box = "SOBRE";
+using frontend::object::about;
+using frontend::object::detail_window;
+using frontend::object::level_check;
+using frontend::object::main_window;
+using frontend::object::option_selector;
+using frontend::object::serial_number;
 
 // The function keys of the window; Esc and the digit do the same.
 inline constexpr int help_key = 1;
