@@ -52,8 +52,13 @@ std::string to_utf8(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> from_utf8(std::string_view text) {
-  std::string out;
+std::optional<char32_t> printable(unsigned char byte) noexcept {
+  if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+  return to_unicode(byte);
+}
+
+std::u32string decode_utf8(std::string_view text) {
+  std::u32string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t len = lead < 0x80         ? 1
@@ -61,17 +66,26 @@ std::optional<std::string> from_utf8(std::string_view text) {
                             : (lead >> 4) == 14 ? 3
                             : (lead >> 3) == 30 ? 4
                                                 : 0;
-    if (len == 0 || i + len > text.size()) return std::nullopt;
     char32_t c = len == 1 ? lead : lead & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
+    bool whole = len != 0 && i + len <= text.size();
+    for (std::size_t k = 1; whole && k < len; ++k) {
       const auto cont = static_cast<unsigned char>(text[i + k]);
-      if ((cont & 0xC0) != 0x80) return std::nullopt;
+      whole = (cont & 0xC0) == 0x80;
       c = (c << 6) | (cont & 0x3F);
     }
+    out += whole ? c : U'\uFFFD';
+    i += whole ? len : 1;
+  }
+  return out;
+}
+
+// U+FFFD, whether typed or standing for a malformed sequence, has no byte.
+std::optional<std::string> from_utf8(std::string_view text) {
+  std::string out;
+  for (const char32_t c : decode_utf8(text)) {
     const auto byte = from_unicode(c);
     if (!byte) return std::nullopt;
     out += static_cast<char>(*byte);
-    i += len;
   }
   return out;
 }

@@ -14,6 +14,13 @@ namespace cp1252 {
 // The byte for a character; nothing when Windows-1252 cannot hold it.
 [[nodiscard]] std::optional<unsigned char> from_unicode(char32_t c) noexcept;
 
+// The character a byte stands for when it shows as itself; nothing for a
+// control byte or an undefined one, which a trace shows by its code.
+[[nodiscard]] std::optional<char32_t> printable(unsigned char byte) noexcept;
+
+// UTF-8 as characters; a malformed sequence becomes U+FFFD.
+[[nodiscard]] std::u32string decode_utf8(std::string_view text);
+
 // UTF-8 for one code point.
 void append_utf8(std::string& out, char32_t c);
 // Windows-1252 text as UTF-8; an undefined byte becomes U+FFFD.

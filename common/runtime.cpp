@@ -231,11 +231,11 @@ void append_field(std::string& line, const unsigned char* p, std::size_t width) 
   line += '"';
   for (std::size_t i = 0; i < width; ++i) {
     const unsigned char b = p[i];
-    const auto c = cp1252::to_unicode(b);
+    const auto c = cp1252::printable(b);
     if (b == '"' || b == '\\') {
       line += '\\';
       line += static_cast<char>(b);
-    } else if (c && *c >= 0x20 && *c != 0x7F && !(*c >= 0x80 && *c < 0xA0)) {
+    } else if (c) {
       cp1252::append_utf8(line, *c);
     } else {
       char hex[5];

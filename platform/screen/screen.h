@@ -138,9 +138,6 @@ void refuse(const Input& input, std::string_view expected);
 // The terminal bell; nothing in a script.
 void beep();
 
-// UTF-8 as characters; a malformed sequence becomes U+FFFD.
-[[nodiscard]] std::u32string decode_utf8(std::string_view text);
-
 // The key a script names after "key" (a name such as "enter" or "f5", or a
 // single character); nothing for an unknown name.
 [[nodiscard]] std::optional<Key> key_named(std::string_view name);

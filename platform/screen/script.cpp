@@ -8,6 +8,7 @@
 #include <fstream>
 #include <utility>
 
+#include "common/cp1252.h"
 #include "platform/screen/modes.h"
 
 namespace screen {
@@ -149,7 +150,7 @@ std::optional<Key> key_named(std::string_view name) {
   if (wanted.size() >= 2 && wanted[0] == 'f')
     if (const auto n = positive_number(std::string_view(wanted).substr(1)); n && *n <= 12)
       return Key{Key::Name::function, 0, static_cast<int>(*n)};
-  if (const std::u32string c = decode_utf8(name); c.size() == 1 && c[0] != U'\uFFFD')
+  if (const std::u32string c = cp1252::decode_utf8(name); c.size() == 1 && c[0] != U'\uFFFD')
     return Key{Key::Name::character, c[0]};
   return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "common/cp1252.h"
 #include "platform/screen/modes.h"
 
 namespace screen::terminal {
@@ -30,7 +31,7 @@ constexpr int esc_sequence_ms = 50;
 // Cut to `width` characters.
 void put(WINDOW* window, int y, int x, std::string_view text, int width) {
   if (width <= 0) return;
-  const std::u32string wide = decode_utf8(text);
+  const std::u32string wide = cp1252::decode_utf8(text);
   const std::wstring shown(wide.begin(), wide.begin() + std::min<std::size_t>(wide.size(), width));
   mvwaddnwstr(window, y, x, shown.c_str(), static_cast<int>(shown.size()));
 }
@@ -114,7 +115,8 @@ Key after_escape() {
 
 void draw_box(std::string_view title, std::string_view text, std::string_view hint) {
   const int inner = static_cast<int>(
-      std::max({decode_utf8(title).size(), decode_utf8(text).size(), decode_utf8(hint).size()}));
+      std::max({cp1252::decode_utf8(title).size(), cp1252::decode_utf8(text).size(),
+                cp1252::decode_utf8(hint).size()}));
   const int width = std::min(inner + 4, COLS);
   const int height = 5;
   const int y = std::max(0, (LINES - height) / 2);

@@ -1,4 +1,5 @@
 #include "platform/scrrun/dialogue.h"
+#include "common/cp1252.h"
 
 #include <cstdio>
 
@@ -83,7 +84,7 @@ void Dialogue::take(const screen::Input& input) {
     case Verb::type:
       steps_.push_back({Step::Kind::focus_serial});
       steps_.push_back({Step::Kind::clear});
-      for (const char32_t c : screen::decode_utf8(input.text)) key({Name::character, c});
+      for (const char32_t c : cp1252::decode_utf8(input.text)) key({Name::character, c});
       return;
     case Verb::leave:
       return key({Name::tab});

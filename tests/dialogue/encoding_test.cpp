@@ -15,7 +15,7 @@ using scrrun::typed;
 TEST(ShownField, EveryByteIsExactlyOneCharacter) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::u32string chars = screen::decode_utf8(shown(all));
+  const std::u32string chars = cp1252::decode_utf8(shown(all));
   ASSERT_EQ(chars.size(), 256u);
   for (int b = 0; b < 256; ++b) {
     EXPECT_GE(chars[b], U' ') << "byte " << b << " is not visible";

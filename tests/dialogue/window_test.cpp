@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/cp1252.h"
 #include "platform/scrrun/window.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using scrrun::Dialogue;
 using scrrun::ScreenData;
 
-std::size_t columns(const std::string& row) { return screen::decode_utf8(row).size(); }
+std::size_t columns(const std::string& row) { return cp1252::decode_utf8(row).size(); }
 
 std::string row_with(const screen::Form& form, std::string_view text) {
   for (const auto& row : form.rows)
@@ -60,7 +61,7 @@ TEST_F(WindowForm, TheCursorFollowsTheSerialNumber) {
   ASSERT_TRUE(f.cursor);
   const std::string& row = f.rows[f.cursor->row];
   EXPECT_EQ(row.substr(0, 1), ">");
-  const std::u32string chars = screen::decode_utf8(row);
+  const std::u32string chars = cp1252::decode_utf8(row);
   EXPECT_EQ(chars.substr(f.cursor->column - 4, 5), U"KS23 ");
 }
 

@@ -66,8 +66,8 @@ std::string render_text(std::string_view bytes) {
   std::string out = "\"";
   for (const char b : bytes.substr(0, end)) {
     const auto byte = static_cast<unsigned char>(b);
-    const auto c = cp1252::to_unicode(byte);
-    if (c && *c >= 0x20 && *c != 0x7F && !(*c >= 0x80 && *c < 0xA0) && b != '"' && b != '<') {
+    const auto c = cp1252::printable(byte);
+    if (c && b != '"' && b != '<') {
       cp1252::append_utf8(out, *c);
     } else {
       char hex[8];
