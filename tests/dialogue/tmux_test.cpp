@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/dialogue/process.h"
+#include "tests/support/options.h"
 
 namespace {
 
@@ -64,18 +65,6 @@ class Tmux {
   bool started_ = false;
 };
 
-const char* const descriptions[] = {
-    "Arquivos Externos Associados ao Número de Série",
-    "Chamadas por Número de Série",
-    "Dados Gerais do Número de Série",
-    "Garantia Extendida do Número de Série",
-    "Geral do Cliente do Número de Série",
-    "Observação do Número de Série do Produto",
-    "Rastreabilidade do Número de Série Explodido",
-    "Rastreabilidade do Número de Série Implodido",
-    "Status do Número de Série",
-};
-
 TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
   if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(dialogue_test::consulta() + "; echo \"EXIT=$?\"; sleep 600");
@@ -83,7 +72,8 @@ TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
 
   ASSERT_TRUE(tmux.shows("Opções de consulta:"));
   const std::string first = tmux.screen();
-  for (const char* d : descriptions) EXPECT_NE(first.find(d), std::string::npos) << d;
+  for (const auto& o : expected::options)
+    EXPECT_NE(first.find(o.text), std::string::npos) << o.text;
 
   tmux.keys({"KS23A00012345", "Tab"});
   ASSERT_TRUE(tmux.shows("Refrigerador Frost Free 410 L Inox 220 V"));

@@ -13,30 +13,14 @@
 #include "common/field.h"
 #include "common/module_call.h"
 #include "module_files.h"
+#include "tests/support/options.h"
 
 namespace {
 
 using namespace std::literals;
 using catalogue::Lstp0870;
 
-// The options as a reader sees them; the catalogue holds them in
-// Windows-1252, one byte a letter.
-struct Option {
-  std::string_view text;  // UTF-8
-  std::size_t bytes;
-  std::string_view program;
-};
-constexpr Option options[] = {
-    {"Arquivos Externos Associados ao Número de Série", 47, "KSTP2231"},
-    {"Chamadas por Número de Série", 28, "KSTP2232"},
-    {"Dados Gerais do Número de Série", 31, "KSTP2233"},
-    {"Garantia Extendida do Número de Série", 37, "KSTP2234"},
-    {"Geral do Cliente do Número de Série", 35, "KSTP2235"},
-    {"Observação do Número de Série do Produto", 40, "KSTP2236"},
-    {"Rastreabilidade do Número de Série Explodido", 44, "KSTP2237"},
-    {"Rastreabilidade do Número de Série Implodido", 44, "KSTP2238"},
-    {"Status do Número de Série", 25, "KSTP2239"},
-};
+using expected::options;
 
 std::string cp1252_of(std::string_view utf8) { return cp1252::from_utf8(utf8).value(); }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "common/cp1252.h"
+#include "tests/support/options.h"
 
 namespace frontend_test {
 namespace {
@@ -93,17 +94,8 @@ std::string notice(std::string_view status, std::string_view text_in) {
 }
 
 std::string option_list() {
-  static const char* const descriptions[] = {"Arquivos Externos Associados ao Número de Série",
-                                             "Chamadas por Número de Série",
-                                             "Dados Gerais do Número de Série",
-                                             "Garantia Extendida do Número de Série",
-                                             "Geral do Cliente do Número de Série",
-                                             "Observação do Número de Série do Produto",
-                                             "Rastreabilidade do Número de Série Explodido",
-                                             "Rastreabilidade do Número de Série Implodido",
-                                             "Status do Número de Série"};
   std::string list;
-  for (const char* d : descriptions) list += pad(cp1252(d), 55) + "\n";
+  for (const auto& o : expected::options) list += pad(cp1252(o.text), 55) + "\n";
   list.resize(99 * 56, ' ');
   return list;
 }
