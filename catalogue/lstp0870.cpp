@@ -2,6 +2,7 @@
 // keeps them for as long as it stays loaded.
 #include "catalogue/lstp0870.h"
 
+#include <compare>
 #include <cstring>
 
 #include "common/module_storage.h"
@@ -107,11 +108,11 @@ void hand_out_first(const Fields& f, Params& p) {
 
 void find_step(Fields& f, Params& p) {
   constexpr Digits<2> last_entry{'9', '9'};
-  for (f.search_index.set(1); app::compare_digits(f.search_index, f.table_count) <= 0 &&
-                              app::compare_digits(f.search_index, last_entry) <= 0;
+  for (f.search_index.set(1); std::is_lteq(app::compare_digits(f.search_index, f.table_count)) &&
+                              std::is_lteq(app::compare_digits(f.search_index, last_entry));
        f.search_index.set(f.search_index.value() + 1)) {
     const auto i = f.search_index.value() - 1;
-    if (app::compare_bytes(f.option_table[i].description.view(), p.option_text.view()) == 0) {
+    if (f.option_table[i].description.equals(p.option_text.view())) {
       std::memcpy(p.option_no.bytes, f.search_index.bytes + 1, 2);
       p.program = f.program_table[i].program;
       p.level = f.program_table[i].level;

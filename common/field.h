@@ -120,7 +120,7 @@ concept Field = Record<T> && requires {
 
 template <std::size_t N>
 constexpr bool Chars<N>::equals(std::string_view text) const noexcept {
-  return compare_bytes(view(), text) == 0;
+  return std::is_eq(compare_bytes(view(), text));
 }
 
 // Two digit fields of any widths: the shorter is extended with leading
