@@ -4,11 +4,12 @@
 // dlopen/dlsym/dlclose. Prints the ratios after the runs.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <sys/personality.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,36 +61,61 @@ template <class Module>
   return with_fields(a, [&](auto&... f) { return Module::call(entry, f...); });
 }
 
-using Noop14 = modcall::Module<"PGMS\\TST\\NOOP14.DLL", Chars<1>, Digits<2>, Chars<8>, Chars<55>,
-                               Chars<8>, Digits<1>, Digits<2>, catalogue::OptionList, Digits<5>,
-                               Chars<2>, Chars<8>, Chars<15>, Word32, Word32>;
+template <modcall::ModuleName Name>
+using Noop = modcall::Module<Name, Chars<1>, Digits<2>, Chars<8>, Chars<55>, Chars<8>, Digits<1>,
+                             Digits<2>, catalogue::OptionList, Digits<5>, Chars<2>, Chars<8>,
+                             Chars<15>, Word32, Word32>;
+using Noop14 = Noop<"PGMS\\TST\\NOOP14.DLL">;
 using Entry14 = int (*)(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
                         void*, void*, void*);
-
-const std::string noop14_file = BENCH_MODULE_TREE "/PGMS/TST/NOOP14.so";
 
 void use_bench_tree() { modcall::set_module_root(BENCH_MODULE_TREE); }
 void use_production_tree() { modcall::set_module_root(""); }
 
-void literal_call(benchmark::State& state) {
-  use_bench_tree();
-  modcall::CallTableEntry entry{};
-  Args a(' ');
-  call_with<Noop14>(entry, a);  // resolves once
-  for (auto _ : state) benchmark::DoNotOptimize(call_with<Noop14>(entry, a));
-  Noop14::unload();  // the load and unload benchmarks start from nothing
+// ---- a call by literal name against a direct call ----
+
+// The fields a calling module passes, in its storage.
+Args caller_fields(' ');
+
+// What a caller keeps to reach NOOP14: its CALL-TABLE entry, or the plain
+// function pointer of a direct call. Where that sits against the stack
+// changes the time of a call by more than the run-time does, so both calls
+// are made from the same 64 places, each at another offset in its page.
+struct Caller {
+  modcall::CallTableEntry entry;
+  Entry14 fn;
+  char rest_of_page[4096 + 64 - sizeof(modcall::CallTableEntry) - sizeof(Entry14)];
+};
+constexpr std::size_t places = 64;
+Caller callers[places];
+
+// Each call is made from a step of its own, as a module makes it; both
+// steps start on a cache line, so neither gains from where its code falls.
+[[gnu::noinline, gnu::aligned(64)]] modcall::ReturnCode literal_step(Caller& c) {
+  return call_with<Noop14>(c.entry, caller_fields);
+}
+[[gnu::noinline, gnu::aligned(64)]] modcall::ReturnCode direct_step(Caller& c) {
+  return with_fields(caller_fields, [&](auto&... f) { return c.fn(&f...); });
 }
 
-void direct_call(benchmark::State& state) {
+template <modcall::ReturnCode (*step)(Caller&)>
+void call_from_every_place(benchmark::State& state) {
   use_bench_tree();
-  modcall::CallTableEntry entry{};
-  Args a(' ');
-  call_with<Noop14>(entry, a);
-  const auto fn = reinterpret_cast<Entry14>(entry.handle.entry);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(with_fields(a, [&](auto&... f) { return fn(&f...); }));
-  Noop14::unload();
+  for (auto& c : callers) {
+    c.entry = {};
+    literal_step(c);  // resolves once
+    c.fn = reinterpret_cast<Entry14>(c.entry.handle.entry);
+  }
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(step(callers[i++ % places]));
 }
+
+void literal_call(benchmark::State& state) { call_from_every_place<literal_step>(state); }
+void direct_call(benchmark::State& state) { call_from_every_place<direct_step>(state); }
+
+// ---- the catalogue against a plain copy and a plain compare loop ----
+
+constexpr const char* last_option = "Status do N\xFAmero de S\xE9rie";
 
 void catalogue_call(benchmark::State& state, char code) {
   use_production_tree();
@@ -97,7 +123,7 @@ void catalogue_call(benchmark::State& state, char code) {
   Args first(' ');
   call_with<catalogue::Lstp0870>(entry, first);  // builds the tables
   Args a(code);
-  if (code != ' ') a.option_text.set("Status do N\xFAmero de S\xE9rie");  // the last entry
+  if (code != ' ') a.option_text.set(last_option);
   for (auto _ : state) {
     benchmark::DoNotOptimize(call_with<catalogue::Lstp0870>(entry, a));
     benchmark::ClobberMemory();
@@ -133,7 +159,7 @@ void plain_copy(benchmark::State& state) {
 void compare_loop(benchmark::State& state) {
   const catalogue::OptionList& list = built_list();
   Chars<55> text;
-  text.set("Status do N\xFAmero de S\xE9rie");
+  text.set(last_option);
   for (auto _ : state) {
     benchmark::DoNotOptimize(&list);
     benchmark::DoNotOptimize(&text);
@@ -148,16 +174,17 @@ void compare_loop(benchmark::State& state) {
   }
 }
 
+// ---- a path-field call and its unload against raw dlopen/dlsym/dlclose ----
+
 void path_call_and_unload(benchmark::State& state) {
   use_bench_tree();
   using ByPath = modcall::PathModule<Chars<1>, Digits<2>, Chars<8>, Chars<55>, Chars<8>, Digits<1>,
                                      Digits<2>, catalogue::OptionList, Digits<5>, Chars<2>,
                                      Chars<8>, Chars<15>, Word32, Word32>;
   Chars<40> path;
-  path.set("PGMS\\TST\\NOOP14.DLL");
+  path.set("PGMS\\TST\\LOAD14.DLL");
   modcall::PathCallEntry entry{};
   Args a(' ');
-  modcall::unload(path);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         with_fields(a, [&](auto&... f) { return ByPath::call(path, entry, f...); }));
@@ -165,13 +192,12 @@ void path_call_and_unload(benchmark::State& state) {
   }
 }
 
-// path_call_and_unload without the run-time.
 void raw_dlopen(benchmark::State& state) {
-  use_bench_tree();
+  const std::string file = BENCH_MODULE_TREE "/PGMS/TST/LOAD14.so";
   Args a(' ');
   for (auto _ : state) {
-    void* library = dlopen(noop14_file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const auto fn = reinterpret_cast<Entry14>(dlsym(library, "NOOP14"));
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto fn = reinterpret_cast<Entry14>(dlsym(library, "LOAD14"));
     benchmark::DoNotOptimize(with_fields(a, [&](auto&... f) { return fn(&f...); }));
     dlclose(library);
   }
@@ -186,24 +212,21 @@ BENCHMARK(compare_loop);
 BENCHMARK(path_call_and_unload);
 BENCHMARK(raw_dlopen);
 
-// Keeps the fastest repetition of each benchmark by CPU time: on a busy
-// machine that is the one least disturbed.
+// Keeps the median repetition of each benchmark by CPU time: on a shared
+// machine single repetitions stray both ways.
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double t = run.GetAdjustedCPUTime();
-      auto [it, fresh] = fastest_.try_emplace(run.run_name.function_name, t);
-      if (!fresh) it->second = std::min(it->second, t);
-    }
+    for (const auto& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
     ConsoleReporter::ReportRuns(runs);
   }
 
   void print_ratio(const std::string& of, const std::string& to, double target = 0) const {
-    const auto a = fastest_.find(of), b = fastest_.find(to);
-    if (a == fastest_.end() || b == fastest_.end()) return;
-    const double ratio = a->second / b->second;
+    const auto a = times_.find(of), b = times_.find(to);
+    if (a == times_.end() || b == times_.end()) return;
+    const double ratio = median(a->second) / median(b->second);
     std::printf("ratio %s/%s = %.2f", of.c_str(), to.c_str(), ratio);
     if (target > 0)
       std::printf("  (target at most %.1f: %s)", target, ratio <= target ? "met" : "MISSED");
@@ -211,12 +234,29 @@ class Collector : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, double> fastest_;
+  static double median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  }
+
+  std::map<std::string, std::vector<double>> times_;
 };
+
+// Address-space randomisation moves the modules, the stack and the storage
+// from one run to the next, which alone moves the ratio of two 14-argument
+// calls by a third. The benchmark runs itself again in one fixed layout so
+// that runs can be compared; where that is refused it goes on as it is.
+void run_in_a_fixed_layout(char** argv) {
+  const int persona = personality(0xffffffff);
+  if (persona == -1 || (persona & ADDR_NO_RANDOMIZE) != 0) return;
+  if (personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE) == -1) return;
+  execv("/proc/self/exe", argv);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  run_in_a_fixed_layout(argv);
   // Several repetitions, interleaved, unless the command line says otherwise.
   std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=9"),
                           const_cast<char*>("--benchmark_enable_random_interleaving=true")};
