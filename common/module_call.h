@@ -33,15 +33,19 @@ struct LoadState {
   std::uint64_t load_id;
 };
 
-// A module handle as a CALL-TABLE entry keeps it. All zero means empty.
-struct Handle {
-  const LoadState* module;
-  std::uint64_t load_id;
-  void* entry;
+namespace detail {
+// What an empty handle refers to: a load that no handle ever records, so an
+// empty handle is never current and the check needs no null test.
+extern const LoadState no_module;
+}  // namespace detail
 
-  [[nodiscard]] bool current() const noexcept {
-    return module != nullptr && module->load_id == load_id;
-  }
+// A module handle as a CALL-TABLE entry keeps it; empty until resolved.
+struct Handle {
+  const LoadState* module = &detail::no_module;
+  std::uint64_t load_id = 0;
+  void* entry = nullptr;
+
+  [[nodiscard]] bool current() const noexcept { return module->load_id == load_id; }
 };
 
 // A CALL-TABLE entry for one module called by a literal name. It lives in

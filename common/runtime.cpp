@@ -12,6 +12,10 @@
 #include "common/module_call.h"
 
 namespace modcall {
+
+// Never equal to the load id 0 of an empty handle.
+const LoadState detail::no_module{UINT64_MAX};
+
 namespace {
 
 struct LoadedModule {

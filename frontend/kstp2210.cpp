@@ -14,7 +14,7 @@ namespace frontend {
 namespace {
 
 modcall::ModuleStorage<Fields> storage;
-CallTable call_table;  // zero filled by the load, so every entry starts empty
+CallTable call_table;  // set up by each load of the file, so every entry starts empty
 
 }  // namespace
 

@@ -59,7 +59,7 @@ struct Fields {
 
 // One entry per module called by a literal name, shared by every place that
 // calls it, and one for every call through TARGET-PATH. Kept apart from
-// Fields because an empty entry is all zeros, not spaces.
+// Fields, whose bytes the first call sets to spaces: an entry starts empty.
 struct CallTable {
   modcall::CallTableEntry task_registry;
   modcall::CallTableEntry lock_release;
