@@ -91,10 +91,13 @@ Caller callers[places];
 
 // Each call is made from a step of its own, as a module makes it; both
 // steps start on a cache line, so neither gains from where its code falls.
-[[gnu::noinline, gnu::aligned(64)]] modcall::ReturnCode literal_step(Caller& c) {
+// No interprocedural changes either: otherwise the compiler hands the direct
+// step its function pointer in a register, loaded outside the step, and the
+// direct call no longer reads what a caller keeps.
+[[gnu::noipa, gnu::aligned(64)]] modcall::ReturnCode literal_step(Caller& c) {
   return call_with<Noop14>(c.entry, caller_fields);
 }
-[[gnu::noinline, gnu::aligned(64)]] modcall::ReturnCode direct_step(Caller& c) {
+[[gnu::noipa, gnu::aligned(64)]] modcall::ReturnCode direct_step(Caller& c) {
   return with_fields(caller_fields, [&](auto&... f) { return c.fn(&f...); });
 }
 
