@@ -17,6 +17,7 @@
 #include "catalogue/lstp0870.h"
 #include "common/field.h"
 #include "common/module_call.h"
+#include "tests/support/catalogue_args.h"
 
 namespace {
 
@@ -24,42 +25,9 @@ using app::Chars;
 using app::Digits;
 using app::Word32;
 
-// The catalogue's fourteen arguments.
-struct Args {
-  Chars<1> function;
-  Digits<2> option_no;
-  Chars<8> caller_id;
-  Chars<55> option_text;
-  Chars<8> program;
-  Digits<1> level;
-  Digits<2> count;
-  catalogue::OptionList list;
-  Digits<5> status;
-  Chars<2> ctx_1;
-  Chars<8> ctx_2;
-  Chars<15> ctx_3;
-  Word32 word_1;
-  Word32 word_2;
-
-  explicit Args(char code) {
-    std::memset(this, ' ', sizeof *this);
-    function.bytes[0] = code;
-  }
-};
-
-// Passes the fourteen fields, in their order, to f; always inlined, so that
-// each benchmark measures its own call and nothing around it.
-template <class F>
-[[gnu::always_inline]] inline modcall::ReturnCode with_fields(Args& a, F f) {
-  return f(a.function, a.option_no, a.caller_id, a.option_text, a.program, a.level, a.count, a.list,
-           a.status, a.ctx_1, a.ctx_2, a.ctx_3, a.word_1, a.word_2);
-}
-
-template <class Module>
-[[gnu::always_inline]] inline modcall::ReturnCode call_with(modcall::CallTableEntry& entry,
-                                                            Args& a) {
-  return with_fields(a, [&](auto&... f) { return Module::call(entry, f...); });
-}
+using Args = expected::CatalogueArgs;
+using expected::call_with;
+using expected::with_fields;
 
 template <modcall::ModuleName Name>
 using Noop = modcall::Module<Name, Chars<1>, Digits<2>, Chars<8>, Chars<55>, Chars<8>, Digits<1>,
@@ -75,7 +43,7 @@ void use_production_tree() { modcall::set_module_root(""); }
 // ---- a call by literal name against a direct call ----
 
 // The fields a calling module passes, in its storage.
-Args caller_fields(' ');
+Args caller_fields(' ', ' ');
 
 // What a caller keeps to reach NOOP14: its CALL-TABLE entry, or the plain
 // function pointer of a direct call. Where that sits against the stack
@@ -123,9 +91,9 @@ constexpr const char* last_option = "Status do N\xFAmero de S\xE9rie";
 void catalogue_call(benchmark::State& state, char code) {
   use_production_tree();
   modcall::CallTableEntry entry{};
-  Args first(' ');
+  Args first(' ', ' ');
   call_with<catalogue::Lstp0870>(entry, first);  // builds the tables
-  Args a(code);
+  Args a(' ', code);
   if (code != ' ') a.option_text.set(last_option);
   for (auto _ : state) {
     benchmark::DoNotOptimize(call_with<catalogue::Lstp0870>(entry, a));
@@ -141,7 +109,7 @@ const catalogue::OptionList& built_list() {
   static const catalogue::OptionList list = [] {
     use_production_tree();
     modcall::CallTableEntry entry{};
-    Args a(' ');
+    Args a(' ', ' ');
     call_with<catalogue::Lstp0870>(entry, a);
     return a.list;
   }();
@@ -150,7 +118,7 @@ const catalogue::OptionList& built_list() {
 
 void plain_copy(benchmark::State& state) {
   const catalogue::OptionList& from = built_list();
-  Args a(' ');
+  Args a(' ', ' ');
   for (auto _ : state) {
     benchmark::DoNotOptimize(&from);
     std::memcpy(&a.list, &from, sizeof a.list);
@@ -187,7 +155,7 @@ void path_call_and_unload(benchmark::State& state) {
   Chars<40> path;
   path.set("PGMS\\TST\\LOAD14.DLL");
   modcall::PathCallEntry entry{};
-  Args a(' ');
+  Args a(' ', ' ');
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         with_fields(a, [&](auto&... f) { return ByPath::call(path, entry, f...); }));
@@ -197,7 +165,7 @@ void path_call_and_unload(benchmark::State& state) {
 
 void raw_dlopen(benchmark::State& state) {
   const std::string file = BENCH_MODULE_TREE "/PGMS/TST/LOAD14.so";
-  Args a(' ');
+  Args a(' ', ' ');
   for (auto _ : state) {
     void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     const auto fn = reinterpret_cast<Entry14>(dlsym(library, "LOAD14"));

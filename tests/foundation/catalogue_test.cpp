@@ -13,6 +13,7 @@
 #include "common/field.h"
 #include "common/module_call.h"
 #include "module_files.h"
+#include "tests/support/catalogue_args.h"
 #include "tests/support/options.h"
 
 namespace {
@@ -38,25 +39,8 @@ std::string expected_list() {
 // The 14 arguments, each filled with a byte the catalogue never writes, so
 // that whatever it writes shows.
 constexpr char sentinel = '\xA5';
-struct Args {
-  app::Chars<1> function;
-  app::Digits<2> option_no;
-  app::Chars<8> caller_id;
-  app::Chars<55> option_text;
-  app::Chars<8> program;
-  app::Digits<1> level;
-  app::Digits<2> count;
-  catalogue::OptionList list;
-  app::Digits<5> status;
-  app::Chars<2> ctx_1;
-  app::Chars<8> ctx_2;
-  app::Chars<15> ctx_3;
-  app::Word32 word_1;
-  app::Word32 word_2;
-
-  Args(char code, std::string_view text_cp1252 = {}) {
-    std::memset(this, sentinel, sizeof *this);
-    function.bytes[0] = code;
+struct Args : expected::CatalogueArgs {
+  Args(char code, std::string_view text_cp1252 = {}) : CatalogueArgs(sentinel, code) {
     if (!text_cp1252.empty()) option_text.set(text_cp1252);
   }
 };
@@ -94,11 +78,7 @@ class Catalogue : public ::testing::Test {
   void SetUp() override { Lstp0870::unload(); }
   void TearDown() override { Lstp0870::unload(); }
 
-  modcall::ReturnCode plain_call(Args& a) {
-    return Lstp0870::call(entry_, a.function, a.option_no, a.caller_id, a.option_text, a.program,
-                          a.level, a.count, a.list, a.status, a.ctx_1, a.ctx_2, a.ctx_3, a.word_1,
-                          a.word_2);
-  }
+  modcall::ReturnCode plain_call(Args& a) { return expected::call_with<Lstp0870>(entry_, a); }
   // Calls the catalogue; gives back what changed. Every call returns 0.
   Names call(Args& a) {
     const Args before = a;

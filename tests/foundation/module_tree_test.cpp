@@ -16,6 +16,7 @@
 #include "common/module_call.h"
 #include "elf_symbols.h"
 #include "module_files.h"
+#include "tests/support/catalogue_args.h"
 
 namespace {
 
@@ -121,19 +122,9 @@ TEST_F(RelocatedTree, LoadsTheCopysModuleWhenTheRootNamesTheCopy) {
   ASSERT_EQ(modcall::module_root(), copy_.string());
 
   modcall::CallTableEntry entry{};
-  app::Chars<1> function{' '};
-  app::Digits<2> option_no, count;
-  app::Chars<8> caller, program, ctx_2;
-  app::Chars<55> text;
-  app::Digits<1> level;
-  catalogue::OptionList list;
-  app::Digits<5> status;
-  app::Chars<2> ctx_1;
-  app::Chars<15> ctx_3;
-  app::Word32 word_1, word_2;
-  catalogue::Lstp0870::call(entry, function, option_no, caller, text, program, level, count, list,
-                            status, ctx_1, ctx_2, ctx_3, word_1, word_2);
-  EXPECT_EQ(program.view(), "KSTP2231");
+  expected::CatalogueArgs args(' ', ' ');
+  expected::call_with<catalogue::Lstp0870>(entry, args);
+  EXPECT_EQ(args.program.view(), "KSTP2231");
 
   Dl_info info{};
   ASSERT_NE(dladdr(entry.handle.entry, &info), 0);
