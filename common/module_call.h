@@ -72,7 +72,7 @@ void set_module_root(std::string_view root);
 // Resolves a literal name into its table entry. A literal name that cannot
 // be resolved has no failure path in its callers: the process ends here with
 // one line on standard error naming the module and the file looked for.
-// While the trace is on, the handle recorded is never current, so that every
+// While the trace is on, the handle is left empty, so that every
 // call comes back here and is traced.
 void* resolve_literal(std::string_view name, CallTableEntry& entry);
 // Resolves a path-field name afresh; nullptr when it cannot be resolved.

@@ -144,13 +144,10 @@ LoadedModule* load(std::string_view name, const MappedName& mapped, const char**
   return &m;
 }
 
-// A load id no load ever gets: a handle that holds it is never current.
-constexpr std::uint64_t never_current = UINT64_MAX;
-
-// While the trace is on, handles are recorded stale, so that every call by a
+// While the trace is on, handles stay empty, so that every call by a
 // literal name takes the resolving path, which traces it.
 void record(Handle& handle, const LoadedModule& m) {
-  handle = {&m.state, detail::trace_on ? never_current : m.state.load_id, m.entry};
+  handle = detail::trace_on ? Handle{} : Handle{&m.state, m.state.load_id, m.entry};
 }
 
 // Every handle recorded so far goes stale; the modules stay loaded, and the
