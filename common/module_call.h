@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "common/field.h"
 
@@ -147,6 +148,8 @@ struct ModuleName {
 template <ModuleName Name, app::Record... Fields>
 struct Module {
   static constexpr std::string_view name = Name.view();
+  // The declared fields, for a module that serves this interface.
+  using Params = std::tuple<Fields...>;
 
   // A recorded handle that is still current costs one generation compare;
   // anything else resolves the name again.
@@ -162,6 +165,8 @@ struct Module {
 // call. When the field names no module the call is skipped and gives 0.
 template <app::Record... Fields>
 struct PathModule {
+  using Params = std::tuple<Fields...>;
+
   static ReturnCode call(const app::Chars<40>& path, PathCallEntry& entry, Fields&... args) {
     void* fn = resolve_path(path, entry);
     if (fn == nullptr) return 0;

@@ -10,28 +10,22 @@
 
 namespace platform {
 
+template <class Params>
+struct FieldBinder;
+
 template <app::Record... Fields>
-struct FieldBinder {
+struct FieldBinder<std::tuple<Fields...>> {
   template <class... Args>
   requires(sizeof...(Args) == sizeof...(Fields)) static std::tuple<Fields&...> bind(Args*... args) {
     return {*static_cast<Fields*>(args)...};
   }
 };
 
-template <class Interface>
-struct EntryParams;
-
-template <modcall::ModuleName Name, app::Record... Fields>
-struct EntryParams<modcall::Module<Name, Fields...>> : FieldBinder<Fields...> {};
-
-template <app::Record... Fields>
-struct EntryParams<modcall::PathModule<Fields...>> : FieldBinder<Fields...> {};
-
 // The entry's arguments as references to the interface's fields, in order:
 // `auto [a, b] = bind_params<outside::Utnotice>(p1, p2);`
 template <class Interface, class... Args>
 auto bind_params(Args*... args) {
-  return EntryParams<Interface>::bind(args...);
+  return FieldBinder<typename Interface::Params>::bind(args...);
 }
 
 }  // namespace platform

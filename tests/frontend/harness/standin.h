@@ -16,18 +16,7 @@
 namespace standin {
 
 template <class Interface>
-struct Signature;
-template <modcall::ModuleName Name, class... Fields>
-struct Signature<modcall::Module<Name, Fields...>> {
-  using Params = std::tuple<Fields...>;
-};
-template <class... Fields>
-struct Signature<modcall::PathModule<Fields...>> {
-  using Params = std::tuple<Fields...>;
-};
-
-template <class Interface>
-using Params = typename Signature<Interface>::Params;
+using Params = typename Interface::Params;
 
 struct Nothing {
   void operator()(auto&...) const noexcept {}
