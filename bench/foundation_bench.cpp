@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/lstp0870.h"
 #include "common/field.h"
 #include "common/module_call.h"
+#include "outside/lstp0870.h"
 #include "tests/support/catalogue_args.h"
 
 namespace {
@@ -30,9 +30,9 @@ using expected::call_with;
 using expected::with_fields;
 
 template <modcall::ModuleName Name>
-using Noop = modcall::Module<Name, Chars<1>, Digits<2>, Chars<8>, Chars<55>, Chars<8>, Digits<1>,
-                             Digits<2>, catalogue::OptionList, Digits<5>, Chars<2>, Chars<8>,
-                             Chars<15>, Word32, Word32>;
+using Noop =
+    modcall::Module<Name, Chars<1>, Digits<2>, Chars<8>, Chars<55>, Chars<8>, Digits<1>, Digits<2>,
+                    outside::OptionList, Digits<5>, Chars<2>, Chars<8>, Chars<15>, Word32, Word32>;
 using Noop14 = Noop<"PGMS\\TST\\NOOP14.DLL">;
 using Entry14 = int (*)(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
                         void*, void*, void*);
@@ -92,11 +92,11 @@ void catalogue_call(benchmark::State& state, char code) {
   use_production_tree();
   modcall::CallTableEntry entry{};
   Args first(' ', ' ');
-  call_with<catalogue::Lstp0870>(entry, first);  // builds the tables
+  call_with<outside::Lstp0870>(entry, first);  // builds the tables
   Args a(' ', code);
   if (code != ' ') a.option_text.set(last_option);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(call_with<catalogue::Lstp0870>(entry, a));
+    benchmark::DoNotOptimize(call_with<outside::Lstp0870>(entry, a));
     benchmark::ClobberMemory();
   }
 }
@@ -105,19 +105,19 @@ void catalogue_list(benchmark::State& state) { catalogue_call(state, ' '); }
 void catalogue_find(benchmark::State& state) { catalogue_call(state, 'D'); }
 
 // The list as the catalogue hands it out, made once.
-const catalogue::OptionList& built_list() {
-  static const catalogue::OptionList list = [] {
+const outside::OptionList& built_list() {
+  static const outside::OptionList list = [] {
     use_production_tree();
     modcall::CallTableEntry entry{};
     Args a(' ', ' ');
-    call_with<catalogue::Lstp0870>(entry, a);
+    call_with<outside::Lstp0870>(entry, a);
     return a.list;
   }();
   return list;
 }
 
 void plain_copy(benchmark::State& state) {
-  const catalogue::OptionList& from = built_list();
+  const outside::OptionList& from = built_list();
   Args a(' ', ' ');
   for (auto _ : state) {
     benchmark::DoNotOptimize(&from);
@@ -128,7 +128,7 @@ void plain_copy(benchmark::State& state) {
 
 // The find's work done plainly: the nine lines compared 55 bytes at a time.
 void compare_loop(benchmark::State& state) {
-  const catalogue::OptionList& list = built_list();
+  const outside::OptionList& list = built_list();
   Chars<55> text;
   text.set(last_option);
   for (auto _ : state) {
@@ -150,8 +150,8 @@ void compare_loop(benchmark::State& state) {
 void path_call_and_unload(benchmark::State& state) {
   use_bench_tree();
   using ByPath = modcall::PathModule<Chars<1>, Digits<2>, Chars<8>, Chars<55>, Chars<8>, Digits<1>,
-                                     Digits<2>, catalogue::OptionList, Digits<5>, Chars<2>,
-                                     Chars<8>, Chars<15>, Word32, Word32>;
+                                     Digits<2>, outside::OptionList, Digits<5>, Chars<2>, Chars<8>,
+                                     Chars<15>, Word32, Word32>;
   Chars<40> path;
   path.set("PGMS\\TST\\LOAD14.DLL");
   modcall::PathCallEntry entry{};

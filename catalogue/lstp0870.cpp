@@ -1,17 +1,18 @@
 // LSTP0870: builds its option tables on the first call after a load and
 // keeps them for as long as it stays loaded.
-#include "catalogue/lstp0870.h"
-
 #include <compare>
 #include <cstring>
 
 #include "common/module_storage.h"
+#include "outside/lstp0870.h"
 
 namespace catalogue {
 namespace {
 
 using app::Chars;
 using app::Digits;
+using outside::Lstp0870;
+using outside::OptionList;
 
 struct OptionEntry {
   Chars<55> description;
@@ -131,45 +132,39 @@ void first_call(Fields& f, Params& p) {
   hand_out_first(f, p);
 }
 
+// Any other function code does nothing.
 void by_function(Fields& f, Params& p) {
-  switch (p.function_code.bytes[0]) {
-    case rebuild:
-      clear_step(f);
-      load_step(f);
-      p.count = f.table_count;
-      hand_out_list(f, p);
-      break;
-    case list:
-      p.option_text.clear();
-      hand_out_list(f, p);
-      p.count = f.table_count;
-      hand_out_first(f, p);
-      break;
-    case find:
-    case find_too:
-      find_step(f, p);
-      break;
-    default:
-      break;
+  const auto& code = p.function_code;
+  if (code.equals(Lstp0870::rebuild)) {
+    clear_step(f);
+    load_step(f);
+    p.count = f.table_count;
+    hand_out_list(f, p);
+  } else if (code.equals(Lstp0870::list)) {
+    p.option_text.clear();
+    hand_out_list(f, p);
+    p.count = f.table_count;
+    hand_out_first(f, p);
+  } else if (code.equals(Lstp0870::find) || code.equals(Lstp0870::find_too)) {
+    find_step(f, p);
   }
 }
 
-}  // namespace
-}  // namespace catalogue
-
 // Parameters 3 and 9 to 14 are declared and never touched.
-MODCALL_ENTRY LSTP0870(void* function_code, void* option_no, void*, void* option_text,
-                       void* program, void* level, void* count, void* list, void*, void*, void*,
-                       void*, void*, void*) {
-  using namespace catalogue;
+modcall::ReturnCode serve(Chars<1>& function_code, Digits<2>& option_no, Chars<8>&,
+                          Chars<55>& option_text, Chars<8>& program, Digits<1>& level,
+                          Digits<2>& count, OptionList& list, app::StatusCode&, Chars<2>&,
+                          Chars<8>&, Chars<15>&, app::CtxWord&, app::CtxWord&) {
   Fields& f = storage.on_entry();
-  Params p{*static_cast<Chars<1>*>(function_code), *static_cast<Digits<2>*>(option_no),
-           *static_cast<Chars<55>*>(option_text),  *static_cast<Chars<8>*>(program),
-           *static_cast<Digits<1>*>(level),        *static_cast<Digits<2>*>(count),
-           *static_cast<OptionList*>(list)};
+  Params p{function_code, option_no, option_text, program, level, count, list};
   if (!f.loaded_flag.equals("1"))
     first_call(f, p);
   else
     by_function(f, p);
   return f.return_code;
 }
+
+}  // namespace
+}  // namespace catalogue
+
+MODCALL_SERVE(LSTP0870, 14, outside::Lstp0870, catalogue::serve)

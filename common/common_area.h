@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/field.h"
 
@@ -43,5 +44,10 @@ inline constexpr std::size_t ca_params_width = 200;
 
 // The two context words that follow the area in every call carrying context.
 using CtxWord = Word32;
+
+// STATUS-CODE: the outcome channel between modules. Each module interface
+// names the codes it writes; "00000" alone means no error.
+using StatusCode = Digits<5>;
+inline constexpr std::uint64_t status_ok = 0;
 
 }  // namespace app

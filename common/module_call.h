@@ -17,11 +17,69 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 
 #include "common/field.h"
 
 // Declares a module's entry: the one symbol its file exports.
 #define MODCALL_ENTRY extern "C" __attribute__((visibility("default"))) int
+
+// Defines the entry ID of a module that serves INTERFACE: COUNT pointers,
+// bound to the interface's declared fields and handed to the function (or
+// function object) that follows, which gives back the return code or
+// nothing for 0. The count must match the interface, and a literal name's
+// last component must be ID:
+//   MODCALL_SERVE(UTNOTICE, 2, outside::Utnotice, fill_text)
+#define MODCALL_SERVE(ID, COUNT, INTERFACE, ...)                           \
+  static_assert(::modcall::names_entry<INTERFACE>(MODCALL_TEXT(ID)),       \
+                "the interface names another entry");                      \
+  MODCALL_ENTRY ID(MODCALL_PARAMS_##COUNT) {                               \
+    return ::modcall::serve<INTERFACE>(__VA_ARGS__, MODCALL_ARGS_##COUNT); \
+  }
+
+#define MODCALL_TEXT(x) MODCALL_TEXT_(x)
+#define MODCALL_TEXT_(x) #x
+// One parameter list and one argument list for each count in use.
+#define MODCALL_PARAMS_1 void* p1
+#define MODCALL_PARAMS_2 MODCALL_PARAMS_1, void* p2
+#define MODCALL_PARAMS_3 MODCALL_PARAMS_2, void* p3
+#define MODCALL_PARAMS_4 MODCALL_PARAMS_3, void* p4
+#define MODCALL_PARAMS_5 MODCALL_PARAMS_4, void* p5
+#define MODCALL_PARAMS_6 MODCALL_PARAMS_5, void* p6
+#define MODCALL_PARAMS_7 MODCALL_PARAMS_6, void* p7
+#define MODCALL_PARAMS_8 MODCALL_PARAMS_7, void* p8
+#define MODCALL_PARAMS_9 MODCALL_PARAMS_8, void* p9
+#define MODCALL_PARAMS_10 MODCALL_PARAMS_9, void* p10
+#define MODCALL_PARAMS_11 MODCALL_PARAMS_10, void* p11
+#define MODCALL_PARAMS_12 MODCALL_PARAMS_11, void* p12
+#define MODCALL_PARAMS_13 MODCALL_PARAMS_12, void* p13
+#define MODCALL_PARAMS_14 MODCALL_PARAMS_13, void* p14
+#define MODCALL_PARAMS_15 MODCALL_PARAMS_14, void* p15
+#define MODCALL_PARAMS_16 MODCALL_PARAMS_15, void* p16
+#define MODCALL_PARAMS_17 MODCALL_PARAMS_16, void* p17
+#define MODCALL_PARAMS_18 MODCALL_PARAMS_17, void* p18
+#define MODCALL_PARAMS_19 MODCALL_PARAMS_18, void* p19
+#define MODCALL_PARAMS_20 MODCALL_PARAMS_19, void* p20
+#define MODCALL_ARGS_1 p1
+#define MODCALL_ARGS_2 MODCALL_ARGS_1, p2
+#define MODCALL_ARGS_3 MODCALL_ARGS_2, p3
+#define MODCALL_ARGS_4 MODCALL_ARGS_3, p4
+#define MODCALL_ARGS_5 MODCALL_ARGS_4, p5
+#define MODCALL_ARGS_6 MODCALL_ARGS_5, p6
+#define MODCALL_ARGS_7 MODCALL_ARGS_6, p7
+#define MODCALL_ARGS_8 MODCALL_ARGS_7, p8
+#define MODCALL_ARGS_9 MODCALL_ARGS_8, p9
+#define MODCALL_ARGS_10 MODCALL_ARGS_9, p10
+#define MODCALL_ARGS_11 MODCALL_ARGS_10, p11
+#define MODCALL_ARGS_12 MODCALL_ARGS_11, p12
+#define MODCALL_ARGS_13 MODCALL_ARGS_12, p13
+#define MODCALL_ARGS_14 MODCALL_ARGS_13, p14
+#define MODCALL_ARGS_15 MODCALL_ARGS_14, p15
+#define MODCALL_ARGS_16 MODCALL_ARGS_15, p16
+#define MODCALL_ARGS_17 MODCALL_ARGS_16, p17
+#define MODCALL_ARGS_18 MODCALL_ARGS_17, p18
+#define MODCALL_ARGS_19 MODCALL_ARGS_18, p19
+#define MODCALL_ARGS_20 MODCALL_ARGS_19, p20
 
 namespace modcall {
 
@@ -142,6 +200,12 @@ struct ModuleName {
   [[nodiscard]] constexpr std::string_view view() const noexcept { return {text, N - 1}; }
 };
 
+// The entry a name calls: its last component without ".DLL".
+[[nodiscard]] constexpr std::string_view entry_of(std::string_view name) noexcept {
+  name = name.substr(name.rfind('\\') + 1);
+  return name.ends_with(".DLL") ? name.substr(0, name.size() - 4) : name;
+}
+
 // A module reached by a literal name, with the fields its entry declares.
 // Calls pass exactly those fields or records, so a wrong width or a missing argument
 // does not compile.
@@ -174,5 +238,46 @@ struct PathModule {
   }
   static void unload(const app::Chars<40>& path) noexcept { modcall::unload(path); }
 };
+
+// ---- the receiving side ----
+
+namespace detail {
+
+template <class Params>
+struct Receiver;
+
+template <app::Record... Fields>
+struct Receiver<std::tuple<Fields...>> {
+  template <class Serve>
+  static int serve(Serve&& serve, AsPointer<Fields>... args) {
+    if constexpr (std::is_void_v<decltype(serve(*static_cast<Fields*>(args)...))>) {
+      serve(*static_cast<Fields*>(args)...);
+      return 0;
+    } else {
+      return serve(*static_cast<Fields*>(args)...);
+    }
+  }
+};
+
+}  // namespace detail
+
+// Whether an interface may be served by the entry `id`: a literal name must
+// end in it; a path field may name any module.
+template <class Interface>
+[[nodiscard]] constexpr bool names_entry(std::string_view id) noexcept {
+  if constexpr (requires { Interface::name; })
+    return entry_of(Interface::name) == id;
+  else
+    return true;
+}
+
+// Hands an entry's arguments to `serve` as references to the fields the
+// interface declares, in order, for this call only. One pointer per field.
+template <class Interface, class Serve, class... Args>
+int serve(Serve&& serve, Args*... args) {
+  static_assert(sizeof...(Args) == std::tuple_size_v<typename Interface::Params>,
+                "the entry takes one pointer per declared field");
+  return detail::Receiver<typename Interface::Params>::serve(serve, args...);
+}
 
 }  // namespace modcall

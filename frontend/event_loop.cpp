@@ -69,8 +69,8 @@ void EntryCall::refresh() {
 }
 
 void EntryCall::show_busy() {
-  f_.call_function.set("S");
-  data_.msg_number.set(busy_message);
+  f_.call_function.set(outside::Utbusy::show);
+  data_.msg_number.set(outside::Utbusy::please_wait);
   f_.return_code = outside::Utbusy::call(calls_.busy, f_.call_function, data_.msg_number);
   restore_screen_set();
 }
@@ -78,7 +78,7 @@ void EntryCall::show_busy() {
 // The hide passes MSG-NUMBER as the show left it; the unload makes every
 // show meet the indicator freshly loaded.
 void EntryCall::hide_busy() {
-  f_.call_function.set("N");
+  f_.call_function.set(outside::Utbusy::hide);
   f_.return_code = outside::Utbusy::call(calls_.busy, f_.call_function, data_.msg_number);
   restore_screen_set();
   outside::Utbusy::unload();

@@ -3,9 +3,11 @@
 // anything but "00000", so an unreported failure keeps them idle.
 #include <compare>
 
-#include "catalogue/lstp0870.h"
 #include "frontend/kstp2210.h"
+#include "outside/kstp2210.h"
 #include "outside/kstv2210.h"
+#include "outside/launched.h"
+#include "outside/lstp0870.h"
 
 namespace frontend {
 
@@ -14,7 +16,7 @@ namespace frontend {
 void EntryCall::first_load() {
   load_list();
   if (!status_ok() || !data_.param_flag.equals("1")) return;
-  data_.serial_no = app::take<app::Chars<15>, 216>(f_.child_area);
+  data_.serial_no = outside::params<outside::LayoutA>(f_.child_area).serial_no;
   data_.object_name.set(object::serial_number);
   validate();
 }
@@ -24,7 +26,7 @@ void EntryCall::first_load() {
 void EntryCall::load_list() {
   if (!status_ok()) return;
   call_catalogue();
-  if (status_ok() && data_.option_count.is(0)) data_.status_code.set(status::no_options);
+  if (status_ok() && data_.option_count.is(0)) data_.status_code.set(outside::Kstp2210::no_options);
 }
 
 // OBJECT-NAME holds "NUMERO-SERIE" on both roads in, so the validator always
@@ -41,7 +43,7 @@ void EntryCall::validate() {
 
 // Unguarded: the catalogue never writes STATUS-CODE, so it stays as it was.
 void EntryCall::lookup() {
-  data_.cat_function.set("D");
+  data_.cat_function.set(outside::Lstp0870::find_too);
   call_catalogue();
 }
 
@@ -55,12 +57,12 @@ void EntryCall::level_check() {
 bool EntryCall::option_level_refused() {
   const bool lower =
       std::is_lt(app::compare_bytes(data_.option_level.view(), common_area_.ca_level.view()));
-  if (lower) data_.status_code.set(status::level_too_low);
+  if (lower) data_.status_code.set(outside::Kstp2210::level_too_low);
   return lower;
 }
 
 void EntryCall::call_catalogue() {
-  f_.return_code = catalogue::Lstp0870::call(
+  f_.return_code = outside::Lstp0870::call(
       calls_.catalogue, data_.cat_function, f_.option_number, f_.own_id, data_.option_text,
       data_.option_program, data_.option_level, data_.option_count, data_.option_list,
       data_.status_code, common_area_.ca_ctx_1, common_area_.ca_ctx_2, common_area_.ca_ctx_3,

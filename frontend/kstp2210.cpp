@@ -3,6 +3,7 @@
 #include "frontend/kstp2210.h"
 
 #include "common/module_storage.h"
+#include "outside/kstp2210.h"
 #include "outside/kstv2210.h"
 #include "outside/rlsk0417.h"
 #include "outside/utgetdat.h"
@@ -102,7 +103,7 @@ void EntryCall::new_screen_set() {
 void EntryCall::shutdown() {
   // Whether or not this entry called it: the next entry meets it afresh.
   outside::Kstv2210::unload();
-  f_.call_function.set("E");
+  f_.call_function.set(outside::Uttaskrg::at_end);
   call_task_registry();
   f_.release_function.set("1");
   f_.release_arg_1.clear();
@@ -124,13 +125,19 @@ void EntryCall::fetch_message_text() {
   f_.return_code = outside::Utnotice::call(calls_.notice, data_.status_code, data_.msg_text);
 }
 
-bool EntryCall::status_ok() const noexcept { return data_.status_code.is(status::ok); }
+bool EntryCall::status_ok() const noexcept { return data_.status_code.is(app::status_ok); }
 
 }  // namespace frontend
 
-MODCALL_ENTRY KSTP2210(void* common_area, void* ctx_word_1, void* ctx_word_2) {
-  using namespace frontend;
-  EntryCall call(storage.on_entry(), call_table, *static_cast<app::CommonArea*>(common_area),
-                 *static_cast<app::CtxWord*>(ctx_word_1), *static_cast<app::CtxWord*>(ctx_word_2));
-  return call.run();
+namespace frontend {
+namespace {
+
+modcall::ReturnCode serve(app::CommonArea& common_area, app::CtxWord& ctx_word_1,
+                          app::CtxWord& ctx_word_2) {
+  return EntryCall(storage.on_entry(), call_table, common_area, ctx_word_1, ctx_word_2).run();
 }
+
+}  // namespace
+}  // namespace frontend
+
+MODCALL_SERVE(KSTP2210, 3, outside::Kstp2210, frontend::serve)

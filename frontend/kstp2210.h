@@ -8,28 +8,23 @@
 #include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
-#include "frontend/screen_data.h"
+#include "outside/screen_control.h"
+#include "outside/screen_data.h"
 
 namespace frontend {
 
-// Texts the module writes or compares, byte for byte over the full width.
+using outside::own_screen_set;
+using outside::ScreenControl;
+using outside::ScreenData;
+using outside::ScreenExtra;
+namespace object = outside::object;
+
+// Texts the module writes, byte for byte over the full width.
 namespace text {
 inline constexpr std::string_view own_id = "KSTP2210";
 inline constexpr std::string_view version = "01.00";
 inline constexpr std::string_view version_date = "07/10/03";
-inline constexpr std::string_view detail_module = "KSTP2211";
-inline constexpr std::string_view layout_a_query = "KSTP2233";
-inline constexpr std::string_view layout_b_query = "KSTP2235";
 }  // namespace text
-
-// The only status codes the module writes itself.
-namespace status {
-inline constexpr unsigned ok = 0;
-inline constexpr unsigned no_options = 330;
-inline constexpr unsigned level_too_low = 255;
-}  // namespace status
-
-inline constexpr unsigned busy_message = 2286;
 
 // Every field of the module, one copy per load: all spaces at load, then the
 // start values.
@@ -126,6 +121,8 @@ class EntryCall {
   void process();
   void run_query();
   void build_params();
+  void layout_b();
+  void layout_c();
   bool registry_go_ahead(std::string_view target);
   void call_task_registry();
   void build_child_area();

@@ -2,16 +2,17 @@
 // path the task registry gives, each with its own copy of the caller's area.
 #include "frontend/kstp2210.h"
 #include "outside/launched.h"
+#include "outside/uttaskrg.h"
 
 namespace frontend {
 
 // The detail window hands back the serial number it leaves in its area.
 void EntryCall::open_detail() {
-  if (!registry_go_ahead(text::detail_module)) return;
+  if (!registry_go_ahead(outside::detail_window_id)) return;
   build_child_area();
   layout_a();
   launch();
-  data_.serial_no = app::take<app::Chars<15>, 216>(f_.child_area);
+  data_.serial_no = outside::params<outside::LayoutA>(f_.child_area).serial_no;
   restore_screen_set();
 }
 
@@ -33,20 +34,13 @@ void EntryCall::run_query() {
 
 // The layout is chosen by all 8 bytes of the identifier, case included.
 void EntryCall::build_params() {
-  if (f_.target_id.equals(text::layout_a_query)) {
-    layout_a();
-  } else if (f_.target_id.equals(text::layout_b_query)) {
-    f_.child_area.ca_param_flag.set("1");
-    app::put<216>(f_.child_area, data_.sn_detail_8);
-    app::put<217>(f_.child_area, data_.sn_detail_9);
-  } else {
-    // Layout C carries no flag: CA-PARAM-FLAG stays a space.
-    app::put<216>(f_.child_area, data_.serial_no);
-    app::put<231>(f_.child_area, data_.sn_detail_1);
-    app::put<239>(f_.child_area, data_.sn_detail_2);
-    app::put<247>(f_.child_area, data_.sn_detail_3);
-    app::put<263>(f_.child_area, data_.sn_detail_4);
-    app::put<318>(f_.child_area, data_.sn_detail_7);
+  switch (outside::layout_for(f_.target_id.view())) {
+    case outside::Layout::a:
+      return layout_a();
+    case outside::Layout::b:
+      return layout_b();
+    case outside::Layout::c:
+      return layout_c();
   }
 }
 
@@ -55,10 +49,10 @@ void EntryCall::build_params() {
 bool EntryCall::registry_go_ahead(std::string_view target) {
   f_.target_path.clear();
   f_.target_id.set(target);
-  f_.call_function.set("I");
+  f_.call_function.set(outside::Uttaskrg::before_launch);
   call_task_registry();
   if (status_ok()) return true;
-  data_.status_code.set(status::ok);
+  data_.status_code.set(app::status_ok);
   return false;
 }
 
@@ -74,8 +68,27 @@ void EntryCall::build_child_area() {
 }
 
 void EntryCall::layout_a() {
-  f_.child_area.ca_param_flag.set("1");
-  app::put<216>(f_.child_area, data_.serial_no);
+  auto& p = outside::params<outside::LayoutA>(f_.child_area);
+  p.ca_param_flag.set("1");
+  p.serial_no = data_.serial_no;
+}
+
+void EntryCall::layout_b() {
+  auto& p = outside::params<outside::LayoutB>(f_.child_area);
+  p.ca_param_flag.set("1");
+  p.sn_detail_8 = data_.sn_detail_8;
+  p.sn_detail_9 = data_.sn_detail_9;
+}
+
+// Layout C carries no flag: CA-PARAM-FLAG stays a space.
+void EntryCall::layout_c() {
+  auto& p = outside::params<outside::LayoutC>(f_.child_area);
+  p.serial_no = data_.serial_no;
+  p.sn_detail_1 = data_.sn_detail_1;
+  p.sn_detail_2 = data_.sn_detail_2;
+  p.sn_detail_3 = data_.sn_detail_3;
+  p.sn_detail_4 = data_.sn_detail_4;
+  p.sn_detail_7 = data_.sn_detail_7;
 }
 
 // Resolved afresh on every call, and unloaded even when the call was skipped,

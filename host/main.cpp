@@ -6,12 +6,10 @@
 
 #include "common/module_call.h"
 #include "host/caller.h"
+#include "outside/kstp2210.h"
 #include "platform/screen/screen.h"
 
 namespace {
-
-using Kstp2210 =
-    modcall::Module<"PGMS\\KST\\KSTP2210.DLL", app::CommonArea, app::CtxWord, app::CtxWord>;
 
 // Exit status when a script does not fit the screens it meets.
 constexpr int script_failed = 2;
@@ -61,7 +59,8 @@ int run(const Options& o) {
   if (!o.trace.empty()) modcall::set_trace_file(o.trace);
 
   modcall::CallTableEntry entry{};
-  const modcall::ReturnCode rc = Kstp2210::call(entry, call.area, call.ctx_word_1, call.ctx_word_2);
+  const modcall::ReturnCode rc =
+      outside::Kstp2210::call(entry, call.area, call.ctx_word_1, call.ctx_word_2);
   screen::finish();
   if (screen::script_error()) return script_failed;
   return rc;

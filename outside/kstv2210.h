@@ -2,6 +2,9 @@
 // the ten detail fields. Unloaded at the end of every front-end entry.
 #pragma once
 
+#include <cstdint>
+
+#include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
 
@@ -9,11 +12,17 @@ namespace outside {
 
 // OBJECT-NAME, SERIAL-NO, SN-DETAIL-1 to SN-DETAIL-10, STATUS-CODE, OWN-ID,
 // then the context tail.
-using Kstv2210 =
-    modcall::Module<"PGMS\\KST\\KSTV2210.DLL", app::Chars<18>, app::Chars<15>, app::Digits<8>,
-                    app::Digits<8>, app::Chars<16>, app::Chars<55>, app::Chars<1>, app::Chars<2>,
-                    app::Chars<4>, app::Chars<1>, app::Digits<5>, app::Chars<20>, app::Digits<5>,
-                    app::Chars<8>, app::Chars<2>, app::Chars<8>, app::Chars<15>, app::Word32,
-                    app::Word32>;
+struct Kstv2210
+    : modcall::Module<"PGMS\\KST\\KSTV2210.DLL", app::Chars<18>, app::Chars<15>, app::Digits<8>,
+                      app::Digits<8>, app::Chars<16>, app::Chars<55>, app::Chars<1>, app::Chars<2>,
+                      app::Chars<4>, app::Chars<1>, app::Digits<5>, app::Chars<20>, app::StatusCode,
+                      app::Chars<8>, app::Chars<2>, app::Chars<8>, app::Chars<15>, app::CtxWord,
+                      app::CtxWord> {
+  // Its refusals in STATUS-CODE; "00000" when the number is known.
+  static constexpr std::uint64_t serial_blank = 22101;
+  static constexpr std::uint64_t serial_malformed = 22102;
+  static constexpr std::uint64_t serial_unknown = 22103;
+  static constexpr std::uint64_t serial_data_unavailable = 22104;
+};
 
 }  // namespace outside

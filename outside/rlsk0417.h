@@ -1,6 +1,7 @@
 // RLSK0417, the lock release: the front-end's last call. Never unloaded.
 #pragma once
 
+#include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
 
@@ -10,6 +11,6 @@ namespace outside {
 // CTX-WORD-1, CTX-WORD-2.
 using Rlsk0417 =
     modcall::Module<"PGMS\\RLS\\RLSK0417.DLL", app::Chars<1>, app::Chars<15>, app::Chars<8>,
-                    app::Chars<8>, app::Chars<80>, app::Chars<15>, app::Word32, app::Word32>;
+                    app::Chars<8>, app::Chars<80>, app::Chars<15>, app::CtxWord, app::CtxWord>;
 
 }  // namespace outside

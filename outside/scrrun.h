@@ -5,11 +5,11 @@
 
 #include "common/field.h"
 #include "common/module_call.h"
-#include "frontend/screen_data.h"
 #include "outside/screen_control.h"
+#include "outside/screen_data.h"
 
 namespace outside {
 
-using Scrrun = modcall::Module<"SCRRUN", ScreenControl, frontend::ScreenData, ScreenExtra>;
+using Scrrun = modcall::Module<"SCRRUN", ScreenControl, ScreenData, ScreenExtra>;
 
 }  // namespace outside

@@ -2,12 +2,21 @@
 // "N" takes it down. Unloaded after every hide.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "common/field.h"
 #include "common/module_call.h"
 
 namespace outside {
 
 // CALL-FUNCTION, MSG-NUMBER.
-using Utbusy = modcall::Module<"PGMS\\UTBUSY.DLL", app::Chars<1>, app::Digits<4>>;
+struct Utbusy : modcall::Module<"PGMS\\UTBUSY.DLL", app::Chars<1>, app::Digits<4>> {
+  // CALL-FUNCTION.
+  static constexpr std::string_view show = "S";
+  static constexpr std::string_view hide = "N";
+  // The message the front-end shows while it works: "Aguarde...".
+  static constexpr std::uint64_t please_wait = 2286;
+};
 
 }  // namespace outside

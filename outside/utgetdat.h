@@ -1,6 +1,7 @@
 // UTGETDAT, the start-up service. Never unloaded.
 #pragma once
 
+#include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
 
@@ -8,6 +9,6 @@ namespace outside {
 
 // DATE-RESULT, then the context tail.
 using Utgetdat = modcall::Module<"PGMS\\UTGETDAT.DLL", app::Chars<21>, app::Chars<2>, app::Chars<8>,
-                                 app::Chars<15>, app::Word32, app::Word32>;
+                                 app::Chars<15>, app::CtxWord, app::CtxWord>;
 
 }  // namespace outside

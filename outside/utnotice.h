@@ -2,12 +2,13 @@
 // Never unloaded.
 #pragma once
 
+#include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
 
 namespace outside {
 
 // STATUS-CODE, MSG-TEXT.
-using Utnotice = modcall::Module<"PGMS\\UTNOTICE.DLL", app::Digits<5>, app::Chars<62>>;
+using Utnotice = modcall::Module<"PGMS\\UTNOTICE.DLL", app::StatusCode, app::Chars<62>>;
 
 }  // namespace outside

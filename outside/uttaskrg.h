@@ -2,6 +2,10 @@
 // launch, "E" reports the end. Never unloaded.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+#include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
 
@@ -9,8 +13,15 @@ namespace outside {
 
 // CALL-FUNCTION, OWN-ID, TARGET-ID, TARGET-PATH, CA-CTX-4, STATUS-CODE,
 // CTX-WORD-1, CTX-WORD-2.
-using Uttaskrg =
-    modcall::Module<"PGMS\\UTTASKRG.DLL", app::Chars<1>, app::Chars<8>, app::Chars<8>,
-                    app::Chars<40>, app::Chars<15>, app::Digits<5>, app::Word32, app::Word32>;
+struct Uttaskrg
+    : modcall::Module<"PGMS\\UTTASKRG.DLL", app::Chars<1>, app::Chars<8>, app::Chars<8>,
+                      app::Chars<40>, app::Chars<15>, app::StatusCode, app::CtxWord, app::CtxWord> {
+  // CALL-FUNCTION.
+  static constexpr std::string_view before_launch = "I";
+  static constexpr std::string_view at_end = "E";
+  // Its refusals in STATUS-CODE; "00000" is the go-ahead.
+  static constexpr std::uint64_t not_launchable = 801;
+  static constexpr std::uint64_t unknown_function = 802;
+};
 
 }  // namespace outside

@@ -3,19 +3,18 @@
 // back where it received the number.
 #include "outside/launched.h"
 #include "platform/kst/pages.h"
-#include "platform/utility/entry_params.h"
 
-MODCALL_ENTRY KSTP2211(void* child_area, void* ctx_word_1, void* ctx_word_2) {
-  [[maybe_unused]] auto [area, word_1, word_2] =
-      platform::bind_params<outside::Launched>(child_area, ctx_word_1, ctx_word_2);
-  const auto serial_no = kst::params_as<kst::LayoutA>(area).serial_no;
+namespace {
+
+void detail_window(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
+  auto& params = outside::params<outside::LayoutA>(area);
   const kst::SampleRead sample = kst::read_sample_data();
-  const screen::Page page = kst::detail_page(serial_no, sample);
-  if (!sample.data) {
-    screen::show_page(page);
-    return 0;
-  }
+  const screen::Page page = kst::detail_page(params.serial_no, sample);
+  if (!sample.data) return screen::show_page(page);
   if (const auto chosen = screen::choose(page, kst::serial_items(*sample.data)))
-    app::put<offsetof(app::CommonArea, ca_param_data)>(area, (*sample.data)[*chosen].serial_no);
-  return 0;
+    params.serial_no = (*sample.data)[*chosen].serial_no;
 }
+
+}  // namespace
+
+MODCALL_SERVE(KSTP2211, 3, outside::Launched, detail_window)

@@ -2,19 +2,16 @@
 // ten details.
 #include "outside/kstv2210.h"
 #include "platform/kst/validation.h"
-#include "platform/utility/entry_params.h"
 
-MODCALL_ENTRY KSTV2210(void* object_name, void* serial_no, void* sn_detail_1, void* sn_detail_2,
-                       void* sn_detail_3, void* sn_detail_4, void* sn_detail_5, void* sn_detail_6,
-                       void* sn_detail_7, void* sn_detail_8, void* sn_detail_9, void* sn_detail_10,
-                       void* status_code, void* own_id, void* ca_ctx_1, void* ca_ctx_2,
-                       void* ca_ctx_3, void* ctx_word_1, void* ctx_word_2) {
-  [[maybe_unused]] auto [object, serial, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, code, caller,
-                         ctx_1, ctx_2, ctx_3, word_1, word_2] =
-      platform::bind_params<outside::Kstv2210>(
-          object_name, serial_no, sn_detail_1, sn_detail_2, sn_detail_3, sn_detail_4, sn_detail_5,
-          sn_detail_6, sn_detail_7, sn_detail_8, sn_detail_9, sn_detail_10, status_code, own_id,
-          ca_ctx_1, ca_ctx_2, ca_ctx_3, ctx_word_1, ctx_word_2);
+namespace {
+
+using app::Chars;
+using app::Digits;
+
+void validate(Chars<18>& /*object*/, Chars<15>& serial, Digits<8>& d1, Digits<8>& d2, Chars<16>& d3,
+              Chars<55>& d4, Chars<1>& d5, Chars<2>& d6, Chars<4>& d7, Chars<1>& d8, Digits<5>& d9,
+              Chars<20>& d10, app::StatusCode& code, Chars<8>& /*caller*/, Chars<2>&, Chars<8>&,
+              Chars<15>&, app::CtxWord&, app::CtxWord&) {
   kst::SerialDetails details;
   code.set(kst::validate_serial(serial, details));
   d1 = details.sn_detail_1;
@@ -27,5 +24,8 @@ MODCALL_ENTRY KSTV2210(void* object_name, void* serial_no, void* sn_detail_1, vo
   d8 = details.sn_detail_8;
   d9 = details.sn_detail_9;
   d10 = details.sn_detail_10;
-  return 0;
 }
+
+}  // namespace
+
+MODCALL_SERVE(KSTV2210, 19, outside::Kstv2210, validate)

@@ -53,7 +53,7 @@ std::vector<std::string> serial_answer(const Chars<15>& serial_no, const SampleD
   return lines;
 }
 
-std::vector<std::string> customer_answer(const LayoutB& p, const SampleData& data) {
+std::vector<std::string> customer_answer(const outside::LayoutB& p, const SampleData& data) {
   std::vector<std::string> lines;
   for (const SerialRecord& r : data)
     if (r.details.sn_detail_8.equals(p.sn_detail_8.view()) &&
@@ -68,13 +68,13 @@ std::vector<std::string> answer(const app::CommonArea& area, Layout layout,
                                 const SampleData& data) {
   switch (layout) {
     case Layout::a:
-      return serial_answer(params_as<LayoutA>(area).serial_no, data);
+      return serial_answer(outside::params<outside::LayoutA>(area).serial_no, data);
     case Layout::b:
-      return customer_answer(params_as<LayoutB>(area), data);
+      return customer_answer(outside::params<outside::LayoutB>(area), data);
     case Layout::c:
       break;
   }
-  return serial_answer(params_as<LayoutC>(area).serial_no, data);
+  return serial_answer(outside::params<outside::LayoutC>(area).serial_no, data);
 }
 
 }  // namespace
@@ -104,19 +104,19 @@ std::vector<std::string> detail_lines(const SerialDetails& d) {
 std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout) {
   switch (layout) {
     case Layout::a: {
-      const auto p = params_as<LayoutA>(area);
+      const auto p = outside::params<outside::LayoutA>(area);
       return {labelled("Indicador", flag_text(p.ca_param_flag)),
               labelled("Número de série", shown(p.serial_no))};
     }
     case Layout::b: {
-      const auto p = params_as<LayoutB>(area);
+      const auto p = outside::params<outside::LayoutB>(area);
       return {labelled("Indicador", flag_text(p.ca_param_flag)),
               detail(8, coded(p.sn_detail_8, customer_kinds)), detail(9, shown(p.sn_detail_9))};
     }
     case Layout::c:
       break;
   }
-  const auto p = params_as<LayoutC>(area);
+  const auto p = outside::params<outside::LayoutC>(area);
   return {labelled("Indicador", flag_text(p.ca_param_flag)),
           labelled("Número de série", shown(p.serial_no)),
           detail(1, date_text(p.sn_detail_1)),
@@ -154,7 +154,7 @@ std::vector<std::string> serial_items(const SampleData& data) {
 
 screen::Page query_page(std::string_view id, std::string_view title, const app::CommonArea& area,
                         const SampleRead& sample) {
-  const Layout layout = layout_for(id);
+  const Layout layout = outside::layout_for(id);
   constexpr char layout_names[] = {'A', 'B', 'C'};
   screen::Page page{std::string(title), {}, std::string(back_keys)};
   page.lines.push_back("Módulo " + std::string(id) + ", parâmetros recebidos no leiaute " +

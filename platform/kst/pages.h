@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "common/common_area.h"
-#include "platform/kst/query_params.h"
+#include "outside/launched.h"
 #include "platform/kst/sample_data.h"
 #include "platform/screen/screen.h"
 
 namespace kst {
+
+using outside::Layout;
 
 // "15/01/2023" for "20230115"; "-" for zeros.
 [[nodiscard]] std::string date_text(const Digits<8>& date);

@@ -3,15 +3,14 @@
 // It shows what it received and the sample data's answer.
 #include "outside/launched.h"
 #include "platform/kst/pages.h"
-#include "platform/utility/entry_params.h"
 
-#define QUERY_TEXT(x) #x
-#define QUERY_ID(x) QUERY_TEXT(x)
+namespace {
 
-MODCALL_ENTRY QUERY_MODULE(void* child_area, void* ctx_word_1, void* ctx_word_2) {
-  [[maybe_unused]] auto [area, word_1, word_2] =
-      platform::bind_params<outside::Launched>(child_area, ctx_word_1, ctx_word_2);
+void query(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
   screen::show_page(
-      kst::query_page(QUERY_ID(QUERY_MODULE), QUERY_TITLE, area, kst::read_sample_data()));
-  return 0;
+      kst::query_page(MODCALL_TEXT(QUERY_MODULE), QUERY_TITLE, area, kst::read_sample_data()));
 }
+
+}  // namespace
+
+MODCALL_SERVE(QUERY_MODULE, 3, outside::Launched, query)

@@ -1,6 +1,6 @@
 #include "platform/kst/validation.h"
 
-#include "platform/utility/status_codes.h"
+#include "outside/kstv2210.h"
 
 namespace kst {
 
@@ -8,19 +8,19 @@ std::uint64_t validate_serial(const Chars<15>& serial_no, SerialDetails& details
   details = blank_details();
   switch (form_of(serial_no)) {
     case SerialForm::blank:
-      return status::serial_blank;
+      return outside::Kstv2210::serial_blank;
     case SerialForm::malformed:
-      return status::serial_malformed;
+      return outside::Kstv2210::serial_malformed;
     case SerialForm::well_formed:
       break;
   }
   std::string error;
   const auto data = load_sample_data(error);
-  if (!data) return status::serial_data_unavailable;
+  if (!data) return outside::Kstv2210::serial_data_unavailable;
   const SerialRecord* record = find_serial(*data, serial_no);
-  if (record == nullptr) return status::serial_unknown;
+  if (record == nullptr) return outside::Kstv2210::serial_unknown;
   details = record->details;
-  return status::ok;
+  return app::status_ok;
 }
 
 }  // namespace kst

@@ -29,7 +29,7 @@ screen::Key function_key(int number) { return {Name::function, 0, number}; }
 }  // namespace
 
 bool serves(const ScreenControl& control) {
-  return control.sc_set_name.equals(frontend::own_screen_set);
+  return control.sc_set_name.equals(outside::own_screen_set);
 }
 
 std::size_t option_count(const ScreenData& data) {
@@ -40,7 +40,7 @@ std::size_t option_count(const ScreenData& data) {
 }
 
 std::string_view option_text(const ScreenData& data, std::size_t index) {
-  return data.option_list.view().substr(index * frontend::option_line_width, description_width);
+  return data.option_list.view().substr(index * outside::option_line_width, description_width);
 }
 
 bool Dialogue::take_up(ScreenData& data) {

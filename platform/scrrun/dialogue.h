@@ -9,20 +9,21 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/screen_data.h"
+#include "outside/screen_control.h"
+#include "outside/screen_data.h"
 #include "platform/screen/screen.h"
 
 namespace scrrun {
 
-using frontend::ScreenData;
 using outside::ScreenControl;
+using outside::ScreenData;
 
-using frontend::object::about;
-using frontend::object::detail_window;
-using frontend::object::level_check;
-using frontend::object::main_window;
-using frontend::object::option_selector;
-using frontend::object::serial_number;
+using outside::object::about;
+using outside::object::detail_window;
+using outside::object::level_check;
+using outside::object::main_window;
+using outside::object::option_selector;
+using outside::object::serial_number;
 
 // The function keys of the window; Esc and the digit do the same.
 inline constexpr int help_key = 1;

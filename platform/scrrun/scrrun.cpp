@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/cp1252.h"
-#include "common/module_call.h"
+#include "outside/scrrun.h"
 #include "platform/screen/screen.h"
 #include "platform/scrrun/dialogue.h"
 #include "platform/scrrun/window.h"
@@ -20,13 +20,13 @@ void end_dialogue(scrrun::ScreenData& data) {
   data.end_flag.set("F");
 }
 
-void serve(const scrrun::ScreenControl& control, scrrun::ScreenData& data) {
+void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::ScreenExtra&) {
   if (!scrrun::serves(control)) {
     std::string_view name = control.sc_set_name.view();
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     std::fprintf(stderr, "SCRRUN: no screen set \"%s\" here; this one serves only \"%.*s\"\n",
-                 cp1252::to_utf8(name).c_str(), static_cast<int>(frontend::own_screen_set.size()),
-                 frontend::own_screen_set.data());
+                 cp1252::to_utf8(name).c_str(), static_cast<int>(outside::own_screen_set.size()),
+                 outside::own_screen_set.data());
     return end_dialogue(data);
   }
   if (!screen::available()) {
@@ -42,8 +42,5 @@ void serve(const scrrun::ScreenControl& control, scrrun::ScreenData& data) {
 
 }  // namespace
 
-MODCALL_ENTRY SCRRUN(void* control, void* data, void* /*extra, never looked at*/) {
-  serve(*static_cast<const scrrun::ScreenControl*>(control),
-        *static_cast<scrrun::ScreenData*>(data));
-  return 0;
-}
+// SCREEN-EXTRA is never looked at.
+MODCALL_SERVE(SCRRUN, 3, outside::Scrrun, serve)

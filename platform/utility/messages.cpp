@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "outside/utbusy.h"
 #include "platform/utility/status_codes.h"
 
 namespace utility {
@@ -14,15 +15,18 @@ struct Notice {
 };
 
 constexpr Notice notices[] = {
-    {status::level_too_low, "N\xEDvel de acesso insuficiente para esta op\xE7\xE3o de consulta."},
-    {status::no_options, "Nenhuma op\xE7\xE3o de consulta dispon\xEDvel."},
-    {status::not_launchable, "Programa n\xE3o registrado para execu\xE7\xE3o nesta consulta."},
-    {status::unknown_function, "Fun\xE7\xE3o inv\xE1lida para o registro de tarefas."},
-    {status::serial_blank, "Informe o n\xFAmero de s\xE9rie."},
-    {status::serial_malformed,
+    {outside::Kstp2210::level_too_low,
+     "N\xEDvel de acesso insuficiente para esta op\xE7\xE3o de consulta."},
+    {outside::Kstp2210::no_options, "Nenhuma op\xE7\xE3o de consulta dispon\xEDvel."},
+    {outside::Uttaskrg::not_launchable,
+     "Programa n\xE3o registrado para execu\xE7\xE3o nesta consulta."},
+    {outside::Uttaskrg::unknown_function, "Fun\xE7\xE3o inv\xE1lida para o registro de tarefas."},
+    {outside::Kstv2210::serial_blank, "Informe o n\xFAmero de s\xE9rie."},
+    {outside::Kstv2210::serial_malformed,
      "N\xFAmero de s\xE9rie inv\xE1lido: use de 6 a 15 letras A-Z, 0-9 ou -."},
-    {status::serial_unknown, "N\xFAmero de s\xE9rie n\xE3o encontrado no cadastro."},
-    {status::serial_data_unavailable, "Cadastro de n\xFAmeros de s\xE9rie indispon\xEDvel."},
+    {outside::Kstv2210::serial_unknown, "N\xFAmero de s\xE9rie n\xE3o encontrado no cadastro."},
+    {outside::Kstv2210::serial_data_unavailable,
+     "Cadastro de n\xFAmeros de s\xE9rie indispon\xEDvel."},
 };
 static_assert(std::ranges::all_of(notices, [](const Notice& n) { return n.text.size() <= 62; }),
               "every text fits MSG-TEXT");
@@ -39,7 +43,7 @@ struct BusyText {
 };
 
 constexpr BusyText busy_texts[] = {
-    {2286, "Aguarde..."},
+    {outside::Utbusy::please_wait, "Aguarde..."},
 };
 
 }  // namespace
@@ -51,7 +55,7 @@ std::optional<std::string_view> notice_text(const app::Digits<5>& code) {
 }
 
 void fill_notice(const app::Digits<5>& code, app::Chars<62>& msg_text) {
-  if (code.is(status::ok)) {
+  if (code.is(app::status_ok)) {
     msg_text.clear();
   } else if (const auto known = notice_text(code)) {
     msg_text.set(*known);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/utility/status_codes.h"
+#include "outside/uttaskrg.h"
 
 namespace utility {
 namespace {
@@ -27,20 +27,16 @@ void path_of(const app::Chars<8>& id, app::Chars<40>& path) {
 
 void register_task(const app::Chars<1>& function, const app::Chars<8>& target_id,
                    app::Chars<40>& target_path, app::Digits<5>& status_code) {
-  switch (function.bytes[0]) {
-    case before_launch:
-      if (launchable(target_id)) {
-        path_of(target_id, target_path);
-        status_code.set(status::ok);
-      } else {
-        status_code.set(status::not_launchable);
-      }
-      break;
-    case at_end:
-      break;
-    default:
-      status_code.set(status::unknown_function);
-      break;
+  using outside::Uttaskrg;
+  if (function.equals(Uttaskrg::before_launch)) {
+    if (launchable(target_id)) {
+      path_of(target_id, target_path);
+      status_code.set(app::status_ok);
+    } else {
+      status_code.set(Uttaskrg::not_launchable);
+    }
+  } else if (!function.equals(Uttaskrg::at_end)) {
+    status_code.set(Uttaskrg::unknown_function);
   }
 }
 

@@ -15,10 +15,6 @@ inline constexpr std::array<std::string_view, 10> launchable_ids = {
     "KSTP2235", "KSTP2236", "KSTP2237", "KSTP2238", "KSTP2239",
 };
 
-// Function codes.
-inline constexpr char before_launch = 'I';
-inline constexpr char at_end = 'E';
-
 // One call of the registry. "I": the go-ahead ("00000") with the module's
 // path in TARGET-PATH, or a refusal that leaves TARGET-PATH as it came.
 // "E": accepted, nothing written. Any other function is refused.

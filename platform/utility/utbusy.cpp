@@ -2,14 +2,17 @@
 // nothing: the indicator itself belongs to the screen service.
 #include "outside/utbusy.h"
 #include "platform/screen/screen.h"
-#include "platform/utility/entry_params.h"
 #include "platform/utility/messages.h"
 
-MODCALL_ENTRY UTBUSY(void* call_function, void* msg_number) {
-  auto [function, number] = platform::bind_params<outside::Utbusy>(call_function, msg_number);
-  if (function.equals("S"))
+namespace {
+
+void busy(app::Chars<1>& function, app::Digits<4>& number) {
+  if (function.equals(outside::Utbusy::show))
     screen::busy_on(utility::busy_text(number));
-  else if (function.equals("N"))
+  else if (function.equals(outside::Utbusy::hide))
     screen::busy_off();
-  return 0;
 }
+
+}  // namespace
+
+MODCALL_SERVE(UTBUSY, 2, outside::Utbusy, busy)

@@ -1,10 +1,15 @@
 // UTMANUAL: the window's help, every topic on one page. The query window has
 // a single manual, so the number and the argument choose nothing.
-#include "common/module_call.h"
+#include "outside/utmanual.h"
 #include "platform/screen/screen.h"
 #include "platform/utility/help_texts.h"
 
-MODCALL_ENTRY UTMANUAL(void* /*msg_number*/, void* /*help_arg*/) {
+namespace {
+
+void manual(app::Digits<4>& /*msg_number*/, app::Chars<62>& /*help_arg*/) {
   screen::show_page(utility::manual_page());
-  return 0;
 }
+
+}  // namespace
+
+MODCALL_SERVE(UTMANUAL, 2, outside::Utmanual, manual)

@@ -2,11 +2,12 @@
 // error, so a failed start-up is never silent.
 #include "outside/utpopup.h"
 #include "platform/screen/screen.h"
-#include "platform/utility/entry_params.h"
 #include "platform/utility/shown_text.h"
 
-MODCALL_ENTRY UTPOPUP(void* msg_text) {
-  auto [text] = platform::bind_params<outside::Utpopup>(msg_text);
-  screen::message_box("Aviso", utility::shown(text));
-  return 0;
-}
+namespace {
+
+void popup(app::Chars<62>& text) { screen::message_box("Aviso", utility::shown(text)); }
+
+}  // namespace
+
+MODCALL_SERVE(UTPOPUP, 1, outside::Utpopup, popup)

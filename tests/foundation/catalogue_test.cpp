@@ -8,18 +8,18 @@
 #include <string_view>
 
 #include "allocation_count.h"
-#include "catalogue/lstp0870.h"
 #include "common/cp1252.h"
 #include "common/field.h"
 #include "common/module_call.h"
 #include "module_files.h"
+#include "outside/lstp0870.h"
 #include "tests/support/catalogue_args.h"
 #include "tests/support/options.h"
 
 namespace {
 
 using namespace std::literals;
-using catalogue::Lstp0870;
+using outside::Lstp0870;
 
 using expected::options;
 

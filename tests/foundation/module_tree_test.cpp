@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/lstp0870.h"
 #include "common/module_call.h"
 #include "elf_symbols.h"
 #include "module_files.h"
+#include "outside/lstp0870.h"
 #include "tests/support/catalogue_args.h"
 
 namespace {
@@ -93,7 +93,7 @@ class RelocatedTree : public ::testing::Test {
     fs::copy(APP_MODULE_TREE, copy_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   }
   void TearDown() override {
-    catalogue::Lstp0870::unload();
+    outside::Lstp0870::unload();
     unsetenv("APP_MODULE_ROOT");
     modcall::set_module_root("");
     fs::remove_all(copy_);
@@ -123,7 +123,7 @@ TEST_F(RelocatedTree, LoadsTheCopysModuleWhenTheRootNamesTheCopy) {
 
   modcall::CallTableEntry entry{};
   expected::CatalogueArgs args(' ', ' ');
-  expected::call_with<catalogue::Lstp0870>(entry, args);
+  expected::call_with<outside::Lstp0870>(entry, args);
   EXPECT_EQ(args.program.view(), "KSTP2231");
 
   Dl_info info{};

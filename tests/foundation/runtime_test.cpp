@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/lstp0870.h"
 #include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
 #include "module_files.h"
 #include "outside/launched.h"
+#include "outside/lstp0870.h"
 
 namespace {
 
@@ -51,23 +51,23 @@ concept PathCallable = requires(const Chars<40>& p, modcall::PathCallEntry& e, A
 };
 using app::Digits;
 using app::Word32;
-static_assert(LiteralCallable<catalogue::Lstp0870, Chars<1>, Digits<2>, Chars<8>, Chars<55>,
-                              Chars<8>, Digits<1>, Digits<2>, catalogue::OptionList, Digits<5>,
-                              Chars<2>, Chars<8>, Chars<15>, Word32, Word32>);
-static_assert(!LiteralCallable<catalogue::Lstp0870, Chars<1>, Digits<2>, Chars<8>, Chars<54>,
-                               Chars<8>, Digits<1>, Digits<2>, catalogue::OptionList, Digits<5>,
+static_assert(LiteralCallable<outside::Lstp0870, Chars<1>, Digits<2>, Chars<8>, Chars<55>, Chars<8>,
+                              Digits<1>, Digits<2>, outside::OptionList, Digits<5>, Chars<2>,
+                              Chars<8>, Chars<15>, Word32, Word32>);
+static_assert(!LiteralCallable<outside::Lstp0870, Chars<1>, Digits<2>, Chars<8>, Chars<54>,
+                               Chars<8>, Digits<1>, Digits<2>, outside::OptionList, Digits<5>,
                                Chars<2>, Chars<8>, Chars<15>, Word32, Word32>,
               "a text one byte short");
-static_assert(!LiteralCallable<catalogue::Lstp0870, Chars<1>, Chars<2>, Chars<8>, Chars<55>,
-                               Chars<8>, Digits<1>, Digits<2>, catalogue::OptionList, Digits<5>,
-                               Chars<2>, Chars<8>, Chars<15>, Word32, Word32>,
+static_assert(!LiteralCallable<outside::Lstp0870, Chars<1>, Chars<2>, Chars<8>, Chars<55>, Chars<8>,
+                               Digits<1>, Digits<2>, outside::OptionList, Digits<5>, Chars<2>,
+                               Chars<8>, Chars<15>, Word32, Word32>,
               "characters where digits of the same width are declared");
-static_assert(!LiteralCallable<catalogue::Lstp0870, Chars<1>, Digits<2>, Chars<8>, Chars<55>,
+static_assert(!LiteralCallable<outside::Lstp0870, Chars<1>, Digits<2>, Chars<8>, Chars<55>,
                                Chars<8>, Digits<1>, Digits<2>, Chars<5543>, Digits<5>, Chars<2>,
                                Chars<8>, Chars<15>, Word32, Word32>,
               "a list one byte short");
-static_assert(!LiteralCallable<catalogue::Lstp0870, Chars<1>, Digits<2>, Chars<8>, Chars<55>,
-                               Chars<8>, Digits<1>, Digits<2>, catalogue::OptionList, Digits<5>,
+static_assert(!LiteralCallable<outside::Lstp0870, Chars<1>, Digits<2>, Chars<8>, Chars<55>,
+                               Chars<8>, Digits<1>, Digits<2>, outside::OptionList, Digits<5>,
                                Chars<2>, Chars<8>, Chars<15>, Word32>,
               "an argument missing");
 static_assert(PathCallable<outside::Launched, app::CommonArea, Word32, Word32>);

@@ -6,7 +6,7 @@
 namespace frontend_test {
 namespace {
 
-using frontend::ScreenData;
+using outside::ScreenData;
 using Allocation = FrontEnd;
 
 TEST_F(Allocation, CounterSeesTheRunTimesAllocations) {

@@ -5,7 +5,7 @@
 namespace frontend_test {
 namespace {
 
-using frontend::ScreenData;
+using outside::ScreenData;
 
 class EventLoop : public FrontEnd {
  protected:

@@ -7,7 +7,7 @@
 namespace frontend_test {
 namespace {
 
-using frontend::ScreenData;
+using outside::ScreenData;
 using Handlers = FrontEnd;
 
 // While STATUS-CODE holds a code, the list, the validation and the level

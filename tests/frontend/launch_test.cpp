@@ -7,7 +7,7 @@
 namespace frontend_test {
 namespace {
 
-using frontend::ScreenData;
+using outside::ScreenData;
 
 class Launch : public FrontEnd {
  protected:

@@ -19,7 +19,7 @@ void hand_over(app::CommonArea& area, char flag, std::string_view serial_no) {
 }
 
 TEST_F(Lifecycle, WholeEntryCallsInOrder) {
-  screen('H', "PRINCIPAL", {put(&frontend::ScreenData::help_arg, "AJUDA")});
+  screen('H', "PRINCIPAL", {put(&outside::ScreenData::help_arg, "AJUDA")});
   screen('C', "SOBRE");
 
   EXPECT_EQ(run(), 0);
@@ -131,7 +131,7 @@ TEST_F(Lifecycle, CallersSerialNumberValidatedOnlyWithFlagOne) {
 
     run();
 
-    const frontend::ScreenData window = data_at(1);
+    const outside::ScreenData window = data_at(1);
     if (flag == '1') {
       const Lines all = lines();
       const Lines::const_iterator shown = std::find(all.begin(), all.end(), busy_show);
@@ -194,7 +194,7 @@ TEST_F(Lifecycle, ShutdownReportsTheLastLaunchAttempt) {
        'X',
        "OUTRO",
        {},
-       {put(&frontend::ScreenData::status_code, "00417")},
+       {put(&outside::ScreenData::status_code, "00417")},
        task_end("00417")},
   };
   for (const Case& c : cases) {
@@ -216,18 +216,18 @@ TEST_F(Lifecycle, ShutdownReportsTheLastLaunchAttempt) {
 // the busy indicator afresh.
 TEST_F(Lifecycle, SecondEntryStartsAfresh) {
   validator_answers("00000");
-  screen('C', "NUMERO-SERIE", {put(&frontend::ScreenData::serial_no, serial)});
+  screen('C', "NUMERO-SERIE", {put(&outside::ScreenData::serial_no, serial)});
   screen('C', "OPCAO-CONSULTA",
-         {put(&frontend::ScreenData::option_text, cp1252("Status do Número de Série"))});
+         {put(&outside::ScreenData::option_text, cp1252("Status do Número de Série"))});
   screen('C', "WIN-KSTP2211");
   // The screen set leaves a byte in every position of the data block.
-  screen('X', "OUTRO", {{0, std::string(sizeof(frontend::ScreenData), 'Z')}});
+  screen('X', "OUTRO", {{0, std::string(sizeof(outside::ScreenData), 'Z')}});
   run();
   ASSERT_EQ(calls("KSTP2211").size(), 1u);
 
   recorder::reset();
   validator_answers("00000");
-  screen('C', "NUMERO-SERIE", {put(&frontend::ScreenData::serial_no, serial)});
+  screen('C', "NUMERO-SERIE", {put(&outside::ScreenData::serial_no, serial)});
   run();
 
   EXPECT_EQ(lines(), (Lines{

@@ -24,7 +24,7 @@ std::string notice_by_name(const app::Digits<5>& code) {
 
 TEST(MessageTexts, EveryCodeHasItsOwnTextInWindows1252) {
   std::set<std::string_view> seen;
-  for (const auto code : status::every_error) {
+  for (const auto code : utility::every_error) {
     SCOPED_TRACE(code);
     const auto text = utility::notice_text(test::digits<5>(code));
     ASSERT_TRUE(text.has_value());
@@ -44,9 +44,10 @@ TEST(MessageTexts, AccentedTextsEncodeBothWays) {
     std::string_view utf8;
   };
   const Case cases[] = {
-      {status::level_too_low, "Nível de acesso insuficiente para esta opção de consulta."},
-      {status::no_options, "Nenhuma opção de consulta disponível."},
-      {status::serial_unknown, "Número de série não encontrado no cadastro."},
+      {outside::Kstp2210::level_too_low,
+       "Nível de acesso insuficiente para esta opção de consulta."},
+      {outside::Kstp2210::no_options, "Nenhuma opção de consulta disponível."},
+      {outside::Kstv2210::serial_unknown, "Número de série não encontrado no cadastro."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -51,7 +51,7 @@ TEST(QueryParams, LayoutFollowsTheWholeIdentifier) {
       {"KSTP2231", Layout::c},  {"KSTP2239", Layout::c}, {"kstp2233", Layout::c},
       {"KSTP2235 ", Layout::c},
   };
-  for (const auto& [id, layout] : cases) EXPECT_EQ(kst::layout_for(id), layout) << id;
+  for (const auto& [id, layout] : cases) EXPECT_EQ(outside::layout_for(id), layout) << id;
 }
 
 TEST(QueryParams, LayoutCCarriesTheNumberAndFiveDetails) {

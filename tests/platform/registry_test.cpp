@@ -51,7 +51,7 @@ TEST(TaskRegistry, RefusesAnyOtherIdentifierWithACodeThatHasAText) {
     EXPECT_EQ(a.status_code, "00801");
     EXPECT_EQ(a.target_path, test::padded("", 40)) << "the path stays as it came";
   }
-  EXPECT_TRUE(utility::notice_text(test::digits<5>(status::not_launchable)).has_value());
+  EXPECT_TRUE(utility::notice_text(test::digits<5>(outside::Uttaskrg::not_launchable)).has_value());
 }
 
 TEST(TaskRegistry, AcceptsTheEndAndRefusesUnknownFunctions) {
@@ -62,7 +62,8 @@ TEST(TaskRegistry, AcceptsTheEndAndRefusesUnknownFunctions) {
   const Answer other = ask_registry('i', "KSTP2239", "00000");
   EXPECT_EQ(other.status_code, "00802");
   EXPECT_EQ(other.target_path, test::padded("", 40));
-  EXPECT_TRUE(utility::notice_text(test::digits<5>(status::unknown_function)).has_value());
+  EXPECT_TRUE(
+      utility::notice_text(test::digits<5>(outside::Uttaskrg::unknown_function)).has_value());
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "catalogue/lstp0870.h"
 #include "common/field.h"
 #include "common/module_call.h"
+#include "outside/lstp0870.h"
 
 namespace expected {
 
@@ -18,7 +18,7 @@ struct CatalogueArgs {
   app::Chars<8> program;
   app::Digits<1> level;
   app::Digits<2> count;
-  catalogue::OptionList list;
+  outside::OptionList list;
   app::Digits<5> status;
   app::Chars<2> ctx_1;
   app::Chars<8> ctx_2;

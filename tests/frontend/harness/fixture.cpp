@@ -102,7 +102,7 @@ std::string option_list() {
 
 std::string continued(std::string left) {
   left[96] = 'C';
-  left.replace(144, 256, pad(frontend::own_screen_set, 256));
+  left.replace(144, 256, pad(outside::own_screen_set, 256));
   return left;
 }
 
@@ -126,7 +126,7 @@ std::string fresh_screen_set(char byte_5) {
   block[132] = '\x03';
   block[133] = '\0';
   zeros(142, 2);
-  block.replace(144, 256, pad(frontend::own_screen_set, 256));
+  block.replace(144, 256, pad(outside::own_screen_set, 256));
   return block;
 }
 
@@ -148,7 +148,7 @@ std::string layout_c(std::string_view serial_no) {
 }
 
 std::string window_after_start_up(char param_flag) {
-  frontend::ScreenData d;
+  outside::ScreenData d;
   app::fill_spaces(d);
   const auto digits = [](auto& field, std::string_view text) {
     std::memcpy(field.bytes, text.data(), field.width);
@@ -263,8 +263,8 @@ std::vector<const recorder::Entry*> FrontEnd::calls(std::string_view module) {
   return out;
 }
 
-frontend::ScreenData FrontEnd::data_at(std::size_t n) {
-  frontend::ScreenData data;
+outside::ScreenData FrontEnd::data_at(std::size_t n) {
+  outside::ScreenData data;
   std::memcpy(&data, data_bytes_at(n).data(), sizeof data);
   return data;
 }

@@ -14,9 +14,9 @@
 #include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
-#include "frontend/screen_data.h"
 #include "harness/recorder.h"
 #include "outside/screen_control.h"
+#include "outside/screen_data.h"
 
 namespace frontend_test {
 
@@ -33,8 +33,8 @@ std::string pad(std::string_view text, std::size_t width);
 
 // A write into a SCREEN-DATA field, padded with spaces to its width.
 template <class F>
-recorder::Write put(F frontend::ScreenData::*field, std::string_view bytes) {
-  static const frontend::ScreenData probe{};
+recorder::Write put(F outside::ScreenData::*field, std::string_view bytes) {
+  static const outside::ScreenData probe{};
   const auto offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&(probe.*field)) -
                                                reinterpret_cast<const char*>(&probe));
   return {offset, pad(bytes, F::width)};
@@ -120,7 +120,7 @@ class FrontEnd : public ::testing::Test {
   static Lines after_event(std::size_t n);
   static std::vector<const recorder::Entry*> calls(std::string_view module);
   // SCREEN-DATA and SCREEN-CONTROL as the n-th SCRRUN call received them.
-  static frontend::ScreenData data_at(std::size_t n);
+  static outside::ScreenData data_at(std::size_t n);
   static std::string data_bytes_at(std::size_t n);
   static std::string control_at(std::size_t n);
   static std::size_t screen_calls() { return calls("SCRRUN").size(); }

@@ -5,18 +5,13 @@
 
 #include <cstddef>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
-#include <utility>
 
 #include "common/field.h"
 #include "common/module_call.h"
 #include "harness/recorder.h"
 
 namespace standin {
-
-template <class Interface>
-using Params = typename Interface::Params;
 
 struct Nothing {
   void operator()(auto&...) const noexcept {}
@@ -28,31 +23,33 @@ namespace {
 // a load or reload records the load.
 bool loaded;
 
-template <class Tuple, class Behaviour, std::size_t... I>
-int serve_fields(std::string_view id, void* const* args, Behaviour& behave,
-                 std::index_sequence<I...>) {
-  const recorder::Pause pause;
-  if (!loaded) {
-    loaded = true;
-    recorder::note_load(id);
-  }
-  const recorder::ArgSpan spans[] = {
-      {args[I], sizeof(std::tuple_element_t<I, Tuple>),
-       std::is_same_v<std::tuple_element_t<I, Tuple>, app::Word32>}...};
-  const std::size_t call = recorder::begin_call(id, spans, sizeof...(I));
-  behave(*static_cast<std::tuple_element_t<I, Tuple>*>(args[I])...);
-  return recorder::end_call(call, spans, sizeof...(I));
-}
-
 }  // namespace
 
-// Records the call, does what the stand-in does, applies the test's
-// scripted writes and gives back the test's return code.
-template <class Interface, std::size_t N, class Behaviour = Nothing>
-int serve(std::string_view id, void* const (&args)[N], Behaviour behave = {}) {
-  using P = Params<Interface>;
-  static_assert(std::tuple_size_v<P> == N, "the entry takes one pointer per declared field");
-  return serve_fields<P>(id, args, behave, std::make_index_sequence<N>{});
+// What a stand-in's entry serves: records the call, does what the stand-in
+// does, applies the test's scripted writes and gives back the test's return
+// code.
+template <class Behaviour = Nothing>
+struct Recording {
+  std::string_view id;
+  Behaviour behave;
+
+  template <app::Record... Fields>
+  int operator()(Fields&... fields) {
+    const recorder::Pause pause;
+    if (!loaded) {
+      loaded = true;
+      recorder::note_load(id);
+    }
+    recorder::ArgSpan spans[] = {{&fields, sizeof(Fields), std::is_same_v<Fields, app::Word32>}...};
+    const std::size_t call = recorder::begin_call(id, spans, sizeof...(Fields));
+    behave(fields...);
+    return recorder::end_call(call, spans, sizeof...(Fields));
+  }
+};
+
+template <class Behaviour = Nothing>
+Recording<Behaviour> recording(std::string_view id, Behaviour behave = {}) {
+  return {id, behave};
 }
 
 }  // namespace standin

@@ -3,9 +3,4 @@
 #include "outside/launched.h"
 #include "harness/standin.h"
 
-#define STANDIN_TEXT(id) #id
-#define STANDIN_NAME(id) STANDIN_TEXT(id)
-
-MODCALL_ENTRY STANDIN_ID(void* area, void* word_1, void* word_2) {
-  return standin::serve<outside::Launched>(STANDIN_NAME(STANDIN_ID), {area, word_1, word_2});
-}
+MODCALL_SERVE(STANDIN_ID, 3, outside::Launched, standin::recording(MODCALL_TEXT(STANDIN_ID)))

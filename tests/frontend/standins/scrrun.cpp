@@ -8,7 +8,7 @@
 
 namespace {
 
-void play(outside::ScreenControl& control, frontend::ScreenData& data) {
+void play(outside::ScreenControl& control, outside::ScreenData& data) {
   auto& returns = recorder::script().screen;
   if (returns.empty()) {
     data.event_code.set(" ");
@@ -32,8 +32,6 @@ void play(outside::ScreenControl& control, frontend::ScreenData& data) {
 
 }  // namespace
 
-MODCALL_ENTRY SCRRUN(void* control, void* data, void* extra) {
-  return standin::serve<outside::Scrrun>("SCRRUN", {control, data, extra},
-                                         [](outside::ScreenControl& c, frontend::ScreenData& d,
-                                            outside::ScreenExtra&) { play(c, d); });
-}
+MODCALL_SERVE(SCRRUN, 3, outside::Scrrun,
+              standin::recording("SCRRUN", [](outside::ScreenControl& c, outside::ScreenData& d,
+                                              outside::ScreenExtra&) { play(c, d); }))

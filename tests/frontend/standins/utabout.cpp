@@ -1,6 +1,4 @@
 #include "outside/utabout.h"
 #include "harness/standin.h"
 
-MODCALL_ENTRY UTABOUT(void* version_text, void* version_date, void* own_id) {
-  return standin::serve<outside::Utabout>("UTABOUT", {version_text, version_date, own_id});
-}
+MODCALL_SERVE(UTABOUT, 3, outside::Utabout, standin::recording("UTABOUT"))

@@ -1,6 +1,4 @@
 #include "outside/utbusy.h"
 #include "harness/standin.h"
 
-MODCALL_ENTRY UTBUSY(void* function, void* msg_number) {
-  return standin::serve<outside::Utbusy>("UTBUSY", {function, msg_number});
-}
+MODCALL_SERVE(UTBUSY, 2, outside::Utbusy, standin::recording("UTBUSY"))

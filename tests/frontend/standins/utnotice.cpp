@@ -4,9 +4,7 @@
 #include "harness/standin.h"
 #include "outside/utnotice.h"
 
-MODCALL_ENTRY UTNOTICE(void* status, void* msg_text) {
-  return standin::serve<outside::Utnotice>("UTNOTICE", {status, msg_text},
-                                           [](app::Digits<5>& code, app::Chars<62>& text) {
-                                             text.set("MENSAGEM " + std::string(code.view()));
-                                           });
-}
+MODCALL_SERVE(UTNOTICE, 2, outside::Utnotice,
+              standin::recording("UTNOTICE", [](app::StatusCode& code, app::Chars<62>& text) {
+                text.set("MENSAGEM " + std::string(code.view()));
+              }))

@@ -1,6 +1,4 @@
 #include "outside/utpopup.h"
 #include "harness/standin.h"
 
-MODCALL_ENTRY UTPOPUP(void* msg_text) {
-  return standin::serve<outside::Utpopup>("UTPOPUP", {msg_text});
-}
+MODCALL_SERVE(UTPOPUP, 1, outside::Utpopup, standin::recording("UTPOPUP"))

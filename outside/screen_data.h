@@ -1,52 +1,51 @@
 // SCREEN-DATA: the whole interface between the front-end KSTP2210 and its
-// screen set, with the control block that travels beside it.
+// screen set "PGMS\KST\KSTP2210", with the names of the objects whose
+// events the front-end reacts to.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
-#include "catalogue/lstp0870.h"
+#include "common/common_area.h"
 #include "common/field.h"
-#include "outside/screen_control.h"
+#include "outside/lstp0870.h"
 
-namespace frontend {
-
-using app::Chars;
-using app::Digits;
+namespace outside {
 
 struct ScreenData {
-  Digits<2> reserved_0;
-  Chars<62> msg_text;
-  Digits<4> msg_number;
-  Chars<62> help_arg;
-  Chars<2> reserved_130;
-  Chars<8> reserved_132;
-  Chars<1> end_flag;
-  Chars<1> event_code;
-  Chars<18> object_name;
-  Digits<5> reserved_160;
-  Digits<5> status_code;
-  Chars<2> reserved_170;
-  Chars<1> cat_function;
-  Digits<2> reserved_173;
-  Chars<9> reserved_175;  // nine 1-character items
-  Chars<1> param_flag;
-  Chars<55> option_text;
-  Chars<8> option_program;
-  Digits<1> option_level;
-  Chars<15> serial_no;
+  app::Digits<2> reserved_0;
+  app::Chars<62> msg_text;
+  app::Digits<4> msg_number;
+  app::Chars<62> help_arg;
+  app::Chars<2> reserved_130;
+  app::Chars<8> reserved_132;
+  app::Chars<1> end_flag;
+  app::Chars<1> event_code;
+  app::Chars<18> object_name;
+  app::Digits<5> reserved_160;
+  app::StatusCode status_code;
+  app::Chars<2> reserved_170;
+  app::Chars<1> cat_function;
+  app::Digits<2> reserved_173;
+  app::Chars<9> reserved_175;  // nine 1-character items
+  app::Chars<1> param_flag;
+  app::Chars<55> option_text;
+  app::Chars<8> option_program;
+  app::Digits<1> option_level;
+  app::Chars<15> serial_no;
   // Numbered by their place in the validator's argument list.
-  Digits<8> sn_detail_1;
-  Digits<8> sn_detail_2;
-  Chars<16> sn_detail_3;
-  Chars<55> sn_detail_4;
-  Chars<4> sn_detail_7;
-  Chars<1> sn_detail_5;
-  Chars<2> sn_detail_6;
-  Chars<1> sn_detail_8;
-  Digits<5> sn_detail_9;
-  Chars<20> sn_detail_10;
-  Digits<2> option_count;
-  catalogue::OptionList option_list;  // 99 lines of 56 bytes
+  app::Digits<8> sn_detail_1;
+  app::Digits<8> sn_detail_2;
+  app::Chars<16> sn_detail_3;
+  app::Chars<55> sn_detail_4;
+  app::Chars<4> sn_detail_7;
+  app::Chars<1> sn_detail_5;
+  app::Chars<2> sn_detail_6;
+  app::Chars<1> sn_detail_8;
+  app::Digits<5> sn_detail_9;
+  app::Chars<20> sn_detail_10;
+  app::Digits<2> option_count;
+  OptionList option_list;
 
   // What every entry starts from: display digits zeros, everything else
   // spaces, so the option list is 99 blank lines.
@@ -101,13 +100,6 @@ inline void ScreenData::start_values() noexcept {
   option_count.set(0);
 }
 
-// OPTION-LIST line n (from 1) begins at 56 * (n - 1).
-inline constexpr std::size_t option_line_width = 56;
-inline constexpr std::size_t option_lines = 99;
-
-using outside::ScreenControl;
-using outside::ScreenExtra;
-
 // The objects of the window's dialogue, as OBJECT-NAME names them.
 namespace object {
 inline constexpr std::string_view principal = "PRINCIPAL";
@@ -122,4 +114,4 @@ inline constexpr std::string_view level_check = "PRIO-MATRICULA";
 // The front-end's own screen set, as SC-SET-NAME holds it.
 inline constexpr std::string_view own_screen_set = "PGMS\\KST\\KSTP2210";
 
-}  // namespace frontend
+}  // namespace outside
