@@ -26,6 +26,8 @@ std::optional<unsigned char> from_unicode(char32_t c) noexcept {
   return std::nullopt;
 }
 
+std::size_t columns(std::string_view text) { return decode_utf8(text).size(); }
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

@@ -3,6 +3,7 @@
 // letters, and five of those bytes are left undefined.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ namespace cp1252 {
 
 // UTF-8 as characters; a malformed sequence becomes U+FFFD.
 [[nodiscard]] std::u32string decode_utf8(std::string_view text);
+
+// The columns UTF-8 text takes on a screen: one for every character, as
+// decode_utf8 counts them.
+[[nodiscard]] std::size_t columns(std::string_view text);
 
 // UTF-8 for one code point.
 void append_utf8(std::string& out, char32_t c);

@@ -8,10 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
 namespace app {
+
+// Text without the spaces that pad it on the right.
+[[nodiscard]] constexpr std::string_view without_trailing_spaces(std::string_view text) noexcept {
+  const auto end = text.find_last_not_of(' ');
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
 
 // N characters: single-byte Windows-1252 text, left-aligned, space padded,
 // no terminator.
@@ -31,6 +38,10 @@ struct Chars {
   // with spaces. Nothing is trimmed or folded.
   [[nodiscard]] constexpr bool equals(std::string_view text) const noexcept;
   [[nodiscard]] constexpr std::string_view view() const noexcept { return {bytes, N}; }
+  // The text without its padding; the field itself is never trimmed.
+  [[nodiscard]] constexpr std::string_view trimmed() const noexcept {
+    return without_trailing_spaces(view());
+  }
 };
 
 // N display digits: unsigned ASCII digits, zero filled on the left.
@@ -58,6 +69,13 @@ struct Digits {
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < N; ++i) v = v * 10 + static_cast<unsigned char>(bytes[i] - '0');
     return v;
+  }
+  // The number, or nothing when any byte is not a digit: for a field that
+  // another module may have left holding anything.
+  [[nodiscard]] constexpr std::optional<std::uint64_t> read() const noexcept {
+    for (const char c : bytes)
+      if (c < '0' || c > '9') return std::nullopt;
+    return value();
   }
   [[nodiscard]] constexpr std::string_view view() const noexcept { return {bytes, N}; }
 };
@@ -141,31 +159,6 @@ template <std::size_t N, std::size_t M>
 template <Record R>
 constexpr void copy_record(R& to, const R& from) noexcept {
   std::memcpy(&to, &from, sizeof(R));
-}
-
-// Bytes [Offset, Offset + Length) of one record into the same place of
-// another of the same layout.
-template <std::size_t Offset, std::size_t Length, Record R>
-void copy_range(R& to, const R& from) noexcept {
-  static_assert(Offset + Length <= sizeof(R), "range outside the record");
-  std::memcpy(reinterpret_cast<unsigned char*>(&to) + Offset,
-              reinterpret_cast<const unsigned char*>(&from) + Offset, Length);
-}
-
-// A field's bytes written into a wider field or record at Offset.
-template <std::size_t Offset, Record To, Field From>
-void put(To& to, const From& from) noexcept {
-  static_assert(Offset + sizeof(From) <= sizeof(To), "field outside the target");
-  std::memcpy(reinterpret_cast<unsigned char*>(&to) + Offset, &from, sizeof(From));
-}
-
-// Bytes [Offset, Offset + width) of a field or record, read as a field.
-template <Field To, std::size_t Offset, Record From>
-[[nodiscard]] To take(const From& from) noexcept {
-  static_assert(Offset + sizeof(To) <= sizeof(From), "field outside the source");
-  To to;
-  std::memcpy(&to, reinterpret_cast<const unsigned char*>(&from) + Offset, sizeof(To));
-  return to;
 }
 
 // Every byte of a record set to a space: the state of a field or module

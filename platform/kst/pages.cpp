@@ -16,14 +16,9 @@ constexpr std::size_t label_width = 22;
 constexpr std::string_view back_keys = "Enter ou Esc: voltar";
 constexpr std::string_view choose_keys = "Setas: mover   Enter: escolher   Esc: voltar sem trocar";
 
-std::size_t characters(std::string_view utf8) {
-  return std::ranges::count_if(
-      utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
-
 std::string labelled(std::string_view label, std::string_view value) {
   std::string line(label);
-  line.append(label_width - std::min(label_width - 1, characters(label)), ' ');
+  line.append(label_width - std::min(label_width - 1, cp1252::columns(label)), ' ');
   return line.append(value);
 }
 

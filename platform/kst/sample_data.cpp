@@ -93,10 +93,8 @@ SerialDetails blank_details() {
 }
 
 SerialForm form_of(const Chars<15>& serial_no) {
-  const std::string_view text = serial_no.view();
-  const auto end = text.find_last_not_of(' ');
-  if (end == std::string_view::npos) return SerialForm::blank;
-  const std::string_view value = text.substr(0, end + 1);
+  const std::string_view value = serial_no.trimmed();
+  if (value.empty()) return SerialForm::blank;
   if (value.size() < shortest_serial || !std::ranges::all_of(value, serial_char))
     return SerialForm::malformed;
   return SerialForm::well_formed;

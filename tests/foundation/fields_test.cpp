@@ -1,14 +1,17 @@
 // Field kinds and the operations every module relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <compare>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/common_area.h"
 #include "common/cp1252.h"
 #include "common/field.h"
+#include "outside/launched.h"
 
 namespace {
 
@@ -156,14 +159,6 @@ TEST(Records, CopiesCarryTheUnnamedBytes) {
   app::fill_spaces(to);
   app::copy_record(to, from);
   EXPECT_EQ(app::bytes_of(to), app::bytes_of(from));
-
-  app::CommonArea part;
-  app::fill_spaces(part);
-  app::copy_range<81, 12>(part, from);
-  const auto bytes = app::bytes_of(part);
-  EXPECT_EQ(bytes.substr(81, 12), app::bytes_of(from).substr(81, 12));
-  EXPECT_EQ(bytes.substr(0, 81), std::string(81, ' '));
-  EXPECT_EQ(bytes.substr(93), std::string(415 - 93, ' '));
 }
 
 TEST(Records, FieldsSitAtTheirOffsets) {
@@ -171,13 +166,47 @@ TEST(Records, FieldsSitAtTheirOffsets) {
   const auto bytes = app::bytes_of(area);
   EXPECT_EQ(area.ca_level.view(), bytes.substr(80, 1));
   EXPECT_EQ(area.unnamed_95.view(), bytes.substr(95, 120));
-  EXPECT_EQ((app::take<Chars<15>, 216>(area).view()), bytes.substr(216, 15));
+}
 
-  Chars<15> serial;
-  serial.set("SN-0001");
-  app::put<216>(area, serial);
-  EXPECT_EQ(area.ca_param_data.view().substr(0, 15), serial.view());
-  EXPECT_EQ(app::bytes_of(area).substr(231), bytes.substr(231));
+// A layout is the area's own bytes: a write through it changes those bytes
+// and no other.
+TEST(Records, ParameterLayoutsAreTheAreasOwnBytes) {
+  app::CommonArea area = patterned_area();
+  const std::string before(app::bytes_of(area));
+  auto& c = outside::params<outside::LayoutC>(area);
+  EXPECT_EQ(c.serial_no.view(), std::string_view(before).substr(216, 15));
+  EXPECT_EQ(outside::params<outside::LayoutB>(area).sn_detail_9.view(),
+            std::string_view(before).substr(217, 5));
+
+  c.sn_detail_4.set("Refrigerador");
+  std::string expected = before;
+  expected.replace(263, 55, c.sn_detail_4.view());
+  EXPECT_EQ(app::bytes_of(area), expected);
+}
+
+TEST(Fields, TrimmedDropsOnlyTheRightPadding) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"SOBRE     ", "SOBRE"}, {"  A B  ", "  A B"}, {"      ", ""}, {"XXXXXX", "XXXXXX"}};
+  for (const auto& [bytes, text] : cases) {
+    Chars<6> f;
+    f.set(bytes);
+    EXPECT_EQ(f.trimmed(), text.substr(0, 6)) << bytes;
+  }
+}
+
+TEST(Fields, ReadGivesNothingUnlessEveryByteIsADigit) {
+  const std::pair<std::string_view, std::optional<std::uint64_t>> cases[] = {{"009", 9},
+                                                                             {"000", 0},
+                                                                             {"999", 999},
+                                                                             {"09 ", std::nullopt},
+                                                                             {"   ", std::nullopt},
+                                                                             {"-01", std::nullopt},
+                                                                             {"0A1", std::nullopt}};
+  for (const auto& [bytes, value] : cases) {
+    app::Digits<3> d;
+    std::copy(bytes.begin(), bytes.end(), d.bytes);
+    EXPECT_EQ(d.read(), value) << bytes;
+  }
 }
 
 TEST(Cp1252, MapsTheSystemsLettersAndTheHighBlock) {
