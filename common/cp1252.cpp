@@ -1,6 +1,11 @@
 #include "common/cp1252.h"
 
+#include <iconv.h>
+
+#include <bit>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace cp1252 {
 namespace {
@@ -10,6 +15,51 @@ constexpr char16_t high_block[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// glibc's UTF-8 decoder, which refuses what UTF-8 forbids: overlong forms,
+// surrogates, code points past U+10FFFF. One descriptor per thread, since a
+// descriptor carries state.
+class Utf8Decoder {
+ public:
+  Utf8Decoder()
+      : cd_(iconv_open(std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE",
+                       "UTF-8")) {}
+  ~Utf8Decoder() {
+    if (cd_ != invalid) iconv_close(cd_);
+  }
+  Utf8Decoder(const Utf8Decoder&) = delete;
+  Utf8Decoder& operator=(const Utf8Decoder&) = delete;
+
+  // Every byte that begins no whole character becomes one U+FFFD, and the
+  // decoding goes on after it.
+  std::u32string decode(std::string_view text) {
+    // A byte gives at most one character, a decoded one or U+FFFD.
+    std::u32string out(text.size(), U'\0');
+    char* in = const_cast<char*>(text.data());  // iconv does not write its input
+    std::size_t in_left = text.size();
+    char* to = reinterpret_cast<char*>(out.data());
+    std::size_t to_left = out.size() * sizeof(char32_t);
+    if (cd_ == invalid) return std::u32string(text.size(), U'\uFFFD');
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    while (in_left > 0 &&
+           iconv(cd_, &in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1)) {
+      // EILSEQ or EINVAL: the sequence at `in` is malformed or cut short.
+      const char32_t replacement = U'\uFFFD';
+      std::memcpy(to, &replacement, sizeof replacement);
+      to += sizeof replacement;
+      to_left -= sizeof replacement;
+      ++in;
+      --in_left;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(out.size() - to_left / sizeof(char32_t));
+    return out;
+  }
+
+ private:
+  static inline const iconv_t invalid = reinterpret_cast<iconv_t>(-1);
+  iconv_t cd_;
+};
 
 }  // namespace
 
@@ -60,25 +110,8 @@ std::optional<char32_t> printable(unsigned char byte) noexcept {
 }
 
 std::u32string decode_utf8(std::string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t len = lead < 0x80         ? 1
-                            : (lead >> 5) == 6  ? 2
-                            : (lead >> 4) == 14 ? 3
-                            : (lead >> 3) == 30 ? 4
-                                                : 0;
-    char32_t c = len == 1 ? lead : lead & (0x7F >> len);
-    bool whole = len != 0 && i + len <= text.size();
-    for (std::size_t k = 1; whole && k < len; ++k) {
-      const auto cont = static_cast<unsigned char>(text[i + k]);
-      whole = (cont & 0xC0) == 0x80;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    out += whole ? c : U'\uFFFD';
-    i += whole ? len : 1;
-  }
-  return out;
+  thread_local Utf8Decoder decoder;
+  return decoder.decode(text);
 }
 
 // U+FFFD, whether typed or standing for a malformed sequence, has no byte.

@@ -19,7 +19,9 @@ namespace cp1252 {
 // control byte or an undefined one, which a trace shows by its code.
 [[nodiscard]] std::optional<char32_t> printable(unsigned char byte) noexcept;
 
-// UTF-8 as characters; a malformed sequence becomes U+FFFD.
+// UTF-8 as characters, by glibc's decoder; every byte that begins no whole
+// character (a malformed, overlong or cut sequence, a surrogate) becomes
+// U+FFFD.
 [[nodiscard]] std::u32string decode_utf8(std::string_view text);
 
 // The columns UTF-8 text takes on a screen: one for every character, as

@@ -14,30 +14,26 @@ constexpr std::string_view terminal = "TERMINAL-01";
 constexpr std::int32_t session = 1;
 
 // A text that must go into a character field of `width` bytes.
-std::optional<std::string> field_text(std::string_view utf8, std::size_t width,
-                                      std::string_view what, std::string& error) {
-  const auto bytes = cp1252::from_utf8(utf8);
-  if (!bytes) {
-    error = std::string(what) + " \"" + std::string(utf8) +
-            "\" holds a character that Windows-1252 cannot hold";
-    return std::nullopt;
-  }
-  if (bytes->size() > width) {
-    error = std::string(what) + " \"" + std::string(utf8) + "\" is longer than " +
-            std::to_string(width) + " characters";
-    return std::nullopt;
-  }
-  return bytes;
+app::Result<std::string> field_text(std::string_view utf8, std::size_t width,
+                                    std::string_view what) {
+  auto bytes = cp1252::from_utf8(utf8);
+  if (!bytes)
+    return app::Failure{std::string(what) + " \"" + std::string(utf8) +
+                        "\" holds a character that Windows-1252 cannot hold"};
+  if (bytes->size() > width)
+    return app::Failure{std::string(what) + " \"" + std::string(utf8) + "\" is longer than " +
+                        std::to_string(width) + " characters"};
+  return std::move(*bytes);
 }
 
 }  // namespace
 
-bool build_call(const Request& request, Call& call, std::string& error) {
+app::Result<Call> build_call(const Request& request) {
   const auto level = cp1252::from_utf8(request.level);
-  if (!level || level->size() != 1) {
-    error = "the level must be one character of Windows-1252, not \"" + request.level + "\"";
-    return false;
-  }
+  if (!level || level->size() != 1)
+    return app::Failure{"the level must be one character of Windows-1252, not \"" + request.level +
+                        "\""};
+  Call call;
   app::CommonArea& a = call.area;
   app::fill_spaces(a);
   a.ca_program_path.set(own_path);
@@ -49,14 +45,14 @@ bool build_call(const Request& request, Call& call, std::string& error) {
   a.ca_flag_a.set("N");
   a.ca_new_set.set(request.continue_set ? "N" : "S");
   if (request.serial) {
-    const auto serial = field_text(*request.serial, 15, "the serial number", error);
-    if (!serial) return false;
+    const auto serial = field_text(*request.serial, 15, "the serial number");
+    if (!serial) return app::Failure{serial.error()};
     a.ca_param_flag.set("1");
     a.ca_param_data.set(*serial);
   }
   call.ctx_word_1.set(session);
   call.ctx_word_2.set(0);
-  return true;
+  return call;
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/common_area.h"
+#include "common/result.h"
 
 namespace host {
 
@@ -23,6 +24,6 @@ struct Call {
 };
 
 // The call for a request, or the reason the request cannot be made.
-[[nodiscard]] bool build_call(const Request& request, Call& call, std::string& error);
+[[nodiscard]] app::Result<Call> build_call(const Request& request);
 
 }  // namespace host

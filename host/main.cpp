@@ -45,12 +45,12 @@ void describe(CLI::App& app, Options& o) {
 }
 
 int run(const Options& o) {
-  host::Call call;
-  std::string error;
-  if (!host::build_call(o.request, call, error)) {
-    std::fprintf(stderr, "consulta: %s\n", error.c_str());
+  auto call = host::build_call(o.request);
+  if (!call) {
+    std::fprintf(stderr, "consulta: %s\n", call.error().c_str());
     return EXIT_FAILURE;
   }
+  std::string error;
   if (!o.script.empty() && !screen::use_script(o.script, error)) {
     std::fprintf(stderr, "consulta: %s\n", error.c_str());
     return EXIT_FAILURE;
@@ -60,7 +60,7 @@ int run(const Options& o) {
 
   modcall::CallTableEntry entry{};
   const modcall::ReturnCode rc =
-      outside::Kstp2210::call(entry, call.area, call.ctx_word_1, call.ctx_word_2);
+      outside::Kstp2210::call(entry, call->area, call->ctx_word_1, call->ctx_word_2);
   screen::finish();
   if (screen::script_error()) return script_failed;
   return rc;

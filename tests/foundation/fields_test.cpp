@@ -219,4 +219,23 @@ TEST(Cp1252, MapsTheSystemsLettersAndTheHighBlock) {
   EXPECT_EQ(cp1252::from_utf8("Ā"), std::nullopt);     // not in Windows-1252
 }
 
+// What UTF-8 forbids decodes to U+FFFD, one for every byte that begins no
+// whole character, and goes into no field.
+TEST(Cp1252, RefusesWhatUtf8Forbids) {
+  const std::pair<std::string_view, std::u32string> cases[] = {
+      {"\xC0\x80", U"\uFFFD\uFFFD"},                      // overlong NUL
+      {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},            // overlong '/'
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // a surrogate
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"a\xE2\x82", U"a\uFFFD\uFFFD"},                    // cut at the end
+      {"\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u20AC\U0001F600"},
+  };
+  for (const auto& [bytes, chars] : cases) {
+    EXPECT_EQ(cp1252::decode_utf8(bytes), chars) << testing::PrintToString(bytes);
+    if (chars.find(U'\uFFFD') != std::u32string::npos) {
+      EXPECT_EQ(cp1252::from_utf8(bytes), std::nullopt);
+    }
+  }
+}
+
 }  // namespace
