@@ -53,7 +53,7 @@ int run(const Options& o) {
     std::fprintf(stderr, "consulta: %s\n", error.c_str());
     return EXIT_FAILURE;
   }
-  if (!o.script.empty() && !screen::use_script(o.script, error)) {
+  if (!o.script.empty() && !appscreen::use_script(o.script, error)) {
     std::fprintf(stderr, "consulta: %s\n", error.c_str());
     return EXIT_FAILURE;
   }
@@ -62,8 +62,8 @@ int run(const Options& o) {
 
   modcall::CallTableEntry entry{};
   const modcall::ReturnCode rc = Kstp2210::call(entry, call.area, call.ctx_word_1, call.ctx_word_2);
-  screen::finish();
-  if (screen::script_error()) return script_failed;
+  appscreen::finish();
+  if (appscreen::script_error()) return script_failed;
   return rc;
 }
 

@@ -10,12 +10,12 @@ MODCALL_ENTRY KSTP2211(void* child_area, void* ctx_word_1, void* ctx_word_2) {
       platform::bind_params<outside::Launched>(child_area, ctx_word_1, ctx_word_2);
   const auto serial_no = kst::params_as<kst::LayoutA>(area).serial_no;
   const kst::SampleRead sample = kst::read_sample_data();
-  const screen::Page page = kst::detail_page(serial_no, sample);
+  const appscreen::Page page = kst::detail_page(serial_no, sample);
   if (!sample.data) {
-    screen::show_page(page);
+    appscreen::show_page(page);
     return 0;
   }
-  if (const auto chosen = screen::choose(page, kst::serial_items(*sample.data)))
+  if (const auto chosen = appscreen::choose(page, kst::serial_items(*sample.data)))
     app::put<offsetof(app::CommonArea, ca_param_data)>(area, (*sample.data)[*chosen].serial_no);
   return 0;
 }

@@ -11,7 +11,7 @@
 MODCALL_ENTRY QUERY_MODULE(void* child_area, void* ctx_word_1, void* ctx_word_2) {
   [[maybe_unused]] auto [area, word_1, word_2] =
       platform::bind_params<outside::Launched>(child_area, ctx_word_1, ctx_word_2);
-  screen::show_page(
+  appscreen::show_page(
       kst::query_page(QUERY_ID(QUERY_MODULE), QUERY_TITLE, area, kst::read_sample_data()));
   return 0;
 }

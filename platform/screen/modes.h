@@ -9,7 +9,7 @@
 
 #include "platform/screen/screen.h"
 
-namespace screen {
+namespace appscreen {
 
 // The form a page is shown as; with items, they follow the lines numbered
 // from 1, the highlighted one marked.
@@ -49,4 +49,4 @@ void print_line(std::string_view line);
 
 }  // namespace script
 
-}  // namespace screen
+}  // namespace appscreen

@@ -6,7 +6,7 @@
 #include "platform/screen/modes.h"
 #include "platform/screen/screen.h"
 
-namespace screen {
+namespace appscreen {
 namespace {
 
 enum class Mode { undecided, terminal, script, none };
@@ -197,4 +197,4 @@ void beep() {
   if (mode == Mode::terminal) terminal::bell();
 }
 
-}  // namespace screen
+}  // namespace appscreen

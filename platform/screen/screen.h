@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace screen {
+namespace appscreen {
 
 // ---- for the host, before the first module call ----
 
@@ -142,4 +142,4 @@ void beep();
 // single character); nothing for an unknown name.
 [[nodiscard]] std::optional<Key> key_named(std::string_view name);
 
-}  // namespace screen
+}  // namespace appscreen

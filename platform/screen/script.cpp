@@ -11,7 +11,7 @@
 #include "common/cp1252.h"
 #include "platform/screen/modes.h"
 
-namespace screen {
+namespace appscreen {
 namespace {
 
 using Verb = Input::Verb;
@@ -207,4 +207,4 @@ void print_line(std::string_view line) {
 }
 
 }  // namespace script
-}  // namespace screen
+}  // namespace appscreen

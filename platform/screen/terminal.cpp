@@ -17,7 +17,7 @@
 #include "common/cp1252.h"
 #include "platform/screen/modes.h"
 
-namespace screen::terminal {
+namespace appscreen::terminal {
 namespace {
 
 SCREEN* session = nullptr;
@@ -203,4 +203,4 @@ void busy_on(std::string_view text) { draw_box("", text, ""); }
 
 void bell() { ::beep(); }
 
-}  // namespace screen::terminal
+}  // namespace appscreen::terminal

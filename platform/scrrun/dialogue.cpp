@@ -8,8 +8,8 @@
 namespace scrrun {
 namespace {
 
-using Name = screen::Key::Name;
-using Verb = screen::Input::Verb;
+using Name = appscreen::Key::Name;
+using Verb = appscreen::Input::Verb;
 
 constexpr std::size_t serial_width = decltype(ScreenData::serial_no)::width;
 constexpr std::size_t description_width = decltype(ScreenData::option_text)::width;
@@ -24,7 +24,7 @@ std::size_t text_length(const app::Chars<15>& field) {
   return without_trailing_spaces(field.view()).size();
 }
 
-screen::Key function_key(int number) { return {Name::function, 0, number}; }
+appscreen::Key function_key(int number) { return {Name::function, 0, number}; }
 
 }  // namespace
 
@@ -75,9 +75,9 @@ void Dialogue::start(const ScreenData& data) {
   message_.clear();
 }
 
-void Dialogue::take(const screen::Input& input) {
+void Dialogue::take(const appscreen::Input& input) {
   if (input.verb != Verb::key || input.key.name != Name::resize) message_.clear();
-  const auto key = [this](screen::Key k) { steps_.push_back({Step::Kind::key, k}); };
+  const auto key = [this](appscreen::Key k) { steps_.push_back({Step::Kind::key, k}); };
   switch (input.verb) {
     case Verb::key:
       return key(input.key);
@@ -111,7 +111,7 @@ void Dialogue::take(const screen::Input& input) {
     case Verb::back:
     case Verb::pick:
       // An answer for another screen: the script has lost its way.
-      screen::refuse(input, "an action on the window \"" + std::string(main_window) + "\"");
+      appscreen::refuse(input, "an action on the window \"" + std::string(main_window) + "\"");
       return;
   }
 }
@@ -149,7 +149,7 @@ bool Dialogue::apply(ScreenData& data, const Step& step) {
   return false;
 }
 
-bool Dialogue::on_serial(ScreenData& data, const screen::Key& key) {
+bool Dialogue::on_serial(ScreenData& data, const appscreen::Key& key) {
   const std::size_t length = text_length(data.serial_no);
   switch (key.name) {
     case Name::character:
@@ -186,7 +186,7 @@ bool Dialogue::on_serial(ScreenData& data, const screen::Key& key) {
   }
 }
 
-bool Dialogue::on_options(ScreenData& data, const screen::Key& key) {
+bool Dialogue::on_options(ScreenData& data, const appscreen::Key& key) {
   const std::size_t count = option_count(data);
   switch (key.name) {
     case Name::up:
@@ -209,7 +209,7 @@ bool Dialogue::on_options(ScreenData& data, const screen::Key& key) {
       enter_serial(data);
       return false;
     case Name::character:
-      screen::beep();
+      appscreen::beep();
       return false;
     default:
       return false;
@@ -239,7 +239,7 @@ bool Dialogue::on_function(ScreenData& data, int number) {
       hand_over(data, {' ', main_window, true});
       return true;
     default:
-      screen::beep();
+      appscreen::beep();
       return false;
   }
 }
@@ -275,7 +275,7 @@ bool Dialogue::after_serial(ScreenData& data, const Event& event) {
 // The description goes to the program, and the level check follows.
 bool Dialogue::choose(ScreenData& data) {
   if (highlight_ >= option_count(data)) {
-    screen::beep();
+    appscreen::beep();
     return false;
   }
   data.option_text.set(option_text(data, highlight_));
@@ -307,7 +307,7 @@ void Dialogue::erase(ScreenData& data, std::size_t at) {
 
 void Dialogue::notice(std::string text) {
   message_ = std::move(text);
-  screen::beep();
+  appscreen::beep();
 }
 
 void Dialogue::hand_over(ScreenData& data, const Event& event) {

@@ -8,7 +8,7 @@ MODCALL_ENTRY UTABOUT(void* version_text, void* version_date, void* own_id) {
   auto [version, date, id] =
       platform::bind_params<outside::Utabout>(version_text, version_date, own_id);
   using utility::shown;
-  screen::show_page(
+  appscreen::show_page(
       {"Sobre",
        {"Programa  " + shown(id), "Versão    " + shown(version), "Data      " + shown(date)},
        "Enter ou Esc: voltar"});

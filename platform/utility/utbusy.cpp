@@ -8,8 +8,8 @@
 MODCALL_ENTRY UTBUSY(void* call_function, void* msg_number) {
   auto [function, number] = platform::bind_params<outside::Utbusy>(call_function, msg_number);
   if (function.equals("S"))
-    screen::busy_on(utility::busy_text(number));
+    appscreen::busy_on(utility::busy_text(number));
   else if (function.equals("N"))
-    screen::busy_off();
+    appscreen::busy_off();
   return 0;
 }

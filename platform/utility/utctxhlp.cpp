@@ -9,6 +9,6 @@ MODCALL_ENTRY UTCTXHLP(void* event_code, void* object_name, void* own_id, void* 
   [[maybe_unused]] auto [event, object, caller, ctx_4, ctx_3, word_1, word_2] =
       platform::bind_params<outside::Utctxhlp>(event_code, object_name, own_id, ca_ctx_4, ca_ctx_3,
                                                ctx_word_1, ctx_word_2);
-  screen::show_page(utility::context_help_page(object));
+  appscreen::show_page(utility::context_help_page(object));
   return 0;
 }

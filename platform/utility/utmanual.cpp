@@ -5,6 +5,6 @@
 #include "platform/utility/help_texts.h"
 
 MODCALL_ENTRY UTMANUAL(void* /*msg_number*/, void* /*help_arg*/) {
-  screen::show_page(utility::manual_page());
+  appscreen::show_page(utility::manual_page());
   return 0;
 }

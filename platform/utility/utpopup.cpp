@@ -7,6 +7,6 @@
 
 MODCALL_ENTRY UTPOPUP(void* msg_text) {
   auto [text] = platform::bind_params<outside::Utpopup>(msg_text);
-  screen::message_box("Aviso", utility::shown(text));
+  appscreen::message_box("Aviso", utility::shown(text));
   return 0;
 }

@@ -12,8 +12,8 @@ namespace {
 using scrrun::Dialogue;
 using scrrun::Focus;
 using scrrun::ScreenData;
-using Verb = screen::Input::Verb;
-using Name = screen::Key::Name;
+using Verb = appscreen::Input::Verb;
+using Name = appscreen::Key::Name;
 
 const char* const options[] = {"Chamadas por N\xFAmero de S\xE9rie",
                                "Status do N\xFAmero de S\xE9rie",
@@ -38,23 +38,23 @@ ScreenData loaded_screen() {
   return d;
 }
 
-screen::Input action(Verb verb, std::string text = {}, std::size_t number = 0) {
-  screen::Input in;
+appscreen::Input action(Verb verb, std::string text = {}, std::size_t number = 0) {
+  appscreen::Input in;
   in.verb = verb;
   in.text = std::move(text);
   in.number = number;
   return in;
 }
 
-screen::Input key(screen::Key k) {
-  screen::Input in;
+appscreen::Input key(appscreen::Key k) {
+  appscreen::Input in;
   in.verb = Verb::key;
   in.key = k;
   return in;
 }
 
-screen::Input function_key(int n) { return key({Name::function, 0, n}); }
-screen::Input character(char32_t c) { return key({Name::character, c}); }
+appscreen::Input function_key(int n) { return key({Name::function, 0, n}); }
+appscreen::Input character(char32_t c) { return key({Name::character, c}); }
 
 struct Window : testing::Test {
   ScreenData data = loaded_screen();
@@ -62,7 +62,7 @@ struct Window : testing::Test {
 
   void SetUp() override { ASSERT_FALSE(dialogue.take_up(data)); }
   // The user does something; true when that hands an event over.
-  bool user(const screen::Input& in) {
+  bool user(const appscreen::Input& in) {
     dialogue.take(in);
     return dialogue.run(data);
   }
@@ -83,7 +83,7 @@ struct Window : testing::Test {
 
 TEST_F(Window, EachActionHandsItsEventOver) {
   const struct {
-    std::vector<screen::Input> inputs;
+    std::vector<appscreen::Input> inputs;
     std::string event;
   } cases[] = {
       {{action(Verb::help)}, "H WIN-KSTP2210"},
