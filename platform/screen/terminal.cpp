@@ -1,13 +1,5 @@
 // The screen service on the terminal: ncurses with wide characters.
-
-// curses.h names its opaque terminal type `struct screen`, which would clash
-// with our namespace; only pointers to it are used, through C functions.
-// Functions, not macros, so that names such as move and erase stay ours.
-#define screen curses_screen
-#define NCURSES_NOMACROS
 #include <curses.h>
-#undef screen
-
 #include <unistd.h>
 
 #include <algorithm>
