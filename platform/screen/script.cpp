@@ -9,7 +9,8 @@
 #include <utility>
 
 #include "common/cp1252.h"
-#include "platform/screen/modes.h"
+#include "platform/screen/backend.h"
+#include "platform/screen/page_form.h"
 
 namespace appscreen {
 namespace {
@@ -63,12 +64,6 @@ struct Action {
   Input input;
   std::string line;  // as written, for the echo and for errors
 };
-
-struct Script {
-  std::vector<Action> actions;
-  std::size_t next = 0;
-  std::optional<std::string> error;
-} the_script;
 
 std::string_view trimmed(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -155,15 +150,84 @@ std::optional<Key> key_named(std::string_view name) {
   return std::nullopt;
 }
 
-namespace script {
+namespace {
 
-bool load(const std::string& path, std::string& error) {
+class Script final : public Backend {
+ public:
+  explicit Script(std::vector<Action> actions) : actions_(std::move(actions)) {}
+
+  bool shows_screens() const override { return true; }
+
+  void show_page(const Page& page) override {
+    const Input input = next_input(page_form(page));
+    if (input.verb == Verb::end || input.verb == Verb::ok || input.verb == Verb::back) return;
+    refuse(input, "\"ok\" or \"back\" for the page \"" + page.title + "\"");
+  }
+
+  std::optional<std::size_t> choose(const Page& page,
+                                    const std::vector<std::string>& items) override {
+    const Input input = next_input(page_form(page, items));
+    if (input.verb == Verb::pick && input.number >= 1 && input.number <= items.size())
+      return input.number - 1;
+    if (input.verb != Verb::end && input.verb != Verb::back)
+      refuse(input, "\"pick 1\" to \"pick " + std::to_string(items.size()) +
+                        "\" or \"back\" for the list \"" + page.title + "\"");
+    return std::nullopt;
+  }
+
+  // Neither needs an answer.
+  void message_box(std::string_view title, std::string_view text) override {
+    print_line("!!! " + std::string(title) + ": " + std::string(text));
+  }
+  void busy_on(std::string_view text) override { print_line("... " + std::string(text)); }
+  void busy_off() override {}
+
+  // Prints the form, then takes the next action and echoes it.
+  Input next_input(const Form& form) override {
+    print_rows(form);
+    if (error_ || next_ >= actions_.size()) return {};
+    const Action& action = actions_[next_++];
+    std::printf(">>> %s\n", action.line.c_str());
+    return action.input;
+  }
+
+  // Reported on standard error; the script counts as over from here on.
+  void refuse(const Input& input, std::string_view expected) override {
+    if (error_) return;
+    const auto it = std::find_if(actions_.begin(), actions_.end(),
+                                 [&](const Action& a) { return a.input.line == input.line; });
+    const std::string written = it != actions_.end() ? it->line : "";
+    error_ = "script line " + std::to_string(input.line) + ": \"" + written +
+             "\" does not fit here; expected " + std::string(expected);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", error_->c_str());
+  }
+
+  void beep() override {}
+
+  void finish() override { std::fflush(stdout); }
+
+  std::optional<std::string> refusal() const override { return error_; }
+
+ private:
+  static void print_line(std::string_view line) {
+    std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+
+  std::vector<Action> actions_;
+  std::size_t next_ = 0;
+  std::optional<std::string> error_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> load_script(const std::string& path, std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = "cannot read the script " + path;
-    return false;
+    return nullptr;
   }
-  Script loaded;
+  std::vector<Action> actions;
   std::string raw;
   for (std::size_t number = 1; std::getline(in, raw); ++number) {
     const std::string_view line = trimmed(raw);
@@ -173,38 +237,11 @@ bool load(const std::string& path, std::string& error) {
     std::string why;
     if (!parse(line, action.input, why)) {
       error = path + ":" + std::to_string(number) + ": " + why;
-      return false;
+      return nullptr;
     }
-    loaded.actions.push_back(std::move(action));
+    actions.push_back(std::move(action));
   }
-  the_script = std::move(loaded);
-  return true;
+  return std::make_unique<Script>(std::move(actions));
 }
 
-Input next(const Form& form) {
-  print_rows(form);
-  if (the_script.error || the_script.next >= the_script.actions.size()) return {};
-  const Action& action = the_script.actions[the_script.next++];
-  std::printf(">>> %s\n", action.line.c_str());
-  return action.input;
-}
-
-void refuse(const Input& input, std::string_view expected) {
-  if (the_script.error) return;
-  const auto it = std::find_if(the_script.actions.begin(), the_script.actions.end(),
-                               [&](const Action& a) { return a.input.line == input.line; });
-  const std::string written = it != the_script.actions.end() ? it->line : "";
-  the_script.error = "script line " + std::to_string(input.line) + ": \"" + written +
-                     "\" does not fit here; expected " + std::string(expected);
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", the_script.error->c_str());
-}
-
-const std::optional<std::string>& error() { return the_script.error; }
-
-void print_line(std::string_view line) {
-  std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-}
-
-}  // namespace script
 }  // namespace appscreen
