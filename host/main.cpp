@@ -7,6 +7,7 @@
 #include "common/module_call.h"
 #include "host/caller.h"
 #include "platform/screen/screen.h"
+#include "platform/scrrun/actions.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int run(const Options& o) {
     std::fprintf(stderr, "consulta: %s\n", error.c_str());
     return EXIT_FAILURE;
   }
-  if (!o.script.empty() && !appscreen::use_script(o.script, error)) {
+  if (!o.script.empty() && !appscreen::use_script(o.script, scrrun::window_actions, error)) {
     std::fprintf(stderr, "consulta: %s\n", error.c_str());
     return EXIT_FAILURE;
   }

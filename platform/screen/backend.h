@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,12 @@ void use(std::unique_ptr<Backend> backend);
 // The terminal, started; nothing when standard input and output are not
 // both a terminal, or it cannot be started.
 [[nodiscard]] std::unique_ptr<Backend> start_terminal();
-// A script, read and checked whole; nothing, with the reason in `error`,
-// when it cannot be read or is not a valid script.
-[[nodiscard]] std::unique_ptr<Backend> load_script(const std::string& path, std::string& error);
+// A script, read and checked whole against the generic actions and the
+// forms' own `actions`; nothing, with the reason in `error`, when it cannot
+// be read or is not a valid script.
+[[nodiscard]] std::unique_ptr<Backend> load_script(const std::string& path,
+                                                   std::span<const ActionSpelling> actions,
+                                                   std::string& error);
 // No screen at all: message boxes go to standard error, the rest is dropped.
 [[nodiscard]] std::unique_ptr<Backend> no_screen();
 

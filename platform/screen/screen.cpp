@@ -23,8 +23,9 @@ Backend& backend() {
 
 void use(std::unique_ptr<Backend> backend) { chosen = std::move(backend); }
 
-bool use_script(const std::string& path, std::string& error) {
-  auto script = load_script(path, error);
+bool use_script(const std::string& path, std::span<const ActionSpelling> actions,
+                std::string& error) {
+  auto script = load_script(path, actions, error);
   if (!script) return false;
   use(std::move(script));
   return true;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <span>
 #include <utility>
 
 #include "common/cp1252.h"
@@ -15,32 +16,46 @@
 namespace appscreen {
 namespace {
 
-using Verb = Input::Verb;
+using Kind = Input::Kind;
 
 enum class Argument { none, text, number, key };
 
-struct VerbSpelling {
+struct Spelling {
   std::string_view word;
-  Verb verb;
+  Kind kind;
   Argument argument;
 };
 
-constexpr std::array verbs = {
-    VerbSpelling{"key", Verb::key, Argument::key},
-    VerbSpelling{"type", Verb::type, Argument::text},
-    VerbSpelling{"leave", Verb::leave, Argument::none},
-    VerbSpelling{"choose", Verb::choose, Argument::number},
-    VerbSpelling{"query", Verb::query, Argument::none},
-    VerbSpelling{"detail", Verb::detail, Argument::none},
-    VerbSpelling{"refresh", Verb::refresh, Argument::none},
-    VerbSpelling{"help", Verb::help, Argument::none},
-    VerbSpelling{"ctxhelp", Verb::ctxhelp, Argument::none},
-    VerbSpelling{"about", Verb::about, Argument::none},
-    VerbSpelling{"quit", Verb::quit, Argument::none},
-    VerbSpelling{"ok", Verb::ok, Argument::none},
-    VerbSpelling{"back", Verb::back, Argument::none},
-    VerbSpelling{"pick", Verb::pick, Argument::number},
+// What every script knows, whatever forms it meets.
+constexpr std::array generic_actions = {
+    Spelling{"key", Kind::key, Argument::key},
+    Spelling{"ok", Kind::ok, Argument::none},
+    Spelling{"back", Kind::back, Argument::none},
+    Spelling{"pick", Kind::pick, Argument::number},
 };
+
+Argument argument_of(ActionSpelling::Argument argument) {
+  switch (argument) {
+    case ActionSpelling::Argument::none:
+      break;
+    case ActionSpelling::Argument::text:
+      return Argument::text;
+    case ActionSpelling::Argument::number:
+      return Argument::number;
+  }
+  return Argument::none;
+}
+
+// How `word` is spelt, among the generic actions or the forms' own.
+std::optional<Spelling> spelling_of(std::string_view word,
+                                    std::span<const ActionSpelling> actions) {
+  for (const auto& generic : generic_actions)
+    if (generic.word == word) return generic;
+  for (const auto& action : actions)
+    if (action.word == word)
+      return Spelling{action.word, Kind::action, argument_of(action.argument)};
+  return std::nullopt;
+}
 
 constexpr std::array<std::pair<std::string_view, Key::Name>, 15> key_names = {{
     {"enter", Key::Name::enter},
@@ -87,18 +102,19 @@ std::optional<std::size_t> positive_number(std::string_view s) {
 
 // One action from a line that is neither blank nor a comment; the reason
 // when the line is not an action.
-bool parse(std::string_view line, Input& input, std::string& why) {
+bool parse(std::string_view line, std::span<const ActionSpelling> actions, Input& input,
+           std::string& why) {
   const auto gap = line.find_first_of(" \t");
   const std::string_view word = line.substr(0, gap);
   const std::string_view rest =
       gap == std::string_view::npos ? std::string_view{} : trimmed(line.substr(gap));
-  const auto spelling =
-      std::find_if(verbs.begin(), verbs.end(), [&](const auto& v) { return v.word == word; });
-  if (spelling == verbs.end()) {
+  const auto spelling = spelling_of(word, actions);
+  if (!spelling) {
     why = "unknown action \"" + std::string(word) + "\"";
     return false;
   }
-  input.verb = spelling->verb;
+  input.kind = spelling->kind;
+  if (input.kind == Kind::action) input.action = word;
   switch (spelling->argument) {
     case Argument::none:
       if (rest.empty()) return true;
@@ -107,7 +123,7 @@ bool parse(std::string_view line, Input& input, std::string& why) {
     case Argument::text:
       input.text = rest;
       if (!rest.empty()) return true;
-      why = "\"type\" needs the text to type";
+      why = "\"" + std::string(word) + "\" needs the text to type";
       return false;
     case Argument::number:
       if (const auto n = positive_number(rest)) {
@@ -160,16 +176,16 @@ class Script final : public Backend {
 
   void show_page(const Page& page) override {
     const Input input = next_input(page_form(page));
-    if (input.verb == Verb::end || input.verb == Verb::ok || input.verb == Verb::back) return;
+    if (input.kind == Kind::end || input.kind == Kind::ok || input.kind == Kind::back) return;
     refuse(input, "\"ok\" or \"back\" for the page \"" + page.title + "\"");
   }
 
   std::optional<std::size_t> choose(const Page& page,
                                     const std::vector<std::string>& items) override {
     const Input input = next_input(page_form(page, items));
-    if (input.verb == Verb::pick && input.number >= 1 && input.number <= items.size())
+    if (input.kind == Kind::pick && input.number >= 1 && input.number <= items.size())
       return input.number - 1;
-    if (input.verb != Verb::end && input.verb != Verb::back)
+    if (input.kind != Kind::end && input.kind != Kind::back)
       refuse(input, "\"pick 1\" to \"pick " + std::to_string(items.size()) +
                         "\" or \"back\" for the list \"" + page.title + "\"");
     return std::nullopt;
@@ -221,13 +237,14 @@ class Script final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> load_script(const std::string& path, std::string& error) {
+std::unique_ptr<Backend> load_script(const std::string& path,
+                                     std::span<const ActionSpelling> actions, std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = "cannot read the script " + path;
     return nullptr;
   }
-  std::vector<Action> actions;
+  std::vector<Action> loaded;
   std::string raw;
   for (std::size_t number = 1; std::getline(in, raw); ++number) {
     const std::string_view line = trimmed(raw);
@@ -235,13 +252,13 @@ std::unique_ptr<Backend> load_script(const std::string& path, std::string& error
     Action action{{}, std::string(line)};
     action.input.line = number;
     std::string why;
-    if (!parse(line, action.input, why)) {
+    if (!parse(line, actions, action.input, why)) {
       error = path + ":" + std::to_string(number) + ": " + why;
       return nullptr;
     }
-    actions.push_back(std::move(action));
+    loaded.push_back(std::move(action));
   }
-  return std::make_unique<Script>(std::move(actions));
+  return std::make_unique<Script>(std::move(loaded));
 }
 
 }  // namespace appscreen

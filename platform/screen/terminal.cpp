@@ -247,7 +247,7 @@ class Terminal final : public Backend {
     draw(form);
     Input input;
     if (const auto key = read_key()) {
-      input.verb = Input::Verb::key;
+      input.kind = Input::Kind::key;
       input.key = *key;
     }
     return input;

@@ -9,7 +9,7 @@ namespace scrrun {
 namespace {
 
 using Name = appscreen::Key::Name;
-using Verb = appscreen::Input::Verb;
+using InputKind = appscreen::Input::Kind;
 
 constexpr std::size_t serial_width = decltype(ScreenData::serial_no)::width;
 constexpr std::size_t description_width = decltype(ScreenData::option_text)::width;
@@ -76,43 +76,52 @@ void Dialogue::start(const ScreenData& data) {
 }
 
 void Dialogue::take(const appscreen::Input& input) {
-  if (input.verb != Verb::key || input.key.name != Name::resize) message_.clear();
+  if (input.kind != InputKind::key || input.key.name != Name::resize) message_.clear();
+  switch (input.kind) {
+    case InputKind::key:
+      return steps_.push_back({Step::Kind::key, input.key});
+    case InputKind::action:
+      if (const auto action = window_action(input.action)) return take(*action, input);
+      break;
+    case InputKind::end:
+      return steps_.push_back({Step::Kind::key, function_key(quit_key)});
+    case InputKind::ok:
+    case InputKind::back:
+    case InputKind::pick:
+      break;
+  }
+  // An answer for another screen: the script has lost its way.
+  appscreen::refuse(input, "an action on the window \"" + std::string(main_window) + "\"");
+}
+
+void Dialogue::take(WindowAction action, const appscreen::Input& input) {
   const auto key = [this](appscreen::Key k) { steps_.push_back({Step::Kind::key, k}); };
-  switch (input.verb) {
-    case Verb::key:
-      return key(input.key);
-    case Verb::type:
+  switch (action) {
+    case WindowAction::type:
       steps_.push_back({Step::Kind::focus_serial});
       steps_.push_back({Step::Kind::clear});
       for (const char32_t c : cp1252::decode_utf8(input.text)) key({Name::character, c});
       return;
-    case Verb::leave:
+    case WindowAction::leave:
       return key({Name::tab});
-    case Verb::choose:
+    case WindowAction::choose:
       steps_.push_back({Step::Kind::focus_options});
       steps_.push_back({Step::Kind::select, {}, input.number});
       return key({Name::enter});
-    case Verb::query:
+    case WindowAction::query:
       return key(function_key(query_key));
-    case Verb::detail:
+    case WindowAction::detail:
       return key(function_key(detail_key));
-    case Verb::refresh:
+    case WindowAction::refresh:
       return key(function_key(refresh_key));
-    case Verb::help:
+    case WindowAction::help:
       return key(function_key(help_key));
-    case Verb::ctxhelp:
+    case WindowAction::ctxhelp:
       return key(function_key(ctx_help_key));
-    case Verb::about:
+    case WindowAction::about:
       return key(function_key(about_key));
-    case Verb::quit:
-    case Verb::end:
+    case WindowAction::quit:
       return key(function_key(quit_key));
-    case Verb::ok:
-    case Verb::back:
-    case Verb::pick:
-      // An answer for another screen: the script has lost its way.
-      appscreen::refuse(input, "an action on the window \"" + std::string(main_window) + "\"");
-      return;
   }
 }
 

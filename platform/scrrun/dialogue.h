@@ -11,6 +11,7 @@
 
 #include "frontend/screen_data.h"
 #include "platform/screen/screen.h"
+#include "platform/scrrun/actions.h"
 
 namespace scrrun {
 
@@ -76,6 +77,7 @@ class Dialogue {
     std::size_t number = 0;
   };
 
+  void take(WindowAction action, const appscreen::Input& input);
   void start(const ScreenData& data);
   void hand_over(ScreenData& data, const Event& event);
   bool on_serial(ScreenData& data, const appscreen::Key& key);

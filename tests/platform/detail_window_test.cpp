@@ -34,7 +34,7 @@ TEST(DetailWindow, HandsBackTheNumberPickedAndNothingElse) {
   const auto script = std::filesystem::path(testing::TempDir()) / "detail-window.script";
   std::ofstream(script) << "pick 2\nback\n";
   std::string error;
-  ASSERT_TRUE(appscreen::use_script(script.string(), error)) << error;
+  ASSERT_TRUE(appscreen::use_script(script.string(), {}, error)) << error;
   std::string read_error;
   const auto data = kst::load_sample_data(read_error);
   ASSERT_TRUE(data && data->size() >= 2) << read_error;
