@@ -90,7 +90,8 @@ void Dialogue::take(const appscreen::Input& input) {
     case InputKind::pick:
       break;
   }
-  // An answer for another screen: the script has lost its way.
+  // An answer for another screen, or an action of another form: the script has
+  // lost its way.
   appscreen::refuse(input, "an action on the window \"" + std::string(main_window) + "\"");
 }
 
