@@ -8,6 +8,7 @@
 #include "host/caller.h"
 #include "outside/kstp2210.h"
 #include "platform/screen/screen.h"
+#include "platform/scrrun/actions.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int run(const Options& o) {
     return EXIT_FAILURE;
   }
   std::string error;
-  if (!o.script.empty() && !screen::use_script(o.script, error)) {
+  if (!o.script.empty() && !appscreen::use_script(o.script, scrrun::window_actions, error)) {
     std::fprintf(stderr, "consulta: %s\n", error.c_str());
     return EXIT_FAILURE;
   }
@@ -61,8 +62,8 @@ int run(const Options& o) {
   modcall::CallTableEntry entry{};
   const modcall::ReturnCode rc =
       outside::Kstp2210::call(entry, call->area, call->ctx_word_1, call->ctx_word_2);
-  screen::finish();
-  if (screen::script_error()) return script_failed;
+  appscreen::finish();
+  if (appscreen::script_error()) return script_failed;
   return rc;
 }
 

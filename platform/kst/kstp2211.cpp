@@ -9,9 +9,9 @@ namespace {
 void detail_window(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
   auto& params = outside::params<outside::LayoutA>(area);
   const kst::SampleRead sample = kst::read_sample_data();
-  const screen::Page page = kst::detail_page(params.serial_no, sample);
-  if (!sample.data) return screen::show_page(page);
-  if (const auto chosen = screen::choose(page, kst::serial_items(*sample.data)))
+  const appscreen::Page page = kst::detail_page(params.serial_no, sample);
+  if (!sample.data) return appscreen::show_page(page);
+  if (const auto chosen = appscreen::choose(page, kst::serial_items(*sample.data)))
     params.serial_no = (*sample.data)[*chosen].serial_no;
 }
 

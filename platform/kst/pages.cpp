@@ -127,8 +127,8 @@ SampleRead read_sample_data() {
   return read;
 }
 
-screen::Page detail_page(const Chars<15>& serial_no, const SampleRead& sample) {
-  screen::Page page{"Detalhes do Número de Série", {}, std::string(back_keys)};
+appscreen::Page detail_page(const Chars<15>& serial_no, const SampleRead& sample) {
+  appscreen::Page page{"Detalhes do Número de Série", {}, std::string(back_keys)};
   if (!sample.data) {
     page.lines = {"Cadastro indisponível: " + sample.error};
     return page;
@@ -147,11 +147,11 @@ std::vector<std::string> serial_items(const SampleData& data) {
   return items;
 }
 
-screen::Page query_page(std::string_view id, std::string_view title, const app::CommonArea& area,
-                        const SampleRead& sample) {
+appscreen::Page query_page(std::string_view id, std::string_view title, const app::CommonArea& area,
+                           const SampleRead& sample) {
   const Layout layout = outside::layout_for(id);
   constexpr char layout_names[] = {'A', 'B', 'C'};
-  screen::Page page{std::string(title), {}, std::string(back_keys)};
+  appscreen::Page page{std::string(title), {}, std::string(back_keys)};
   page.lines.push_back("Módulo " + std::string(id) + ", parâmetros recebidos no leiaute " +
                        layout_names[static_cast<int>(layout)] + ":");
   indent_into(page.lines, param_lines(area, layout));

@@ -32,11 +32,11 @@ struct SampleRead {
 [[nodiscard]] SampleRead read_sample_data();
 
 // The detail window: the number's details, then the numbers to choose from.
-[[nodiscard]] screen::Page detail_page(const Chars<15>& serial_no, const SampleRead& sample);
+[[nodiscard]] appscreen::Page detail_page(const Chars<15>& serial_no, const SampleRead& sample);
 [[nodiscard]] std::vector<std::string> serial_items(const SampleData& data);
 
 // A query module's screen: what it received and the sample data's answer.
-[[nodiscard]] screen::Page query_page(std::string_view id, std::string_view title,
-                                      const app::CommonArea& area, const SampleRead& sample);
+[[nodiscard]] appscreen::Page query_page(std::string_view id, std::string_view title,
+                                         const app::CommonArea& area, const SampleRead& sample);
 
 }  // namespace kst

@@ -7,7 +7,7 @@
 namespace {
 
 void query(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
-  screen::show_page(
+  appscreen::show_page(
       kst::query_page(MODCALL_TEXT(QUERY_MODULE), QUERY_TITLE, area, kst::read_sample_data()));
 }
 

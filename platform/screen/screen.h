@@ -9,18 +9,34 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace screen {
+namespace appscreen {
 
 // ---- for the host, before the first module call ----
 
+// An action on a form that the form's owner defines for scripts: the word
+// that starts its line, and what follows the word.
+struct ActionSpelling {
+  enum class Argument {
+    none,
+    text,    // the rest of the line, not empty
+    number,  // a number from 1
+  };
+  std::string_view word;
+  Argument argument = Argument::none;
+};
+
 // Plays the user actions of a script file and prints every screen to
-// standard output instead of using the terminal. False, with a reason in
-// `error`, when the file cannot be read or is not a valid script.
-bool use_script(const std::string& path, std::string& error);
+// standard output instead of using the terminal. Besides the keys and the
+// answers to pages and lists, the script may hold the `actions` of the forms
+// it will meet. False, with a reason in `error`, when the file cannot be read
+// or is not a valid script.
+bool use_script(const std::string& path, std::span<const ActionSpelling> actions,
+                std::string& error);
 // Leaves the terminal as it was found; the host calls it before it exits.
 void finish();
 // The first line of the script that did not fit the screen it met, with
@@ -103,27 +119,18 @@ struct Form {
 
 // What the user does next on a form.
 struct Input {
-  enum class Verb {
-    key,  // a key, from the terminal or a script's "key NAME"
-    // script actions on the window
-    type,     // `text`: the serial number to type
-    leave,    // leave the field
-    choose,   // `number`: the option to choose, from 1
-    query,    // start the query
-    detail,   // open the detail window
-    refresh,  // load the list again
-    help,
-    ctxhelp,  // help on the focused object
-    about,
-    quit,
+  enum class Kind {
+    key,     // a key, from the terminal or a script's "key NAME"
+    action,  // a script's action on the form: `action`, with `text` or `number`
     // script answers to the stand-ins' screens
     ok,
     back,
     pick,  // `number`: the item to pick, from 1
     end,   // the script is over, or the terminal is gone
   };
-  Verb verb = Verb::end;
+  Kind kind = Kind::end;
   Key key;
+  std::string action;  // the word, as the owner of the form spells it
   std::string text;
   std::size_t number = 0;
   std::size_t line = 0;  // in the script, from 1
@@ -142,4 +149,4 @@ void beep();
 // single character); nothing for an unknown name.
 [[nodiscard]] std::optional<Key> key_named(std::string_view name);
 
-}  // namespace screen
+}  // namespace appscreen

@@ -6,40 +6,56 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <span>
 #include <utility>
 
 #include "common/cp1252.h"
-#include "platform/screen/modes.h"
+#include "platform/screen/backend.h"
+#include "platform/screen/page_form.h"
 
-namespace screen {
+namespace appscreen {
 namespace {
 
-using Verb = Input::Verb;
+using Kind = Input::Kind;
 
 enum class Argument { none, text, number, key };
 
-struct VerbSpelling {
+struct Spelling {
   std::string_view word;
-  Verb verb;
+  Kind kind;
   Argument argument;
 };
 
-constexpr std::array verbs = {
-    VerbSpelling{"key", Verb::key, Argument::key},
-    VerbSpelling{"type", Verb::type, Argument::text},
-    VerbSpelling{"leave", Verb::leave, Argument::none},
-    VerbSpelling{"choose", Verb::choose, Argument::number},
-    VerbSpelling{"query", Verb::query, Argument::none},
-    VerbSpelling{"detail", Verb::detail, Argument::none},
-    VerbSpelling{"refresh", Verb::refresh, Argument::none},
-    VerbSpelling{"help", Verb::help, Argument::none},
-    VerbSpelling{"ctxhelp", Verb::ctxhelp, Argument::none},
-    VerbSpelling{"about", Verb::about, Argument::none},
-    VerbSpelling{"quit", Verb::quit, Argument::none},
-    VerbSpelling{"ok", Verb::ok, Argument::none},
-    VerbSpelling{"back", Verb::back, Argument::none},
-    VerbSpelling{"pick", Verb::pick, Argument::number},
+// What every script knows, whatever forms it meets.
+constexpr std::array generic_actions = {
+    Spelling{"key", Kind::key, Argument::key},
+    Spelling{"ok", Kind::ok, Argument::none},
+    Spelling{"back", Kind::back, Argument::none},
+    Spelling{"pick", Kind::pick, Argument::number},
 };
+
+Argument argument_of(ActionSpelling::Argument argument) {
+  switch (argument) {
+    case ActionSpelling::Argument::none:
+      break;
+    case ActionSpelling::Argument::text:
+      return Argument::text;
+    case ActionSpelling::Argument::number:
+      return Argument::number;
+  }
+  return Argument::none;
+}
+
+// How `word` is spelt, among the generic actions or the forms' own.
+std::optional<Spelling> spelling_of(std::string_view word,
+                                    std::span<const ActionSpelling> actions) {
+  for (const auto& generic : generic_actions)
+    if (generic.word == word) return generic;
+  for (const auto& action : actions)
+    if (action.word == word)
+      return Spelling{action.word, Kind::action, argument_of(action.argument)};
+  return std::nullopt;
+}
 
 constexpr std::array<std::pair<std::string_view, Key::Name>, 15> key_names = {{
     {"enter", Key::Name::enter},
@@ -64,12 +80,6 @@ struct Action {
   std::string line;  // as written, for the echo and for errors
 };
 
-struct Script {
-  std::vector<Action> actions;
-  std::size_t next = 0;
-  std::optional<std::string> error;
-} the_script;
-
 std::string_view trimmed(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
@@ -92,18 +102,19 @@ std::optional<std::size_t> positive_number(std::string_view s) {
 
 // One action from a line that is neither blank nor a comment; the reason
 // when the line is not an action.
-bool parse(std::string_view line, Input& input, std::string& why) {
+bool parse(std::string_view line, std::span<const ActionSpelling> actions, Input& input,
+           std::string& why) {
   const auto gap = line.find_first_of(" \t");
   const std::string_view word = line.substr(0, gap);
   const std::string_view rest =
       gap == std::string_view::npos ? std::string_view{} : trimmed(line.substr(gap));
-  const auto spelling =
-      std::find_if(verbs.begin(), verbs.end(), [&](const auto& v) { return v.word == word; });
-  if (spelling == verbs.end()) {
+  const auto spelling = spelling_of(word, actions);
+  if (!spelling) {
     why = "unknown action \"" + std::string(word) + "\"";
     return false;
   }
-  input.verb = spelling->verb;
+  input.kind = spelling->kind;
+  if (input.kind == Kind::action) input.action = word;
   switch (spelling->argument) {
     case Argument::none:
       if (rest.empty()) return true;
@@ -112,7 +123,7 @@ bool parse(std::string_view line, Input& input, std::string& why) {
     case Argument::text:
       input.text = rest;
       if (!rest.empty()) return true;
-      why = "\"type\" needs the text to type";
+      why = "\"" + std::string(word) + "\" needs the text to type";
       return false;
     case Argument::number:
       if (const auto n = positive_number(rest)) {
@@ -155,15 +166,85 @@ std::optional<Key> key_named(std::string_view name) {
   return std::nullopt;
 }
 
-namespace script {
+namespace {
 
-bool load(const std::string& path, std::string& error) {
+class Script final : public Backend {
+ public:
+  explicit Script(std::vector<Action> actions) : actions_(std::move(actions)) {}
+
+  bool shows_screens() const override { return true; }
+
+  void show_page(const Page& page) override {
+    const Input input = next_input(page_form(page));
+    if (input.kind == Kind::end || input.kind == Kind::ok || input.kind == Kind::back) return;
+    refuse(input, "\"ok\" or \"back\" for the page \"" + page.title + "\"");
+  }
+
+  std::optional<std::size_t> choose(const Page& page,
+                                    const std::vector<std::string>& items) override {
+    const Input input = next_input(page_form(page, items));
+    if (input.kind == Kind::pick && input.number >= 1 && input.number <= items.size())
+      return input.number - 1;
+    if (input.kind != Kind::end && input.kind != Kind::back)
+      refuse(input, "\"pick 1\" to \"pick " + std::to_string(items.size()) +
+                        "\" or \"back\" for the list \"" + page.title + "\"");
+    return std::nullopt;
+  }
+
+  // Neither needs an answer.
+  void message_box(std::string_view title, std::string_view text) override {
+    print_line("!!! " + std::string(title) + ": " + std::string(text));
+  }
+  void busy_on(std::string_view text) override { print_line("... " + std::string(text)); }
+  void busy_off() override {}
+
+  // Prints the form, then takes the next action and echoes it.
+  Input next_input(const Form& form) override {
+    print_rows(form);
+    if (error_ || next_ >= actions_.size()) return {};
+    const Action& action = actions_[next_++];
+    std::printf(">>> %s\n", action.line.c_str());
+    return action.input;
+  }
+
+  // Reported on standard error; the script counts as over from here on.
+  void refuse(const Input& input, std::string_view expected) override {
+    if (error_) return;
+    const auto it = std::find_if(actions_.begin(), actions_.end(),
+                                 [&](const Action& a) { return a.input.line == input.line; });
+    const std::string written = it != actions_.end() ? it->line : "";
+    error_ = "script line " + std::to_string(input.line) + ": \"" + written +
+             "\" does not fit here; expected " + std::string(expected);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", error_->c_str());
+  }
+
+  void beep() override {}
+
+  void finish() override { std::fflush(stdout); }
+
+  std::optional<std::string> refusal() const override { return error_; }
+
+ private:
+  static void print_line(std::string_view line) {
+    std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+
+  std::vector<Action> actions_;
+  std::size_t next_ = 0;
+  std::optional<std::string> error_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> load_script(const std::string& path,
+                                     std::span<const ActionSpelling> actions, std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = "cannot read the script " + path;
-    return false;
+    return nullptr;
   }
-  Script loaded;
+  std::vector<Action> loaded;
   std::string raw;
   for (std::size_t number = 1; std::getline(in, raw); ++number) {
     const std::string_view line = trimmed(raw);
@@ -171,40 +252,13 @@ bool load(const std::string& path, std::string& error) {
     Action action{{}, std::string(line)};
     action.input.line = number;
     std::string why;
-    if (!parse(line, action.input, why)) {
+    if (!parse(line, actions, action.input, why)) {
       error = path + ":" + std::to_string(number) + ": " + why;
-      return false;
+      return nullptr;
     }
-    loaded.actions.push_back(std::move(action));
+    loaded.push_back(std::move(action));
   }
-  the_script = std::move(loaded);
-  return true;
+  return std::make_unique<Script>(std::move(loaded));
 }
 
-Input next(const Form& form) {
-  print_rows(form);
-  if (the_script.error || the_script.next >= the_script.actions.size()) return {};
-  const Action& action = the_script.actions[the_script.next++];
-  std::printf(">>> %s\n", action.line.c_str());
-  return action.input;
-}
-
-void refuse(const Input& input, std::string_view expected) {
-  if (the_script.error) return;
-  const auto it = std::find_if(the_script.actions.begin(), the_script.actions.end(),
-                               [&](const Action& a) { return a.input.line == input.line; });
-  const std::string written = it != the_script.actions.end() ? it->line : "";
-  the_script.error = "script line " + std::to_string(input.line) + ": \"" + written +
-                     "\" does not fit here; expected " + std::string(expected);
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", the_script.error->c_str());
-}
-
-const std::optional<std::string>& error() { return the_script.error; }
-
-void print_line(std::string_view line) {
-  std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-}
-
-}  // namespace script
-}  // namespace screen
+}  // namespace appscreen

@@ -1,13 +1,5 @@
 // The screen service on the terminal: ncurses with wide characters.
-
-// curses.h names its opaque terminal type `struct screen`, which would clash
-// with our namespace; only pointers to it are used, through C functions.
-// Functions, not macros, so that names such as move and erase stay ours.
-#define screen curses_screen
-#define NCURSES_NOMACROS
 #include <curses.h>
-#undef screen
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,14 +7,11 @@
 #include <cstdio>
 
 #include "common/cp1252.h"
-#include "platform/screen/modes.h"
+#include "platform/screen/backend.h"
+#include "platform/screen/page_form.h"
 
-namespace screen::terminal {
+namespace appscreen {
 namespace {
-
-SCREEN* session = nullptr;
-bool tried = false;
-
 // How long to wait after Esc for the digit that makes it a function key.
 constexpr int esc_digit_ms = 1000;
 // How long ncurses waits after Esc for the rest of a key's sequence.
@@ -34,6 +23,12 @@ void put(WINDOW* window, int y, int x, std::string_view text, int width) {
   const std::u32string wide = cp1252::decode_utf8(text);
   const std::wstring shown(wide.begin(), wide.begin() + std::min<std::size_t>(wide.size(), width));
   mvwaddnwstr(window, y, x, shown.c_str(), static_cast<int>(shown.size()));
+}
+
+// How many rows of the form's body fit above its footer.
+std::size_t fit(const Form& form) {
+  const int rows = LINES - static_cast<int>(form.footer);
+  return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
 // The terminal row of a form row: the footer sits at the bottom.
@@ -133,38 +128,8 @@ void draw_box(std::string_view title, std::string_view text, std::string_view hi
   delwin(box_window);
 }
 
-}  // namespace
-
-bool start() {
-  if (session != nullptr) return true;
-  if (tried) return false;
-  tried = true;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
-  std::setlocale(LC_ALL, "");
-  session = newterm(nullptr, stdout, stdin);
-  if (session == nullptr) return false;
-  set_term(session);
-  cbreak();
-  noecho();
-  keypad(stdscr, TRUE);
-  set_escdelay(esc_sequence_ms);
-  return true;
-}
-
-void stop() {
-  if (session == nullptr) return;
-  endwin();
-  delscreen(session);
-  session = nullptr;
-  tried = false;
-}
-
-std::size_t fit(const Form& form) {
-  const int rows = LINES - static_cast<int>(form.footer);
-  return rows > 0 ? static_cast<std::size_t>(rows) : 0;
-}
-
-void draw(const Form& form, std::size_t first) {
+// Draws the form, its body scrolled down by `first` rows.
+void draw(const Form& form, std::size_t first = 0) {
   erase();
   for (std::size_t row = 0; row < form.rows.size(); ++row)
     if (const auto y = screen_row(form, row, first)) put(stdscr, *y, 0, form.rows[row], COLS);
@@ -178,6 +143,7 @@ void draw(const Form& form, std::size_t first) {
   refresh();
 }
 
+// The next key; nothing when the terminal is gone.
 std::optional<Key> read_key() {
   wint_t c = 0;
   switch (get_wch(&c)) {
@@ -190,17 +156,134 @@ std::optional<Key> read_key() {
   }
 }
 
-void message_box(std::string_view title, std::string_view text) {
-  for (;;) {
-    draw_box(title, text, "Enter: continuar");
-    const auto key = read_key();
-    if (!key || key->name == Key::Name::enter || key->name == Key::Name::escape) return;
-    if (key->name == Key::Name::resize) erase();
+bool leaves(const Key& key) {
+  return key.name == Key::Name::enter || key.name == Key::Name::escape ||
+         (key.name == Key::Name::function && key.number == 10);
+}
+
+// Arrows and page keys scroll a page longer than the terminal.
+std::size_t scrolled(std::size_t first, const Key& key, std::size_t fit, std::size_t rows) {
+  const std::size_t last = rows > fit ? rows - fit : 0;
+  const std::size_t page = std::max<std::size_t>(fit, 1);
+  switch (key.name) {
+    case Key::Name::up:
+      return first > 0 ? first - 1 : 0;
+    case Key::Name::down:
+      return std::min(first + 1, last);
+    case Key::Name::page_up:
+      return first > page ? first - page : 0;
+    case Key::Name::page_down:
+      return std::min(first + page, last);
+    default:
+      return std::min(first, last);
   }
 }
 
-void busy_on(std::string_view text) { draw_box("", text, ""); }
+// The first body row to draw so that `row` is in sight.
+std::size_t in_sight(std::size_t first, std::size_t row, std::size_t fit) {
+  if (row < first) return row;
+  if (fit > 0 && row >= first + fit) return row - fit + 1;
+  return first;
+}
 
-void bell() { ::beep(); }
+class Terminal final : public Backend {
+ public:
+  explicit Terminal(SCREEN* session) : session_(session) {}
 
-}  // namespace screen::terminal
+  bool shows_screens() const override { return true; }
+
+  void show_page(const Page& page) override {
+    const Form form = page_form(page);
+    const std::size_t body = form.rows.size() - form.footer;
+    for (std::size_t first = 0;;) {
+      draw(form, first);
+      const auto key = read_key();
+      if (!key || leaves(*key)) return;
+      first = scrolled(first, *key, fit(form), body);
+    }
+  }
+
+  std::optional<std::size_t> choose(const Page& page,
+                                    const std::vector<std::string>& items) override {
+    std::size_t highlight = 0;
+    std::size_t first = 0;
+    for (;;) {
+      const Form form = page_form(page, items, highlight);
+      first = in_sight(first, item_row(page, highlight), fit(form));
+      draw(form, first);
+      const auto key = read_key();
+      if (!key) return std::nullopt;
+      switch (key->name) {
+        case Key::Name::enter:
+          if (!items.empty()) return highlight;
+          break;
+        case Key::Name::up:
+          if (highlight > 0) --highlight;
+          break;
+        case Key::Name::down:
+          if (highlight + 1 < items.size()) ++highlight;
+          break;
+        default:
+          if (leaves(*key)) return std::nullopt;
+      }
+    }
+  }
+
+  void message_box(std::string_view title, std::string_view text) override {
+    for (;;) {
+      draw_box(title, text, "Enter: continuar");
+      const auto key = read_key();
+      if (!key || key->name == Key::Name::enter || key->name == Key::Name::escape) return;
+      if (key->name == Key::Name::resize) erase();
+    }
+  }
+
+  void busy_on(std::string_view text) override { draw_box("", text, ""); }
+
+  // The next screen drawn replaces the indicator.
+  void busy_off() override {}
+
+  Input next_input(const Form& form) override {
+    draw(form);
+    Input input;
+    if (const auto key = read_key()) {
+      input.kind = Input::Kind::key;
+      input.key = *key;
+    }
+    return input;
+  }
+
+  // Only a script can bring an action that does not fit; a key always fits.
+  void refuse(const Input&, std::string_view) override {}
+
+  void beep() override { ::beep(); }
+
+  void finish() override {
+    if (session_ == nullptr) return;
+    endwin();
+    delscreen(session_);
+    session_ = nullptr;
+  }
+
+  std::optional<std::string> refusal() const override { return std::nullopt; }
+
+ private:
+  SCREEN* session_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> start_terminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  std::setlocale(LC_ALL, "");
+  SCREEN* session = newterm(nullptr, stdout, stdin);
+  if (session == nullptr) return nullptr;
+  set_term(session);
+  cbreak();
+  noecho();
+  keypad(stdscr, TRUE);
+  set_escdelay(esc_sequence_ms);
+  return std::make_unique<Terminal>(session);
+}
+
+}  // namespace appscreen

@@ -8,8 +8,8 @@
 namespace scrrun {
 namespace {
 
-using Name = screen::Key::Name;
-using Verb = screen::Input::Verb;
+using Name = appscreen::Key::Name;
+using InputKind = appscreen::Input::Kind;
 
 constexpr std::size_t serial_width = decltype(ScreenData::serial_no)::width;
 constexpr std::size_t description_width = decltype(ScreenData::option_text)::width;
@@ -24,7 +24,7 @@ std::size_t text_length(const app::Chars<15>& field) {
   return without_trailing_spaces(field.view()).size();
 }
 
-screen::Key function_key(int number) { return {Name::function, 0, number}; }
+appscreen::Key function_key(int number) { return {Name::function, 0, number}; }
 
 }  // namespace
 
@@ -75,44 +75,54 @@ void Dialogue::start(const ScreenData& data) {
   message_.clear();
 }
 
-void Dialogue::take(const screen::Input& input) {
-  if (input.verb != Verb::key || input.key.name != Name::resize) message_.clear();
-  const auto key = [this](screen::Key k) { steps_.push_back({Step::Kind::key, k}); };
-  switch (input.verb) {
-    case Verb::key:
-      return key(input.key);
-    case Verb::type:
+void Dialogue::take(const appscreen::Input& input) {
+  if (input.kind != InputKind::key || input.key.name != Name::resize) message_.clear();
+  switch (input.kind) {
+    case InputKind::key:
+      return steps_.push_back({Step::Kind::key, input.key});
+    case InputKind::action:
+      if (const auto action = window_action(input.action)) return take(*action, input);
+      break;
+    case InputKind::end:
+      return steps_.push_back({Step::Kind::key, function_key(quit_key)});
+    case InputKind::ok:
+    case InputKind::back:
+    case InputKind::pick:
+      break;
+  }
+  // An answer for another screen, or an action of another form: the script has
+  // lost its way.
+  appscreen::refuse(input, "an action on the window \"" + std::string(main_window) + "\"");
+}
+
+void Dialogue::take(WindowAction action, const appscreen::Input& input) {
+  const auto key = [this](appscreen::Key k) { steps_.push_back({Step::Kind::key, k}); };
+  switch (action) {
+    case WindowAction::type:
       steps_.push_back({Step::Kind::focus_serial});
       steps_.push_back({Step::Kind::clear});
       for (const char32_t c : cp1252::decode_utf8(input.text)) key({Name::character, c});
       return;
-    case Verb::leave:
+    case WindowAction::leave:
       return key({Name::tab});
-    case Verb::choose:
+    case WindowAction::choose:
       steps_.push_back({Step::Kind::focus_options});
       steps_.push_back({Step::Kind::select, {}, input.number});
       return key({Name::enter});
-    case Verb::query:
+    case WindowAction::query:
       return key(function_key(query_key));
-    case Verb::detail:
+    case WindowAction::detail:
       return key(function_key(detail_key));
-    case Verb::refresh:
+    case WindowAction::refresh:
       return key(function_key(refresh_key));
-    case Verb::help:
+    case WindowAction::help:
       return key(function_key(help_key));
-    case Verb::ctxhelp:
+    case WindowAction::ctxhelp:
       return key(function_key(ctx_help_key));
-    case Verb::about:
+    case WindowAction::about:
       return key(function_key(about_key));
-    case Verb::quit:
-    case Verb::end:
+    case WindowAction::quit:
       return key(function_key(quit_key));
-    case Verb::ok:
-    case Verb::back:
-    case Verb::pick:
-      // An answer for another screen: the script has lost its way.
-      screen::refuse(input, "an action on the window \"" + std::string(main_window) + "\"");
-      return;
   }
 }
 
@@ -149,7 +159,7 @@ bool Dialogue::apply(ScreenData& data, const Step& step) {
   return false;
 }
 
-bool Dialogue::on_serial(ScreenData& data, const screen::Key& key) {
+bool Dialogue::on_serial(ScreenData& data, const appscreen::Key& key) {
   const std::size_t length = text_length(data.serial_no);
   switch (key.name) {
     case Name::character:
@@ -186,7 +196,7 @@ bool Dialogue::on_serial(ScreenData& data, const screen::Key& key) {
   }
 }
 
-bool Dialogue::on_options(ScreenData& data, const screen::Key& key) {
+bool Dialogue::on_options(ScreenData& data, const appscreen::Key& key) {
   const std::size_t count = option_count(data);
   switch (key.name) {
     case Name::up:
@@ -209,7 +219,7 @@ bool Dialogue::on_options(ScreenData& data, const screen::Key& key) {
       enter_serial(data);
       return false;
     case Name::character:
-      screen::beep();
+      appscreen::beep();
       return false;
     default:
       return false;
@@ -239,7 +249,7 @@ bool Dialogue::on_function(ScreenData& data, int number) {
       hand_over(data, {' ', main_window, true});
       return true;
     default:
-      screen::beep();
+      appscreen::beep();
       return false;
   }
 }
@@ -275,7 +285,7 @@ bool Dialogue::after_serial(ScreenData& data, const Event& event) {
 // The description goes to the program, and the level check follows.
 bool Dialogue::choose(ScreenData& data) {
   if (highlight_ >= option_count(data)) {
-    screen::beep();
+    appscreen::beep();
     return false;
   }
   data.option_text.set(option_text(data, highlight_));
@@ -307,7 +317,7 @@ void Dialogue::erase(ScreenData& data, std::size_t at) {
 
 void Dialogue::notice(std::string text) {
   message_ = std::move(text);
-  screen::beep();
+  appscreen::beep();
 }
 
 void Dialogue::hand_over(ScreenData& data, const Event& event) {

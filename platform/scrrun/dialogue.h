@@ -12,6 +12,7 @@
 #include "outside/screen_control.h"
 #include "outside/screen_data.h"
 #include "platform/screen/screen.h"
+#include "platform/scrrun/actions.h"
 
 namespace scrrun {
 
@@ -54,7 +55,7 @@ class Dialogue {
   // came back from the detail window.
   bool take_up(ScreenData& data);
   // What the user did next, taken as steps to run.
-  void take(const screen::Input& input);
+  void take(const appscreen::Input& input);
   // Runs the steps taken until one hands an event over to the program
   // (true, with the event in SCREEN-DATA) or none is left (false).
   bool run(ScreenData& data);
@@ -73,14 +74,15 @@ class Dialogue {
   };
   struct Step {
     enum class Kind { key, focus_serial, focus_options, clear, select } kind;
-    screen::Key key{};
+    appscreen::Key key{};
     std::size_t number = 0;
   };
 
+  void take(WindowAction action, const appscreen::Input& input);
   void start(const ScreenData& data);
   void hand_over(ScreenData& data, const Event& event);
-  bool on_serial(ScreenData& data, const screen::Key& key);
-  bool on_options(ScreenData& data, const screen::Key& key);
+  bool on_serial(ScreenData& data, const appscreen::Key& key);
+  bool on_options(ScreenData& data, const appscreen::Key& key);
   bool on_function(ScreenData& data, int number);
   bool apply(ScreenData& data, const Step& step);
   bool leave_serial(ScreenData& data);

@@ -29,7 +29,7 @@ void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::
                  outside::own_screen_set.data());
     return end_dialogue(data);
   }
-  if (!screen::available()) {
+  if (!appscreen::available()) {
     std::fputs(
         "SCRRUN: no terminal to show the window on (standard input and output must be a "
         "terminal, or give a script)\n",
@@ -37,7 +37,7 @@ void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::
     return end_dialogue(data);
   }
   if (dialogue.take_up(data)) return;
-  while (!dialogue.run(data)) dialogue.take(screen::next_input(window_form(data, dialogue)));
+  while (!dialogue.run(data)) dialogue.take(appscreen::next_input(window_form(data, dialogue)));
 }
 
 }  // namespace

@@ -75,22 +75,23 @@ std::string detail_row(const Detail& left, const Detail& right) {
   return row + right.value;
 }
 
-void add_header(screen::Form& form) {
+void add_header(appscreen::Form& form) {
   std::string top(title);
   pad_to(form.rows.emplace_back(top), width - 8);
   form.rows.back() += main_window.substr(4);
   form.rows.push_back(rules(width));
 }
 
-void add_serial(screen::Form& form, const ScreenData& data, const Dialogue& dialogue) {
+void add_serial(appscreen::Form& form, const ScreenData& data, const Dialogue& dialogue) {
   const bool focused = dialogue.focus() == Focus::serial;
   form.rows.push_back((focused ? ">" : " ") + std::string(" Número de série:  [") +
                       shown(data.serial_no.view()) + "]");
   form.marks.push_back({serial_row, serial_column, data.serial_no.width});
-  if (focused) form.cursor = screen::Form::Mark{serial_row, serial_column + dialogue.cursor(), 0};
+  if (focused)
+    form.cursor = appscreen::Form::Mark{serial_row, serial_column + dialogue.cursor(), 0};
 }
 
-void add_options(screen::Form& form, const ScreenData& data, const Dialogue& dialogue) {
+void add_options(appscreen::Form& form, const ScreenData& data, const Dialogue& dialogue) {
   const bool focused = dialogue.focus() == Focus::options;
   form.rows.push_back((focused ? ">" : " ") + std::string(" Opções de consulta:"));
   for (std::size_t i = 0; i < option_count(data); ++i) {
@@ -108,7 +109,7 @@ void add_options(screen::Form& form, const ScreenData& data, const Dialogue& dia
                       field(data.option_program) + "]");
 }
 
-void add_details(screen::Form& form, const ScreenData& d) {
+void add_details(appscreen::Form& form, const ScreenData& d) {
   const std::string heading = "── Detalhes do número de série ";
   form.rows.push_back(heading + rules(width - columns(heading)));
   const Detail d1{1, field(d.sn_detail_1)}, d2{2, field(d.sn_detail_2)},
@@ -124,7 +125,7 @@ void add_details(screen::Form& form, const ScreenData& d) {
   form.rows.push_back(detail_row(d10));
 }
 
-void add_footer(screen::Form& form, const Dialogue& dialogue) {
+void add_footer(appscreen::Form& form, const Dialogue& dialogue) {
   form.rows.push_back(dialogue.message().empty() ? "" : " " + dialogue.message());
   for (const auto k : keys) form.rows.emplace_back(k);
   form.footer = 1 + std::size(keys);
@@ -132,8 +133,8 @@ void add_footer(screen::Form& form, const Dialogue& dialogue) {
 
 }  // namespace
 
-screen::Form window_form(const ScreenData& data, const Dialogue& dialogue) {
-  screen::Form form;
+appscreen::Form window_form(const ScreenData& data, const Dialogue& dialogue) {
+  appscreen::Form form;
   add_header(form);
   add_serial(form, data, dialogue);
   add_options(form, data, dialogue);

@@ -9,6 +9,6 @@
 namespace scrrun {
 
 // 80 columns; the message line and the keys form the footer.
-[[nodiscard]] screen::Form window_form(const ScreenData& data, const Dialogue& dialogue);
+[[nodiscard]] appscreen::Form window_form(const ScreenData& data, const Dialogue& dialogue);
 
 }  // namespace scrrun

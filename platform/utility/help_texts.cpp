@@ -55,8 +55,8 @@ const HelpTopic* help_topic(const app::Chars<18>& object_name) {
   return it == topics.end() ? nullptr : &*it;
 }
 
-screen::Page manual_page() {
-  screen::Page page{"Ajuda: Consulta de Número de Série", {}, std::string(keys)};
+appscreen::Page manual_page() {
+  appscreen::Page page{"Ajuda: Consulta de Número de Série", {}, std::string(keys)};
   for (const HelpTopic& t : topics) {
     if (!page.lines.empty()) page.lines.emplace_back();
     page.lines.emplace_back(t.title);
@@ -65,7 +65,7 @@ screen::Page manual_page() {
   return page;
 }
 
-screen::Page context_help_page(const app::Chars<18>& object_name) {
+appscreen::Page context_help_page(const app::Chars<18>& object_name) {
   const HelpTopic* topic = help_topic(object_name);
   if (topic == nullptr)
     return {

@@ -20,8 +20,8 @@ struct HelpTopic {
 [[nodiscard]] const HelpTopic* help_topic(const app::Chars<18>& object_name);
 
 // Every topic, the window's first.
-[[nodiscard]] screen::Page manual_page();
+[[nodiscard]] appscreen::Page manual_page();
 // One object's topic, or a page saying that the object has none.
-[[nodiscard]] screen::Page context_help_page(const app::Chars<18>& object_name);
+[[nodiscard]] appscreen::Page context_help_page(const app::Chars<18>& object_name);
 
 }  // namespace utility

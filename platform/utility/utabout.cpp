@@ -7,7 +7,7 @@ namespace {
 
 void show_about(app::Chars<5>& version, app::Chars<8>& date, app::Chars<8>& id) {
   using utility::shown;
-  screen::show_page(
+  appscreen::show_page(
       {"Sobre",
        {"Programa  " + shown(id), "Versão    " + shown(version), "Data      " + shown(date)},
        "Enter ou Esc: voltar"});

@@ -8,9 +8,9 @@ namespace {
 
 void busy(app::Chars<1>& function, app::Digits<4>& number) {
   if (function.equals(outside::Utbusy::show))
-    screen::busy_on(utility::busy_text(number));
+    appscreen::busy_on(utility::busy_text(number));
   else if (function.equals(outside::Utbusy::hide))
-    screen::busy_off();
+    appscreen::busy_off();
 }
 
 }  // namespace

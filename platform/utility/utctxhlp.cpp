@@ -8,7 +8,7 @@ namespace {
 void context_help(app::Chars<1>& /*event*/, app::Chars<18>& object, app::Chars<8>& /*caller*/,
                   app::Chars<15>& /*ctx_4*/, app::Chars<15>& /*ctx_3*/, app::CtxWord&,
                   app::CtxWord&) {
-  screen::show_page(utility::context_help_page(object));
+  appscreen::show_page(utility::context_help_page(object));
 }
 
 }  // namespace

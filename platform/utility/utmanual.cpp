@@ -7,7 +7,7 @@
 namespace {
 
 void manual(app::Digits<4>& /*msg_number*/, app::Chars<62>& /*help_arg*/) {
-  screen::show_page(utility::manual_page());
+  appscreen::show_page(utility::manual_page());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-void popup(app::Chars<62>& text) { screen::message_box("Aviso", utility::shown(text)); }
+void popup(app::Chars<62>& text) { appscreen::message_box("Aviso", utility::shown(text)); }
 
 }  // namespace
 

@@ -12,8 +12,7 @@ namespace {
 using scrrun::Dialogue;
 using scrrun::Focus;
 using scrrun::ScreenData;
-using Verb = screen::Input::Verb;
-using Name = screen::Key::Name;
+using Name = appscreen::Key::Name;
 
 const char* const options[] = {"Chamadas por N\xFAmero de S\xE9rie",
                                "Status do N\xFAmero de S\xE9rie",
@@ -38,23 +37,25 @@ ScreenData loaded_screen() {
   return d;
 }
 
-screen::Input action(Verb verb, std::string text = {}, std::size_t number = 0) {
-  screen::Input in;
-  in.verb = verb;
+// A script's action on the window, as the loader hands it over.
+appscreen::Input action(std::string word, std::string text = {}, std::size_t number = 0) {
+  appscreen::Input in;
+  in.kind = appscreen::Input::Kind::action;
+  in.action = std::move(word);
   in.text = std::move(text);
   in.number = number;
   return in;
 }
 
-screen::Input key(screen::Key k) {
-  screen::Input in;
-  in.verb = Verb::key;
+appscreen::Input key(appscreen::Key k) {
+  appscreen::Input in;
+  in.kind = appscreen::Input::Kind::key;
   in.key = k;
   return in;
 }
 
-screen::Input function_key(int n) { return key({Name::function, 0, n}); }
-screen::Input character(char32_t c) { return key({Name::character, c}); }
+appscreen::Input function_key(int n) { return key({Name::function, 0, n}); }
+appscreen::Input character(char32_t c) { return key({Name::character, c}); }
 
 struct Window : testing::Test {
   ScreenData data = loaded_screen();
@@ -62,7 +63,7 @@ struct Window : testing::Test {
 
   void SetUp() override { ASSERT_FALSE(dialogue.take_up(data)); }
   // The user does something; true when that hands an event over.
-  bool user(const screen::Input& in) {
+  bool user(const appscreen::Input& in) {
     dialogue.take(in);
     return dialogue.run(data);
   }
@@ -83,20 +84,20 @@ struct Window : testing::Test {
 
 TEST_F(Window, EachActionHandsItsEventOver) {
   const struct {
-    std::vector<screen::Input> inputs;
+    std::vector<appscreen::Input> inputs;
     std::string event;
   } cases[] = {
-      {{action(Verb::help)}, "H WIN-KSTP2210"},
-      {{action(Verb::ctxhelp)}, "A NUMERO-SERIE"},
-      {{action(Verb::leave), action(Verb::ctxhelp)}, "A OPCAO-CONSULTA"},
-      {{action(Verb::refresh)}, "R WIN-KSTP2210"},
-      {{action(Verb::about)}, "C SOBRE"},
-      {{action(Verb::detail)}, "C WIN-KSTP2211"},
-      {{action(Verb::query)}, "P WIN-KSTP2210"},
+      {{action("help")}, "H WIN-KSTP2210"},
+      {{action("ctxhelp")}, "A NUMERO-SERIE"},
+      {{action("leave"), action("ctxhelp")}, "A OPCAO-CONSULTA"},
+      {{action("refresh")}, "R WIN-KSTP2210"},
+      {{action("about")}, "C SOBRE"},
+      {{action("detail")}, "C WIN-KSTP2211"},
+      {{action("query")}, "P WIN-KSTP2210"},
       {{function_key(5)}, "P WIN-KSTP2210"},
-      {{action(Verb::quit)}, "  WIN-KSTP2210 F"},
+      {{action("quit")}, "  WIN-KSTP2210 F"},
       {{function_key(10)}, "  WIN-KSTP2210 F"},
-      {{action(Verb::end)}, "  WIN-KSTP2210 F"},
+      {{appscreen::Input{}}, "  WIN-KSTP2210 F"},  // the script is over
   };
   for (const auto& c : cases) {
     data = loaded_screen();
@@ -110,14 +111,14 @@ TEST_F(Window, EachActionHandsItsEventOver) {
 }
 
 TEST_F(Window, LeavingTheSerialNumberValidatesItOnlyWhenChanged) {
-  EXPECT_FALSE(user(action(Verb::leave)));
+  EXPECT_FALSE(user(action("leave")));
   EXPECT_EQ(dialogue.focus(), Focus::options);
 
-  EXPECT_FALSE(user(action(Verb::type, "AÇ€1")));
+  EXPECT_FALSE(user(action("type", "AÇ€1")));
   EXPECT_EQ(serial(),
             "A\xC7\x80"
             "1           ");
-  EXPECT_TRUE(user(action(Verb::leave)));
+  EXPECT_TRUE(user(action("leave")));
   EXPECT_EQ(event(), "C NUMERO-SERIE");
   EXPECT_FALSE(program_returns());
 
@@ -139,17 +140,17 @@ TEST_F(Window, KeysEditTheSerialNumberInPlace) {
 }
 
 TEST_F(Window, RefusesWhatTheFieldCannotHold) {
-  EXPECT_FALSE(user(action(Verb::type, "A😀B")));
+  EXPECT_FALSE(user(action("type", "A😀B")));
   EXPECT_EQ(serial(), "AB             ");
   EXPECT_NE(dialogue.message().find("U+1F600"), std::string::npos) << dialogue.message();
 
-  EXPECT_FALSE(user(action(Verb::type, "0123456789ABCDEF")));
+  EXPECT_FALSE(user(action("type", "0123456789ABCDEF")));
   EXPECT_EQ(serial(), "0123456789ABCDE");
   EXPECT_NE(dialogue.message().find("15"), std::string::npos) << dialogue.message();
 }
 
 TEST_F(Window, ChoosingAnOptionSendsItsDescriptionThenTheLevelCheck) {
-  ASSERT_TRUE(user(action(Verb::choose, "", 2)));
+  ASSERT_TRUE(user(action("choose", "", 2)));
   EXPECT_EQ(event(), "C OPCAO-CONSULTA");
   std::string expected(options[1]);
   expected.resize(55, ' ');
@@ -164,11 +165,11 @@ TEST_F(Window, ChoosingAnOptionSendsItsDescriptionThenTheLevelCheck) {
 TEST_F(Window, ALaunchFromAChangedNumberWaitsForItsValidation) {
   const struct {
     std::string number;
-    Verb launch;
+    std::string launch;
     std::string event;
-  } cases[] = {{"KS1", Verb::query, "P WIN-KSTP2210"}, {"KS2", Verb::detail, "C WIN-KSTP2211"}};
+  } cases[] = {{"KS1", "query", "P WIN-KSTP2210"}, {"KS2", "detail", "C WIN-KSTP2211"}};
   for (const auto& c : cases) {
-    user(action(Verb::type, c.number));
+    user(action("type", c.number));
     ASSERT_TRUE(user(action(c.launch)));
     EXPECT_EQ(event(), "C NUMERO-SERIE");
     ASSERT_TRUE(program_returns());
@@ -176,8 +177,8 @@ TEST_F(Window, ALaunchFromAChangedNumberWaitsForItsValidation) {
     EXPECT_FALSE(program_returns());
   }
   // A message for the number stops the launch.
-  user(action(Verb::type, "KS3"));
-  ASSERT_TRUE(user(action(Verb::query)));
+  user(action("type", "KS3"));
+  ASSERT_TRUE(user(action("query")));
   EXPECT_FALSE(program_returns(101, "N\xFAmero de s\xE9rie desconhecido"));
   EXPECT_EQ(dialogue.message(), "Número de série desconhecido");
 }
@@ -200,16 +201,16 @@ TEST_F(Window, StatusGoesBackToZeroOnceItsMessageIsShown) {
 }
 
 TEST_F(Window, AStartForTheRunningSetContinuesIt) {
-  user(action(Verb::leave));
+  user(action("leave"));
   user(key({Name::down}));
-  ASSERT_TRUE(user(action(Verb::help)));
+  ASSERT_TRUE(user(action("help")));
   EXPECT_FALSE(program_returns());
   EXPECT_EQ(dialogue.focus(), Focus::options);
   EXPECT_EQ(dialogue.highlight(), 1u);
 
   // Once the dialogue has ended, the next call starts the set afresh, on the
   // option the program holds.
-  ASSERT_TRUE(user(action(Verb::quit)));
+  ASSERT_TRUE(user(action("quit")));
   data.option_text.set(options[2]);
   EXPECT_FALSE(program_returns());
   EXPECT_EQ(dialogue.focus(), Focus::serial);
@@ -217,7 +218,7 @@ TEST_F(Window, AStartForTheRunningSetContinuesIt) {
 }
 
 TEST_F(Window, ANumberFromTheDetailWindowIsValidatedAtOnce) {
-  ASSERT_TRUE(user(action(Verb::detail)));
+  ASSERT_TRUE(user(action("detail")));
   data.serial_no.set("KS22B00480017");
   ASSERT_TRUE(program_returns());
   EXPECT_EQ(event(), "C NUMERO-SERIE");
@@ -226,7 +227,7 @@ TEST_F(Window, ANumberFromTheDetailWindowIsValidatedAtOnce) {
 
 TEST_F(Window, NothingToChooseFromAnEmptyList) {
   data.option_count.set(0);
-  EXPECT_FALSE(user(action(Verb::choose, "", 1)));
+  EXPECT_FALSE(user(action("choose", "", 1)));
   EXPECT_TRUE(data.option_text.equals(""));
 }
 

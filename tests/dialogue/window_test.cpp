@@ -13,7 +13,7 @@ using scrrun::ScreenData;
 
 std::size_t columns(const std::string& row) { return cp1252::decode_utf8(row).size(); }
 
-std::string row_with(const screen::Form& form, std::string_view text) {
+std::string row_with(const appscreen::Form& form, std::string_view text) {
   for (const auto& row : form.rows)
     if (row.find(text) != std::string::npos) return row;
   return "(no row with \"" + std::string(text) + "\")";
@@ -27,7 +27,7 @@ struct WindowForm : testing::Test {
     data.status_code.set(0);
     data.option_count.set(9);
   }
-  screen::Form form() {
+  appscreen::Form form() {
     dialogue.take_up(data);
     return scrrun::window_form(data, dialogue);
   }
@@ -41,7 +41,7 @@ TEST_F(WindowForm, KeepsItsColumnsWhateverTheFieldsHold) {
                   &data.sn_detail_4.bytes[0], &data.sn_detail_10.bytes[0]})
     *f = '\x80';
   data.msg_text.set(std::string(62, '\xE7'));
-  const screen::Form f = form();
+  const appscreen::Form f = form();
   for (const auto& row : f.rows) EXPECT_LE(columns(row), 80u) << row;
 }
 
@@ -49,7 +49,7 @@ TEST_F(WindowForm, ShowsEveryByteOfAField) {
   data.sn_detail_4.set("Fog\xE3o \x81\x8D\x8F\x90\x9D \x80 \x96 \x01");
   data.sn_detail_5.set("A");
   data.sn_detail_8.set("Q");  // no meaning known
-  const screen::Form f = form();
+  const appscreen::Form f = form();
   EXPECT_NE(row_with(f, "Descrição do produto:").find("Fogão ����� € – ␁"), std::string::npos);
   EXPECT_NE(row_with(f, "Situação:").find("A (Ativo)"), std::string::npos);
   EXPECT_NE(row_with(f, "Tipo de cliente:").find("Q "), std::string::npos);
@@ -57,7 +57,7 @@ TEST_F(WindowForm, ShowsEveryByteOfAField) {
 
 TEST_F(WindowForm, TheCursorFollowsTheSerialNumber) {
   data.serial_no.set("KS23");
-  const screen::Form f = form();
+  const appscreen::Form f = form();
   ASSERT_TRUE(f.cursor);
   const std::string& row = f.rows[f.cursor->row];
   EXPECT_EQ(row.substr(0, 1), ">");
@@ -68,7 +68,7 @@ TEST_F(WindowForm, TheCursorFollowsTheSerialNumber) {
 TEST_F(WindowForm, TheMessageLineAndTheKeysStayAtTheBottom) {
   data.status_code.set(255);
   data.msg_text.set("N\xEDvel insuficiente para a op\xE7\xE3o");
-  const screen::Form f = form();
+  const appscreen::Form f = form();
   ASSERT_EQ(f.footer, 3u);
   EXPECT_EQ(f.rows[f.rows.size() - 3], " Nível insuficiente para a opção");
   EXPECT_NE(f.rows.back().find("Esc 5 = F5"), std::string::npos);

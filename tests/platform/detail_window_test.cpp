@@ -34,7 +34,7 @@ TEST(DetailWindow, HandsBackTheNumberPickedAndNothingElse) {
   const auto script = std::filesystem::path(testing::TempDir()) / "detail-window.script";
   std::ofstream(script) << "pick 2\nback\n";
   std::string error;
-  ASSERT_TRUE(screen::use_script(script.string(), error)) << error;
+  ASSERT_TRUE(appscreen::use_script(script.string(), {}, error)) << error;
   std::string read_error;
   const auto data = kst::load_sample_data(read_error);
   ASSERT_TRUE(data && data->size() >= 2) << read_error;
@@ -50,8 +50,8 @@ TEST(DetailWindow, HandsBackTheNumberPickedAndNothingElse) {
   expected = area;
   open_detail_window(area);
   EXPECT_EQ(app::bytes_of(area), app::bytes_of(expected));
-  EXPECT_FALSE(screen::script_error().has_value()) << *screen::script_error();
-  screen::finish();
+  EXPECT_FALSE(appscreen::script_error().has_value()) << *appscreen::script_error();
+  appscreen::finish();
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 namespace {
 
 TEST(HelpTexts, EveryObjectOfTheWindowHasATopicInTheManual) {
-  const screen::Page manual = utility::manual_page();
+  const appscreen::Page manual = utility::manual_page();
   for (const std::string_view object : {"WIN-KSTP2210", "NUMERO-SERIE", "OPCAO-CONSULTA",
                                         "PRIO-MATRICULA", "WIN-KSTP2211", "SOBRE"}) {
     SCOPED_TRACE(object);
     const utility::HelpTopic* topic = utility::help_topic(test::chars<18>(object));
     ASSERT_NE(topic, nullptr);
     EXPECT_FALSE(topic->lines.empty());
-    const screen::Page page = utility::context_help_page(test::chars<18>(object));
+    const appscreen::Page page = utility::context_help_page(test::chars<18>(object));
     EXPECT_EQ(page.title, "Ajuda: " + std::string(topic->title));
     EXPECT_NE(std::ranges::find(manual.lines, topic->title), manual.lines.end());
   }

@@ -38,7 +38,7 @@ app::CommonArea area_with(std::string_view params) {
 }
 
 // Lines of `page` from the one equal to `first`, `count` of them.
-std::vector<std::string> lines_from(const screen::Page& page, std::string_view first,
+std::vector<std::string> lines_from(const appscreen::Page& page, std::string_view first,
                                     std::size_t count) {
   const auto it = std::ranges::find(page.lines, first);
   if (it == page.lines.end()) return {};

@@ -1,8 +1,8 @@
 // Pages laid out as forms, the same rows on the terminal and in a script.
+#include "platform/screen/page_form.h"
 #include "common/cp1252.h"
-#include "platform/screen/modes.h"
 
-namespace screen {
+namespace appscreen {
 namespace {
 
 constexpr std::size_t rows_above_lines = 2;  // the title and its rule
@@ -33,4 +33,4 @@ std::size_t item_row(const Page& page, std::size_t index) {
   return rows_above_lines + page.lines.size() + 1 + index;
 }
 
-}  // namespace screen
+}  // namespace appscreen

@@ -1,0 +1,55 @@
+// The back-ends of the screen service. One is chosen per process, the first
+// time a screen is needed or when the host asks for one, and every function
+// of screen.h hands its call to it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen/screen.h"
+
+namespace appscreen {
+
+// What screen.h promises, done one way.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Whether screens are shown at all.
+  [[nodiscard]] virtual bool shows_screens() const = 0;
+  virtual void show_page(const Page& page) = 0;
+  [[nodiscard]] virtual std::optional<std::size_t> choose(
+      const Page& page, const std::vector<std::string>& items) = 0;
+  virtual void message_box(std::string_view title, std::string_view text) = 0;
+  virtual void busy_on(std::string_view text) = 0;
+  virtual void busy_off() = 0;
+  [[nodiscard]] virtual Input next_input(const Form& form) = 0;
+  virtual void refuse(const Input& input, std::string_view expected) = 0;
+  virtual void beep() = 0;
+  // The process is about to end: leave the output as it was found.
+  virtual void finish() = 0;
+  // The first input refused, with what was expected; nothing while none was.
+  [[nodiscard]] virtual std::optional<std::string> refusal() const = 0;
+};
+
+// Every screen goes to `backend` from here on.
+void use(std::unique_ptr<Backend> backend);
+
+// The terminal, started; nothing when standard input and output are not
+// both a terminal, or it cannot be started.
+[[nodiscard]] std::unique_ptr<Backend> start_terminal();
+// A script, read and checked whole against the generic actions and the
+// forms' own `actions`; nothing, with the reason in `error`, when it cannot
+// be read or is not a valid script.
+[[nodiscard]] std::unique_ptr<Backend> load_script(const std::string& path,
+                                                   std::span<const ActionSpelling> actions,
+                                                   std::string& error);
+// No screen at all: message boxes go to standard error, the rest is dropped.
+[[nodiscard]] std::unique_ptr<Backend> no_screen();
+
+}  // namespace appscreen

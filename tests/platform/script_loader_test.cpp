@@ -1,0 +1,82 @@
+// The script loader with actions of a form's own: it knows only the keys,
+// the answers and the spellings it is given.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/screen/screen.h"
+
+namespace {
+
+using Argument = appscreen::ActionSpelling::Argument;
+using Kind = appscreen::Input::Kind;
+
+constexpr std::array<appscreen::ActionSpelling, 3> own_actions = {{
+    {"jump", Argument::number},
+    {"say", Argument::text},
+    {"stop"},
+}};
+
+// One file a test, since the tests may run side by side.
+std::string script_file(const std::string& text) {
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  const auto path = std::filesystem::path(testing::TempDir()) /
+                    (std::string(test->test_suite_name()) + "." + test->name() + ".script");
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+TEST(ScriptLoader, HandsOverTheOwnActionsWithTheirArguments) {
+  std::string error;
+  ASSERT_TRUE(appscreen::use_script(
+      script_file("jump 12\n# a comment\nsay  two words \nstop\nkey F5\npick 3\n"), own_actions,
+      error))
+      << error;
+  const appscreen::Form form;
+  const struct {
+    Kind kind;
+    std::string action;
+    std::string text;
+    std::size_t number;
+    std::size_t line;
+  } expected[] = {
+      {Kind::action, "jump", "", 12, 1}, {Kind::action, "say", "two words", 0, 3},
+      {Kind::action, "stop", "", 0, 4},  {Kind::key, "", "", 0, 5},
+      {Kind::pick, "", "", 3, 6},        {Kind::end, "", "", 0, 0},
+  };
+  for (const auto& e : expected) {
+    const appscreen::Input in = appscreen::next_input(form);
+    EXPECT_EQ(in.kind, e.kind) << e.line;
+    EXPECT_EQ(in.action, e.action) << e.line;
+    EXPECT_EQ(in.text, e.text) << e.line;
+    EXPECT_EQ(in.number, e.number) << e.line;
+    EXPECT_EQ(in.line, e.line);
+  }
+  EXPECT_FALSE(appscreen::script_error().has_value());
+  appscreen::finish();
+}
+
+TEST(ScriptLoader, RefusesWhatNoSpellingAllows) {
+  const struct {
+    std::string script;
+    std::string error;
+  } cases[] = {
+      {"stop\ntype KS1\n", ":2: unknown action \"type\""},  // another form's action
+      {"jump\n", ":1: \"jump\" needs a number from 1"},
+      {"jump 0\n", ":1: \"jump\" needs a number from 1"},
+      {"say\n", ":1: \"say\" needs the text to type"},
+      {"stop now\n", ":1: \"stop\" takes nothing after it"},
+      {"key nokey\n", ":1: unknown key \"nokey\""},
+  };
+  for (const auto& c : cases) {
+    const std::string path = script_file(c.script);
+    std::string error;
+    EXPECT_FALSE(appscreen::use_script(path, own_actions, error)) << c.script;
+    EXPECT_EQ(error, path + c.error) << c.script;
+  }
+}
+
+}  // namespace
