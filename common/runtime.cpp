@@ -14,11 +14,16 @@
 
 #include "common/cp1252.h"
 #include "common/module_call.h"
+#include "common/module_call_testing.h"
 
 namespace modcall {
 
 // Never equal to the load id 0 of an empty handle.
 const LoadState detail::no_module{UINT64_MAX};
+
+namespace detail {
+bool trace_on = false;
+}
 
 namespace {
 
@@ -54,8 +59,16 @@ struct Roots {
   }
 };
 
-// Everything the run-time keeps for the process.
+// Everything the run-time keeps for the process, but for detail::trace_on,
+// which the callers' inline code reads and which is set with trace_file.
 struct State {
+  // The environment can switch the trace on for any host.
+  State() {
+    if (const char* path = std::getenv("APP_MODULE_TRACE"); path && *path) open_trace(path);
+  }
+  void open_trace(const char* path);
+  void renew_load_ids();
+
   // Keyed by the module's file relative to the roots, so that a module is
   // found whichever root it was loaded from. Records are never removed, so
   // handles that point at them stay valid as pointers and only go stale.
@@ -241,9 +254,9 @@ void record(Handle& handle, const LoadedModule& m) {
 
 // Every handle recorded so far goes stale; the modules stay loaded, and the
 // next call through each handle resolves again.
-void renew_load_ids() {
-  for (auto& [file, m] : state.registry)
-    if (m->state.load_id != 0) m->state.load_id = state.next_load_id++;
+void State::renew_load_ids() {
+  for (auto& [file, m] : registry)
+    if (m->state.load_id != 0) m->state.load_id = next_load_id++;
 }
 
 }  // namespace
@@ -315,15 +328,14 @@ void unload(std::string_view name) noexcept {
 
 void unload(const app::Chars<40>& name) noexcept { unload(name.view()); }
 
-// ---- call trace ----
-
-namespace detail {
-bool trace_on = false;
+void testing::unload_all() noexcept {
+  for (auto& [relative, m] : state.registry)
+    if (m->state.load_id != 0) release(*m, m->name);
 }
 
-namespace {
+// ---- call trace ----
 
-std::FILE* trace_file = nullptr;
+namespace {
 
 void append_field(std::string& line, const unsigned char* p, std::size_t width) {
   line += std::to_string(width);
@@ -345,7 +357,7 @@ void append_field(std::string& line, const unsigned char* p, std::size_t width) 
   line += '"';
 }
 
-void open_trace(const char* path) {
+void State::open_trace(const char* path) {
   if (trace_file != nullptr && trace_file != stderr) std::fclose(trace_file);
   trace_file = std::fopen(path, "w");
   if (trace_file == nullptr)
@@ -355,19 +367,13 @@ void open_trace(const char* path) {
   if (detail::trace_on) renew_load_ids();
 }
 
-// The environment can switch the trace on for any host.
-const bool trace_from_environment = [] {
-  if (const char* path = std::getenv("APP_MODULE_TRACE"); path && *path) open_trace(path);
-  return true;
-}();
-
 }  // namespace
 
-void set_trace_file(std::string_view path) { open_trace(std::string(path).c_str()); }
+void set_trace_file(std::string_view path) { state.open_trace(std::string(path).c_str()); }
 
 void detail::trace_call(std::string_view name, bool returning, const ArgView* args,
                         std::size_t count, ReturnCode rc) noexcept {
-  if (trace_file == nullptr) return;
+  if (state.trace_file == nullptr) return;
   try {
     std::string line;
     if (args == nullptr) {
@@ -384,8 +390,8 @@ void detail::trace_call(std::string_view name, bool returning, const ArgView* ar
       }
       line += '\n';
     }
-    std::fwrite(line.data(), 1, line.size(), trace_file);
-    std::fflush(trace_file);
+    std::fwrite(line.data(), 1, line.size(), state.trace_file);
+    std::fflush(state.trace_file);
   } catch (...) {
     // A trace line that cannot be built is dropped; the call goes on.
   }

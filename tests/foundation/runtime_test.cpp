@@ -19,6 +19,7 @@
 #include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
+#include "common/module_call_testing.h"
 #include "module_files.h"
 #include "outside/launched.h"
 
@@ -92,9 +93,7 @@ class Runtime : public ::testing::Test {
  protected:
   void SetUp() override { modcall::set_module_root(test_tree); }
   void TearDown() override {
-    for (const auto name : {"PGMS\\TST\\COUNTER.DLL"sv, "PGMS\\TST\\RETVAL.DLL"sv, "BARE"sv,
-                            "PGMS\\TST\\MixCase.DLL"sv, "PGMS\\TST\\LATER.DLL"sv})
-      modcall::unload(name);
+    modcall::testing::unload_all();
     modcall::set_module_root("");
   }
 
@@ -362,6 +361,24 @@ TEST_F(SearchPath, AModuleIsUnloadedWhicheverRootItCameFrom) {
   Later::unload();
   EXPECT_FALSE(loaded(file));
   EXPECT_FALSE(entry.handle.current());
+}
+
+TEST_F(SearchPath, TheTestsUnloadEveryModuleWhicheverRootItCameFrom) {
+  modcall::set_module_root(test_tree + ":" + later_tree);
+  modcall::CallTableEntry counter{}, later{};
+  app::Digits<4> calls;
+  Chars<1> never_set;
+  Chars<8> who;
+  Counter::call(counter, calls, never_set);
+  Later::call(later, who);
+  modcall::testing::unload_all();
+  EXPECT_FALSE(loaded(file_in(test_tree, "PGMS/TST/COUNTER.so")));
+  EXPECT_FALSE(loaded(file_in(later_tree, "PGMS/TST/LATER.so")));
+  EXPECT_FALSE(counter.handle.current());
+  EXPECT_FALSE(later.handle.current());
+  // Fresh, as after any unload.
+  Counter::call(counter, calls, never_set);
+  EXPECT_EQ(calls.view(), "0001"sv);
 }
 
 TEST_F(SearchPath, AListWithNoDirectoryGivesTheDefaultBack) {
