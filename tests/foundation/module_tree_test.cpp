@@ -50,7 +50,7 @@ TEST(ModuleFiles, EachExportsItsEntryAndNothingElse) {
       ++checked;
     }
   }
-  // The catalogue in both trees and this folder's modules at least.
+  // The catalogue and this folder's modules at least.
   EXPECT_GE(checked, 8u);
 }
 
