@@ -1,9 +1,29 @@
+# Modules must really unload: whatever goes into one is compiled without GNU
+# unique symbols, which would keep its file loaded, and with nothing visible
+# outside it but the entry.
+function(_app_module_compile_options target)
+  target_compile_options(${target} PRIVATE -fno-gnu-unique -fvisibility=hidden
+                                           -fvisibility-inlines-hidden)
+endfunction()
+
+# add_app_module_library(<target> STATIC <sources>...)
+#
+# A static library of code that modules link, compiled as a module is.
+function(add_app_module_library target kind)
+  if(NOT kind STREQUAL "STATIC")
+    message(FATAL_ERROR "add_app_module_library(${target}): only a STATIC library can go into a "
+                        "module, or it would outlive the module's unload")
+  endif()
+  add_library(${target} STATIC ${ARGN})
+  _app_module_compile_options(${target})
+endfunction()
+
 # add_app_module(<target> ENTRY <id> DIR <dir below the tree> SOURCES ...
 #                [TREE <module tree>] [LIBS ...])
 #
 # Builds one loadable module of the application: <tree>/<dir>/<id>.so,
-# exporting nothing but its entry <id>. Modules must really unload, so they
-# are compiled without GNU unique symbols and linked without nodelete.
+# exporting nothing but its entry <id>, compiled as above and linked without
+# nodelete.
 function(add_app_module target)
   cmake_parse_arguments(M "" "ENTRY;DIR;TREE" "SOURCES;LIBS" ${ARGN})
   if(NOT M_TREE)
@@ -19,8 +39,7 @@ function(add_app_module target)
 
   add_library(${target} MODULE ${M_SOURCES})
   target_link_libraries(${target} PRIVATE modcall ${M_LIBS})
-  target_compile_options(${target} PRIVATE -fno-gnu-unique -fvisibility=hidden
-                                           -fvisibility-inlines-hidden)
+  _app_module_compile_options(${target})
   target_link_options(${target} PRIVATE -Wl,--version-script=${script}
                       -Wl,-z,now)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})

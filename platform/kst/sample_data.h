@@ -53,7 +53,7 @@ enum class SerialForm { blank, malformed, well_formed };
 [[nodiscard]] std::optional<SampleData> parse_sample_data(std::string_view text,
                                                           std::string& error);
 
-// DATA/KST/numeros-serie.txt under the module root.
+// DATA/KST/numeros-serie.txt in the first module root that has it.
 [[nodiscard]] std::string sample_data_file();
 
 // The file read and parsed; nothing, with the reason, when it cannot be.

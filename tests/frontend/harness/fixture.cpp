@@ -5,28 +5,14 @@
 #include <iostream>
 
 #include "common/cp1252.h"
+#include "common/module_call_testing.h"
+#include "outside/kstp2210.h"
 #include "tests/support/options.h"
 
 namespace frontend_test {
 namespace {
 
-using Frontend =
-    modcall::Module<"PGMS\\KST\\KSTP2210.DLL", app::CommonArea, app::CtxWord, app::CtxWord>;
-
-// Every module a test may have loaded, so the next test meets each afresh.
-constexpr std::string_view modules[] = {
-    "PGMS\\KST\\KSTP2210.DLL", "PGMS\\LST\\LSTP0870.DLL", "SCRRUN",
-    "PGMS\\UTTASKRG.DLL",      "PGMS\\RLS\\RLSK0417.DLL", "PGMS\\UTGETDAT.DLL",
-    "PGMS\\UTNOTICE.DLL",      "PGMS\\UTPOPUP.DLL",       "PGMS\\UTBUSY.DLL",
-    "PGMS\\UTMANUAL.DLL",      "PGMS\\UTCTXHLP.DLL",      "PGMS\\UTABOUT.DLL",
-    "PGMS\\KST\\KSTV2210.DLL", "PGMS\\KST\\KSTP2211.DLL", "PGMS\\KST\\KSTP2231.DLL",
-    "PGMS\\KST\\KSTP2232.DLL", "PGMS\\KST\\KSTP2233.DLL", "PGMS\\KST\\KSTP2234.DLL",
-    "PGMS\\KST\\KSTP2235.DLL", "PGMS\\KST\\KSTP2236.DLL", "PGMS\\KST\\KSTP2237.DLL",
-    "PGMS\\KST\\KSTP2238.DLL", "PGMS\\KST\\KSTP2239.DLL"};
-
-void unload_every_module() {
-  for (const std::string_view name : modules) modcall::unload(name);
-}
+using Frontend = outside::Kstp2210;
 
 template <class F>
 void fill(F& field, std::string_view bytes) {
@@ -195,12 +181,12 @@ void FrontEnd::TearDown() {
   // FRONTEND_TEST_DUMP shows the record of passing tests too.
   if (HasFailure() || std::getenv("FRONTEND_TEST_DUMP") != nullptr)
     std::cout << "The record:\n" << recorder::dump();
-  unload_every_module();
+  modcall::testing::unload_all();
   recorder::reset();
 }
 
 void FrontEnd::use_tree(std::string_view tree) {
-  unload_every_module();
+  modcall::testing::unload_all();
   recorder::reset();
   modcall::set_module_root(tree);
 }

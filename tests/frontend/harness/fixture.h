@@ -1,5 +1,5 @@
 // What every front-end test starts from: every module unloaded, the run-time
-// pointed at a test module tree, an empty record and script, and a caller
+// pointed at the test module roots, an empty record and script, and a caller
 // with a COMMON-AREA and two context words of its own, every byte of them
 // recognisable.
 #pragma once
@@ -22,10 +22,12 @@ namespace frontend_test {
 
 using Lines = std::vector<std::string>;
 
-// The real catalogue beside the stand-ins.
-inline constexpr std::string_view test_tree = APP_TEST_MODULE_TREE;
-// Every module a stand-in, the catalogue included.
-inline constexpr std::string_view standin_catalogue_tree = FRONTEND_STANDIN_CATALOGUE_TREE;
+// The module roots of a test: the stand-ins in front of the production
+// tree, which gives the front-end itself and the real catalogue.
+inline constexpr std::string_view test_tree = APP_TEST_MODULE_TREE ":" APP_MODULE_TREE;
+// Every outside module a stand-in, the catalogue included.
+inline constexpr std::string_view standin_catalogue_tree =
+    FRONTEND_STANDIN_CATALOGUE_TREE ":" APP_TEST_MODULE_TREE ":" APP_MODULE_TREE;
 
 // Windows-1252 bytes for a UTF-8 text.
 std::string cp1252(std::string_view utf8);
@@ -96,7 +98,7 @@ class FrontEnd : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Every module unloaded, then the run-time pointed at another tree.
+  // Every module unloaded, then the run-time pointed at other roots.
   void use_tree(std::string_view tree);
 
   // One entry of the front-end, called by name as the application calls it.
