@@ -101,16 +101,11 @@ bool safe_byte(char c) {
          c == '-' || c == '.' || c == '\\';
 }
 
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // Checks and maps a name's relative part; false for anything but a plain
 // relative module name, or one whose file would not fit under the longest
 // root.
 bool map_relative(std::string_view name, std::size_t longest_root, MappedName& out) {
-  name = trim_right(name);
+  name = app::without_trailing_spaces(name);
   if (name.empty()) return false;
   for (const char c : name)
     if (!safe_byte(c)) return false;  // also refuses '/', ':' and spaces
@@ -195,7 +190,7 @@ void trace_text(const char* what, std::string_view name, std::string_view detail
   if (!detail::trace_on) return;
   std::string line = what;
   line += ' ';
-  line += trim_right(name);
+  line += app::without_trailing_spaces(name);
   if (!detail.empty()) {
     line += ' ';
     line += detail;
@@ -227,7 +222,7 @@ LoadedModule* load(std::string_view name, const MappedName& mapped, RootedFile& 
   }
   if (it == state.registry.end()) {
     auto record = std::make_unique<LoadedModule>();
-    record->name = trim_right(name);
+    record->name = app::without_trailing_spaces(name);
     it = state.registry.emplace(std::string(relative), std::move(record)).first;
   }
   LoadedModule& m = *it->second;
@@ -263,7 +258,7 @@ void State::renew_load_ids() {
 
 std::string module_root() { return roots().text; }
 
-void set_module_root(std::string_view r) { state.given.split(trim_right(r)); }
+void set_module_root(std::string_view r) { state.given.split(app::without_trailing_spaces(r)); }
 
 std::string file_under_roots(std::string_view relative) {
   const Roots& r = roots();
@@ -380,7 +375,7 @@ void detail::trace_call(std::string_view name, bool returning, const ArgView* ar
       line = name;  // a load, unload or skip line, already formatted
     } else {
       line = returning ? "< " : "> ";
-      line += trim_right(name);
+      line += app::without_trailing_spaces(name);
       if (returning) line += " rc=" + std::to_string(rc);
       for (std::size_t i = 0; i < count; ++i) {
         line += ' ';

@@ -12,7 +12,7 @@ constexpr std::size_t rows_above_lines = 2;  // the title and its rule
 Form page_form(const Page& page, const std::vector<std::string>& items, std::size_t highlight) {
   Form form;
   form.rows.push_back(page.title);
-  form.rows.emplace_back(cp1252::decode_utf8(page.title).size(), '=');
+  form.rows.emplace_back(cp1252::columns(page.title), '=');
   form.rows.insert(form.rows.end(), page.lines.begin(), page.lines.end());
   if (!items.empty()) form.rows.emplace_back();
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -20,7 +20,7 @@ Form page_form(const Page& page, const std::vector<std::string>& items, std::siz
     number.insert(0, number.size() < 3 ? 3 - number.size() : 0, ' ');
     form.rows.push_back(number + "  " + items[i]);
     if (i == highlight)
-      form.marks.push_back({form.rows.size() - 1, 0, cp1252::decode_utf8(form.rows.back()).size()});
+      form.marks.push_back({form.rows.size() - 1, 0, cp1252::columns(form.rows.back())});
   }
   if (!page.keys.empty()) {
     form.rows.push_back(page.keys);

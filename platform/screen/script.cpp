@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/cp1252.h"
+#include "common/field.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/page_form.h"
 
@@ -145,8 +146,7 @@ bool parse(std::string_view line, std::span<const ActionSpelling> actions, Input
 
 void print_rows(const Form& form) {
   for (const auto& row : form.rows) {
-    std::string_view text = row;
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    const std::string_view text = app::without_trailing_spaces(row);
     std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
   }
 }

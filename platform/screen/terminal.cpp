@@ -110,8 +110,7 @@ Key after_escape() {
 
 void draw_box(std::string_view title, std::string_view text, std::string_view hint) {
   const int inner = static_cast<int>(
-      std::max({cp1252::decode_utf8(title).size(), cp1252::decode_utf8(text).size(),
-                cp1252::decode_utf8(hint).size()}));
+      std::max({cp1252::columns(title), cp1252::columns(text), cp1252::columns(hint)}));
   const int width = std::min(inner + 4, COLS);
   const int height = 5;
   const int y = std::max(0, (LINES - height) / 2);

@@ -15,14 +15,7 @@ constexpr std::size_t serial_width = decltype(ScreenData::serial_no)::width;
 constexpr std::size_t description_width = decltype(ScreenData::option_text)::width;
 constexpr char32_t clear_field = 0x15;  // Ctrl-U
 
-std::string_view without_trailing_spaces(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::size_t text_length(const app::Chars<15>& field) {
-  return without_trailing_spaces(field.view()).size();
-}
+std::size_t text_length(const app::Chars<15>& field) { return field.trimmed().size(); }
 
 appscreen::Key function_key(int number) { return {Name::function, 0, number}; }
 
@@ -32,12 +25,7 @@ bool serves(const ScreenControl& control) {
   return control.sc_set_name.equals(outside::own_screen_set);
 }
 
-std::size_t option_count(const ScreenData& data) {
-  const auto& count = data.option_count;
-  for (const char c : count.view())
-    if (c < '0' || c > '9') return 0;
-  return count.value();
-}
+std::size_t option_count(const ScreenData& data) { return data.option_count.read().value_or(0); }
 
 std::string_view option_text(const ScreenData& data, std::size_t index) {
   return data.option_list.view().substr(index * outside::option_line_width, description_width);
@@ -46,7 +34,7 @@ std::string_view option_text(const ScreenData& data, std::size_t index) {
 bool Dialogue::take_up(ScreenData& data) {
   if (!running_) start(data);
   if (!data.status_code.is_zero()) {
-    message_ = shown(without_trailing_spaces(data.msg_text.view()));
+    message_ = visible(data.msg_text.trimmed());
     data.status_code.set(0);
     has_pending_ = false;
   }

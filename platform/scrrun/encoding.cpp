@@ -17,7 +17,7 @@ char32_t visible(unsigned char byte) {
 
 }  // namespace
 
-std::string shown(std::string_view field_bytes) {
+std::string visible(std::string_view field_bytes) {
   std::string out;
   out.reserve(field_bytes.size());
   for (const char b : field_bytes) cp1252::append_utf8(out, visible(static_cast<unsigned char>(b)));

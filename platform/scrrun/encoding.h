@@ -11,7 +11,7 @@ namespace scrrun {
 // Every byte as exactly one visible character, so that columns line up and
 // nothing vanishes: control bytes as their control pictures (U+2400 on),
 // the five bytes Windows-1252 leaves undefined as U+FFFD.
-[[nodiscard]] std::string shown(std::string_view field_bytes);
+[[nodiscard]] std::string visible(std::string_view field_bytes);
 
 // The byte a typed character goes into a field as; nothing for a control
 // character or one that Windows-1252 cannot hold.

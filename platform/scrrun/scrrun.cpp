@@ -22,11 +22,9 @@ void end_dialogue(scrrun::ScreenData& data) {
 
 void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::ScreenExtra&) {
   if (!scrrun::serves(control)) {
-    std::string_view name = control.sc_set_name.view();
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     std::fprintf(stderr, "SCRRUN: no screen set \"%s\" here; this one serves only \"%.*s\"\n",
-                 cp1252::to_utf8(name).c_str(), static_cast<int>(outside::own_screen_set.size()),
-                 outside::own_screen_set.data());
+                 cp1252::to_utf8(control.sc_set_name.trimmed()).c_str(),
+                 static_cast<int>(outside::own_screen_set.size()), outside::own_screen_set.data());
     return end_dialogue(data);
   }
   if (!appscreen::available()) {

@@ -3,6 +3,8 @@
 #include <span>
 #include <string>
 
+#include "common/cp1252.h"
+#include "common/field.h"
 #include "platform/kst/serial_details.h"
 #include "platform/scrrun/encoding.h"
 
@@ -24,15 +26,8 @@ constexpr std::string_view keys[] = {
     " F10 Sair   Tab campo   ↑↓ Enter opção   Sem F1…F10: Esc e o número (Esc 5 = F5)",
 };
 
-// Characters, not bytes: the rows are UTF-8.
-std::size_t columns(std::string_view row) {
-  std::size_t n = 0;
-  for (const char c : row) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 void pad_to(std::string& row, std::size_t column) {
-  for (std::size_t n = columns(row); n < column; ++n) row += ' ';
+  for (std::size_t n = cp1252::columns(row); n < column; ++n) row += ' ';
 }
 
 std::string rules(std::size_t n) {
@@ -43,9 +38,7 @@ std::string rules(std::size_t n) {
 
 template <class F>
 std::string field(const F& f) {
-  std::string_view bytes = f.view();
-  while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
-  return shown(bytes);
+  return visible(app::without_trailing_spaces(f.view()));
 }
 
 // A one-letter code with its meaning, when it has one.
@@ -85,7 +78,7 @@ void add_header(appscreen::Form& form) {
 void add_serial(appscreen::Form& form, const ScreenData& data, const Dialogue& dialogue) {
   const bool focused = dialogue.focus() == Focus::serial;
   form.rows.push_back((focused ? ">" : " ") + std::string(" Número de série:  [") +
-                      shown(data.serial_no.view()) + "]");
+                      visible(data.serial_no.view()) + "]");
   form.marks.push_back({serial_row, serial_column, data.serial_no.width});
   if (focused)
     form.cursor = appscreen::Form::Mark{serial_row, serial_column + dialogue.cursor(), 0};
@@ -98,11 +91,9 @@ void add_options(appscreen::Form& form, const ScreenData& data, const Dialogue& 
     const bool lit = i == dialogue.highlight();
     std::string row = std::string("   ") + (lit ? "*" : " ") + std::to_string(i + 1);
     pad_to(row, option_column + 4);
-    std::string_view text = option_text(data, i);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    row += shown(text);
+    row += visible(app::without_trailing_spaces(option_text(data, i)));
     if (lit && focused)
-      form.marks.push_back({form.rows.size(), option_column, columns(row) - option_column});
+      form.marks.push_back({form.rows.size(), option_column, cp1252::columns(row) - option_column});
     form.rows.push_back(row);
   }
   form.rows.push_back("  Opção escolhida: " + field(data.option_text) + "  [" +
@@ -111,7 +102,7 @@ void add_options(appscreen::Form& form, const ScreenData& data, const Dialogue& 
 
 void add_details(appscreen::Form& form, const ScreenData& d) {
   const std::string heading = "── Detalhes do número de série ";
-  form.rows.push_back(heading + rules(width - columns(heading)));
+  form.rows.push_back(heading + rules(width - cp1252::columns(heading)));
   const Detail d1{1, field(d.sn_detail_1)}, d2{2, field(d.sn_detail_2)},
       d3{3, field(d.sn_detail_3)}, d4{4, field(d.sn_detail_4)},
       d5{5, coded(d.sn_detail_5, kst::situations)}, d6{6, field(d.sn_detail_6)},

@@ -9,13 +9,13 @@
 
 namespace {
 
-using scrrun::shown;
 using scrrun::typed;
+using scrrun::visible;
 
 TEST(ShownField, EveryByteIsExactlyOneCharacter) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::u32string chars = cp1252::decode_utf8(shown(all));
+  const std::u32string chars = cp1252::decode_utf8(visible(all));
   ASSERT_EQ(chars.size(), 256u);
   for (int b = 0; b < 256; ++b) {
     EXPECT_GE(chars[b], U' ') << "byte " << b << " is not visible";
@@ -35,7 +35,7 @@ TEST(ShownField, BytesAsTheWindowShowsThem) {
       {std::string("A\0B\x0A\x1F\x7F", 6), "A\u2400B\u240A\u241F\u2421"},
       {"\xA0\xFF", "\u00A0ÿ"},
   };
-  for (const auto& c : cases) EXPECT_EQ(shown(c.bytes), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(visible(c.bytes), c.expected);
 }
 
 TEST(TypedCharacter, GoesIntoTheFieldAsWindows1252) {
