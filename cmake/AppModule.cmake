@@ -1,9 +1,9 @@
 # Modules must really unload: whatever goes into one is compiled without GNU
-# unique symbols, which would keep its file loaded, and with nothing visible
-# outside it but the entry.
+# unique symbols, which would keep its file loaded (only GCC makes them), and
+# with nothing visible outside it but the entry.
 function(_app_module_compile_options target)
-  target_compile_options(${target} PRIVATE -fno-gnu-unique -fvisibility=hidden
-                                           -fvisibility-inlines-hidden)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>
+                                           -fvisibility=hidden -fvisibility-inlines-hidden)
 endfunction()
 
 # add_app_module_library(<target> STATIC <sources>...)
