@@ -131,6 +131,17 @@ void set_module_root(std::string_view roots);
 // the one in the first root that has it, or else the one under the first.
 [[nodiscard]] std::string file_under_roots(std::string_view relative);
 
+// The ways out of the process that skip its normal end (a literal name that
+// cannot be resolved, and any other fatal path of the run-time) first run
+// these hooks, the last one registered first, so that whatever holds the
+// terminal can give it back before the one line that says why. A hook may
+// run inside a signal handler: it does only what is safe there, and it runs
+// at most once. Up to 8 hooks; more are ignored.
+void at_fatal_end(void (*hook)() noexcept) noexcept;
+// Runs the hooks, writes `line` (a newline is added) to standard error and
+// ends the process with status 1.
+[[noreturn]] void fatal_end(std::string_view line) noexcept;
+
 // The file a name maps to under the current roots, found as a call would
 // find it, or nothing when the name is not a safe module name.
 [[nodiscard]] std::optional<std::string> file_for(std::string_view name);

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -278,20 +280,47 @@ std::optional<std::string> file_for(std::string_view name) {
   return std::string(file.path, file.len);
 }
 
+namespace {
+
+// Plain storage, so that a hook can be taken from a signal handler.
+void (*fatal_hooks[8])() noexcept;
+std::sig_atomic_t fatal_hook_count = 0;
+
+void run_fatal_hooks() noexcept {
+  while (fatal_hook_count > 0) {
+    const auto hook = fatal_hooks[--fatal_hook_count];
+    hook();
+  }
+}
+
+}  // namespace
+
+void at_fatal_end(void (*hook)() noexcept) noexcept {
+  if (fatal_hook_count < static_cast<std::sig_atomic_t>(std::size(fatal_hooks)))
+    fatal_hooks[fatal_hook_count++] = hook;
+}
+
+void fatal_end(std::string_view line) noexcept {
+  run_fatal_hooks();
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::_Exit(EXIT_FAILURE);
+}
+
 void* resolve_literal(std::string_view name, CallTableEntry& entry) {
+  char line[2 * PATH_MAX + 256];
   MappedName mapped;
   if (!map_name(name, mapped)) {
-    std::fprintf(stderr, "modcall: \"%.*s\" is not a valid module name\n",
-                 static_cast<int>(name.size()), name.data());
-    std::_Exit(EXIT_FAILURE);
+    std::snprintf(line, sizeof line, "modcall: \"%.*s\" is not a valid module name",
+                  static_cast<int>(name.size()), name.data());
+    fatal_end(line);
   }
   RootedFile file;
   const char* why = "";
   const LoadedModule* m = load(name, mapped, file, &why);
   if (m == nullptr) {
-    std::fprintf(stderr, "modcall: cannot call module \"%.*s\": file %s: %s\n",
-                 static_cast<int>(name.size()), name.data(), file.path, why);
-    std::_Exit(EXIT_FAILURE);
+    std::snprintf(line, sizeof line, "modcall: cannot call module \"%.*s\": file %s: %s",
+                  static_cast<int>(name.size()), name.data(), file.path, why);
+    fatal_end(line);
   }
   record(entry.handle, *m);
   return m->entry;
