@@ -51,10 +51,11 @@ int run(const Options& o) {
     std::fprintf(stderr, "consulta: %s\n", call.error().c_str());
     return EXIT_FAILURE;
   }
-  std::string error;
-  if (!o.script.empty() && !appscreen::use_script(o.script, scrrun::window_actions, error)) {
-    std::fprintf(stderr, "consulta: %s\n", error.c_str());
-    return EXIT_FAILURE;
+  if (!o.script.empty()) {
+    if (const auto script = appscreen::use_script(o.script, scrrun::window_actions); !script) {
+      std::fprintf(stderr, "consulta: %s\n", script.error().c_str());
+      return EXIT_FAILURE;
+    }
   }
   if (!o.module_root.empty()) modcall::set_module_root(o.module_root);
   if (!o.trace.empty()) modcall::set_trace_file(o.trace);

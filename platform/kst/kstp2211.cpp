@@ -8,11 +8,11 @@ namespace {
 
 void detail_window(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
   auto& params = outside::params<outside::LayoutA>(area);
-  const kst::SampleRead sample = kst::read_sample_data();
+  const app::Result<kst::SampleData> sample = kst::load_sample_data();
   const appscreen::Page page = kst::detail_page(params.serial_no, sample);
-  if (!sample.data) return appscreen::show_page(page);
-  if (const auto chosen = appscreen::choose(page, kst::serial_items(*sample.data)))
-    params.serial_no = (*sample.data)[*chosen].serial_no;
+  if (!sample) return appscreen::show_page(page);
+  if (const auto chosen = appscreen::choose(page, kst::serial_items(*sample)))
+    params.serial_no = (*sample)[*chosen].serial_no;
 }
 
 }  // namespace

@@ -121,19 +121,13 @@ std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout)
           detail(7, shown(p.sn_detail_7))};
 }
 
-SampleRead read_sample_data() {
-  SampleRead read;
-  read.data = load_sample_data(read.error);
-  return read;
-}
-
-appscreen::Page detail_page(const Chars<15>& serial_no, const SampleRead& sample) {
+appscreen::Page detail_page(const Chars<15>& serial_no, const app::Result<SampleData>& sample) {
   appscreen::Page page{"Detalhes do Número de Série", {}, std::string(back_keys)};
-  if (!sample.data) {
-    page.lines = {"Cadastro indisponível: " + sample.error};
+  if (!sample) {
+    page.lines = {"Cadastro indisponível: " + sample.error()};
     return page;
   }
-  page.lines = serial_answer(serial_no, *sample.data);
+  page.lines = serial_answer(serial_no, *sample);
   page.lines.emplace_back();
   page.lines.emplace_back("Para trocar de número, escolha outro do cadastro:");
   page.keys = choose_keys;
@@ -148,7 +142,7 @@ std::vector<std::string> serial_items(const SampleData& data) {
 }
 
 appscreen::Page query_page(std::string_view id, std::string_view title, const app::CommonArea& area,
-                           const SampleRead& sample) {
+                           const app::Result<SampleData>& sample) {
   const Layout layout = outside::layout_for(id);
   constexpr char layout_names[] = {'A', 'B', 'C'};
   appscreen::Page page{std::string(title), {}, std::string(back_keys)};
@@ -157,10 +151,10 @@ appscreen::Page query_page(std::string_view id, std::string_view title, const ap
   indent_into(page.lines, param_lines(area, layout));
   page.lines.emplace_back();
   page.lines.emplace_back("Resposta do cadastro:");
-  if (sample.data)
-    indent_into(page.lines, answer(area, layout, *sample.data));
+  if (sample)
+    indent_into(page.lines, answer(area, layout, *sample));
   else
-    page.lines.push_back("  Cadastro indisponível: " + sample.error);
+    page.lines.push_back("  Cadastro indisponível: " + sample.error());
   return page;
 }
 

@@ -24,19 +24,14 @@ using outside::Layout;
 // The parameters an area carries in a layout, one labelled line each.
 [[nodiscard]] std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout);
 
-// The sample data, or the reason it could not be read.
-struct SampleRead {
-  std::optional<SampleData> data;
-  std::string error;
-};
-[[nodiscard]] SampleRead read_sample_data();
-
 // The detail window: the number's details, then the numbers to choose from.
-[[nodiscard]] appscreen::Page detail_page(const Chars<15>& serial_no, const SampleRead& sample);
+[[nodiscard]] appscreen::Page detail_page(const Chars<15>& serial_no,
+                                          const app::Result<SampleData>& sample);
 [[nodiscard]] std::vector<std::string> serial_items(const SampleData& data);
 
 // A query module's screen: what it received and the sample data's answer.
 [[nodiscard]] appscreen::Page query_page(std::string_view id, std::string_view title,
-                                         const app::CommonArea& area, const SampleRead& sample);
+                                         const app::CommonArea& area,
+                                         const app::Result<SampleData>& sample);
 
 }  // namespace kst

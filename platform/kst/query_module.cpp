@@ -8,7 +8,7 @@ namespace {
 
 void query(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
   appscreen::show_page(
-      kst::query_page(MODCALL_TEXT(QUERY_MODULE), QUERY_TITLE, area, kst::read_sample_data()));
+      kst::query_page(MODCALL_TEXT(QUERY_MODULE), QUERY_TITLE, area, kst::load_sample_data()));
 }
 
 }  // namespace

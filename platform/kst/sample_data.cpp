@@ -25,22 +25,22 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Why a column cannot be read into its field; nullptr when it was.
+// A column read into its field, or the reason it cannot be.
 template <std::size_t N>
-const char* read_column(std::string_view text, Chars<N>& field) {
+app::Result<> read_column(std::string_view text, Chars<N>& field) {
   const auto bytes = cp1252::from_utf8(text);
-  if (!bytes) return "texto fora do Windows-1252 ou UTF-8 inválido";
-  if (bytes->size() > N) return "texto longo demais para o campo";
+  if (!bytes) return app::Failure{"texto fora do Windows-1252 ou UTF-8 inválido"};
+  if (bytes->size() > N) return app::Failure{"texto longo demais para o campo"};
   field.set(*bytes);
-  return nullptr;
+  return {};
 }
 
 template <std::size_t N>
-const char* read_column(std::string_view text, Digits<N>& field) {
+app::Result<> read_column(std::string_view text, Digits<N>& field) {
   if (text.size() != N || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
-    return "precisa de todos os dígitos do campo";
+    return app::Failure{"precisa de todos os dígitos do campo"};
   std::memcpy(field.bytes, text.data(), N);
-  return nullptr;
+  return {};
 }
 
 std::string_view column_name(std::size_t column) {
@@ -58,25 +58,27 @@ std::optional<std::array<std::string_view, column_count>> split_columns(std::str
   return columns;
 }
 
-// Why a line is not a record; empty when `record` now holds it.
-std::string read_record(std::string_view line, SerialRecord& record) {
+// The record a line holds, or the reason it holds none.
+app::Result<SerialRecord> read_record(std::string_view line) {
   const auto columns = split_columns(line);
-  if (!columns) return "esperadas 11 colunas separadas por \"|\"";
+  if (!columns) return app::Failure{"esperadas 11 colunas separadas por \"|\""};
+  SerialRecord record;
   SerialDetails& d = record.details;
   auto fields = std::tie(record.serial_no, d.sn_detail_1, d.sn_detail_2, d.sn_detail_3,
                          d.sn_detail_4, d.sn_detail_5, d.sn_detail_6, d.sn_detail_7, d.sn_detail_8,
                          d.sn_detail_9, d.sn_detail_10);
   std::size_t column = 0;
-  const char* why = nullptr;
+  app::Result<> read;
   // Column by column, stopping at the first that cannot be read.
   std::apply(
       [&](auto&... field) {
-        ((why = read_column((*columns)[column], field), why == nullptr && ++column) && ...);
+        ((read = read_column((*columns)[column], field), read && ++column) && ...);
       },
       fields);
-  if (why != nullptr) return std::string(column_name(column)) + ": " + why;
-  if (form_of(record.serial_no) != SerialForm::well_formed) return "número de série mal formado";
-  return {};
+  if (!read) return app::Failure{std::string(column_name(column)) + ": " + read.error()};
+  if (form_of(record.serial_no) != SerialForm::well_formed)
+    return app::Failure{"número de série mal formado"};
+  return record;
 }
 
 bool skipped(std::string_view line) { return trimmed(line).empty() || line.front() == '#'; }
@@ -100,7 +102,7 @@ SerialForm form_of(const Chars<15>& serial_no) {
   return SerialForm::well_formed;
 }
 
-std::optional<SampleData> parse_sample_data(std::string_view text, std::string& error) {
+app::Result<SampleData> parse_sample_data(std::string_view text) {
   SampleData data;
   for (std::size_t number = 1; !text.empty(); ++number) {
     const auto newline = text.find('\n');
@@ -109,31 +111,26 @@ std::optional<SampleData> parse_sample_data(std::string_view text, std::string& 
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (skipped(line)) continue;
 
-    SerialRecord record;
-    std::string why = read_record(line, record);
-    if (why.empty() && find_serial(data, record.serial_no) != nullptr)
-      why = "número de série repetido";
-    if (!why.empty()) {
-      error = "linha " + std::to_string(number) + ": " + why;
-      return std::nullopt;
-    }
-    data.push_back(record);
+    const auto record = read_record(line);
+    const auto at_line = [number](std::string_view why) {
+      return app::Failure{"linha " + std::to_string(number) + ": " + std::string(why)};
+    };
+    if (!record) return at_line(record.error());
+    if (find_serial(data, record->serial_no) != nullptr) return at_line("número de série repetido");
+    data.push_back(*record);
   }
   return data;
 }
 
 std::string sample_data_file() { return modcall::file_under_roots("DATA/KST/numeros-serie.txt"); }
 
-std::optional<SampleData> load_sample_data(std::string& error) {
+app::Result<SampleData> load_sample_data() {
   const std::string file = sample_data_file();
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "não foi possível ler " + file;
-    return std::nullopt;
-  }
+  if (!in) return app::Failure{"não foi possível ler " + file};
   const std::string text{std::istreambuf_iterator<char>(in), {}};
-  auto data = parse_sample_data(text, error);
-  if (!data) error = file + ", " + error;
+  auto data = parse_sample_data(text);
+  if (!data) return app::Failure{file + ", " + data.error()};
   return data;
 }
 

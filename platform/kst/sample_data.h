@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/field.h"
+#include "common/result.h"
 
 namespace kst {
 
@@ -48,16 +49,15 @@ enum class SerialForm { blank, malformed, well_formed };
 // then only spaces. Blank: 15 spaces.
 [[nodiscard]] SerialForm form_of(const Chars<15>& serial_no);
 
-// The records of a sample data text; nothing, with the line and the reason
-// in `error` (UTF-8, for the screens), when a line is not a valid record.
-[[nodiscard]] std::optional<SampleData> parse_sample_data(std::string_view text,
-                                                          std::string& error);
+// The records of a sample data text, or the line and the reason (UTF-8,
+// for the screens) when a line is not a valid record.
+[[nodiscard]] app::Result<SampleData> parse_sample_data(std::string_view text);
 
 // DATA/KST/numeros-serie.txt in the first module root that has it.
 [[nodiscard]] std::string sample_data_file();
 
-// The file read and parsed; nothing, with the reason, when it cannot be.
-[[nodiscard]] std::optional<SampleData> load_sample_data(std::string& error);
+// The file read and parsed, or the reason it cannot be.
+[[nodiscard]] app::Result<SampleData> load_sample_data();
 
 // The record of a serial number, compared over its 15 bytes.
 [[nodiscard]] const SerialRecord* find_serial(std::span<const SerialRecord> data,

@@ -14,8 +14,7 @@ std::uint64_t validate_serial(const Chars<15>& serial_no, SerialDetails& details
     case SerialForm::well_formed:
       break;
   }
-  std::string error;
-  const auto data = load_sample_data(error);
+  const auto data = load_sample_data();
   if (!data) return outside::Kstv2210::serial_data_unavailable;
   const SerialRecord* record = find_serial(*data, serial_no);
   if (record == nullptr) return outside::Kstv2210::serial_unknown;

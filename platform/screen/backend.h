@@ -44,11 +44,10 @@ void use(std::unique_ptr<Backend> backend);
 // both a terminal, or it cannot be started.
 [[nodiscard]] std::unique_ptr<Backend> start_terminal();
 // A script, read and checked whole against the generic actions and the
-// forms' own `actions`; nothing, with the reason in `error`, when it cannot
-// be read or is not a valid script.
-[[nodiscard]] std::unique_ptr<Backend> load_script(const std::string& path,
-                                                   std::span<const ActionSpelling> actions,
-                                                   std::string& error);
+// forms' own `actions`, or the reason it cannot be read or is not a valid
+// script.
+[[nodiscard]] app::Result<std::unique_ptr<Backend>> load_script(
+    const std::string& path, std::span<const ActionSpelling> actions);
 // No screen at all: message boxes go to standard error, the rest is dropped.
 [[nodiscard]] std::unique_ptr<Backend> no_screen();
 

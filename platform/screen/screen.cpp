@@ -23,12 +23,11 @@ Backend& backend() {
 
 void use(std::unique_ptr<Backend> backend) { chosen = std::move(backend); }
 
-bool use_script(const std::string& path, std::span<const ActionSpelling> actions,
-                std::string& error) {
-  auto script = load_script(path, actions, error);
-  if (!script) return false;
-  use(std::move(script));
-  return true;
+app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions) {
+  auto script = load_script(path, actions);
+  if (!script) return app::Failure{script.error()};
+  use(std::move(*script));
+  return {};
 }
 
 void finish() {

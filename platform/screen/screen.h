@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+
 namespace appscreen {
 
 // ---- for the host, before the first module call ----
@@ -33,10 +35,9 @@ struct ActionSpelling {
 // Plays the user actions of a script file and prints every screen to
 // standard output instead of using the terminal. Besides the keys and the
 // answers to pages and lists, the script may hold the `actions` of the forms
-// it will meet. False, with a reason in `error`, when the file cannot be read
-// or is not a valid script.
-bool use_script(const std::string& path, std::span<const ActionSpelling> actions,
-                std::string& error);
+// it will meet. The reason, when the file cannot be read or is not a valid
+// script.
+app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions);
 // Leaves the terminal as it was found; the host calls it before it exits.
 void finish();
 // The first line of the script that did not fit the screen it met, with

@@ -11,6 +11,7 @@
 
 #include "common/cp1252.h"
 #include "common/field.h"
+#include "common/result.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/page_form.h"
 
@@ -101,47 +102,40 @@ std::optional<std::size_t> positive_number(std::string_view s) {
   return n;
 }
 
-// One action from a line that is neither blank nor a comment; the reason
-// when the line is not an action.
-bool parse(std::string_view line, std::span<const ActionSpelling> actions, Input& input,
-           std::string& why) {
+// One action from a line that is neither blank nor a comment, or the reason
+// the line is not an action.
+app::Result<Input> parse(std::string_view line, std::span<const ActionSpelling> actions) {
   const auto gap = line.find_first_of(" \t");
   const std::string_view word = line.substr(0, gap);
   const std::string_view rest =
       gap == std::string_view::npos ? std::string_view{} : trimmed(line.substr(gap));
   const auto spelling = spelling_of(word, actions);
-  if (!spelling) {
-    why = "unknown action \"" + std::string(word) + "\"";
-    return false;
-  }
+  if (!spelling) return app::Failure{"unknown action \"" + std::string(word) + "\""};
+  Input input;
   input.kind = spelling->kind;
   if (input.kind == Kind::action) input.action = word;
   switch (spelling->argument) {
     case Argument::none:
-      if (rest.empty()) return true;
-      why = "\"" + std::string(word) + "\" takes nothing after it";
-      return false;
+      if (rest.empty()) return input;
+      return app::Failure{"\"" + std::string(word) + "\" takes nothing after it"};
     case Argument::text:
       input.text = rest;
-      if (!rest.empty()) return true;
-      why = "\"" + std::string(word) + "\" needs the text to type";
-      return false;
+      if (!rest.empty()) return input;
+      return app::Failure{"\"" + std::string(word) + "\" needs the text to type"};
     case Argument::number:
       if (const auto n = positive_number(rest)) {
         input.number = *n;
-        return true;
+        return input;
       }
-      why = "\"" + std::string(word) + "\" needs a number from 1";
-      return false;
+      return app::Failure{"\"" + std::string(word) + "\" needs a number from 1"};
     case Argument::key:
       if (const auto key = key_named(rest)) {
         input.key = *key;
-        return true;
+        return input;
       }
-      why = "unknown key \"" + std::string(rest) + "\"";
-      return false;
+      return app::Failure{"unknown key \"" + std::string(rest) + "\""};
   }
-  return false;
+  return app::Failure{"unknown action \"" + std::string(word) + "\""};
 }
 
 void print_rows(const Form& form) {
@@ -237,28 +231,21 @@ class Script final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> load_script(const std::string& path,
-                                     std::span<const ActionSpelling> actions, std::string& error) {
+app::Result<std::unique_ptr<Backend>> load_script(const std::string& path,
+                                                  std::span<const ActionSpelling> actions) {
   std::ifstream in(path);
-  if (!in) {
-    error = "cannot read the script " + path;
-    return nullptr;
-  }
+  if (!in) return app::Failure{"cannot read the script " + path};
   std::vector<Action> loaded;
   std::string raw;
   for (std::size_t number = 1; std::getline(in, raw); ++number) {
     const std::string_view line = trimmed(raw);
     if (line.empty() || line.front() == '#') continue;
-    Action action{{}, std::string(line)};
-    action.input.line = number;
-    std::string why;
-    if (!parse(line, actions, action.input, why)) {
-      error = path + ":" + std::to_string(number) + ": " + why;
-      return nullptr;
-    }
-    loaded.push_back(std::move(action));
+    auto input = parse(line, actions);
+    if (!input) return app::Failure{path + ":" + std::to_string(number) + ": " + input.error()};
+    input->line = number;
+    loaded.push_back({std::move(*input), std::string(line)});
   }
-  return std::make_unique<Script>(std::move(loaded));
+  return std::unique_ptr<Backend>(std::make_unique<Script>(std::move(loaded)));
 }
 
 }  // namespace appscreen

@@ -33,11 +33,10 @@ void open_detail_window(app::CommonArea& area) {
 TEST(DetailWindow, HandsBackTheNumberPickedAndNothingElse) {
   const auto script = std::filesystem::path(testing::TempDir()) / "detail-window.script";
   std::ofstream(script) << "pick 2\nback\n";
-  std::string error;
-  ASSERT_TRUE(appscreen::use_script(script.string(), {}, error)) << error;
-  std::string read_error;
-  const auto data = kst::load_sample_data(read_error);
-  ASSERT_TRUE(data && data->size() >= 2) << read_error;
+  const auto loaded = appscreen::use_script(script.string(), {});
+  ASSERT_TRUE(loaded) << loaded.error();
+  const auto data = kst::load_sample_data();
+  ASSERT_TRUE(data && data->size() >= 2) << data.error();
 
   app::CommonArea area = layout_a("KS22S00650808");
   app::CommonArea expected = area;

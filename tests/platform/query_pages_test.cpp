@@ -20,10 +20,9 @@ constexpr std::string_view sample_text =
     "KS22N00070021 | 20221214 | 00000000 | CT4-INDUC | Cooktop de Indução | T | ES | 0140 | F | "
     "40118 | L2212\n";
 
-kst::SampleRead sample() {
-  kst::SampleRead read;
-  read.data = kst::parse_sample_data(sample_text, read.error);
-  EXPECT_TRUE(read.data.has_value()) << read.error;
+app::Result<kst::SampleData> sample() {
+  auto read = kst::parse_sample_data(sample_text);
+  EXPECT_TRUE(read) << read.error();
   return read;
 }
 
@@ -123,8 +122,7 @@ TEST(QueryParams, LayoutACarriesOnlyTheNumber) {
 }
 
 TEST(QueryParams, UnreadableSampleDataIsShownWithItsReason) {
-  kst::SampleRead unreadable;
-  unreadable.error = "não foi possível ler /x";
+  const app::Result<kst::SampleData> unreadable = app::Failure{"não foi possível ler /x"};
   const auto page = kst::query_page("KSTP2233", "Dados", area_with("1KS22N00070021"), unreadable);
   EXPECT_EQ(page.lines.back(), "  Cadastro indisponível: não foi possível ler /x");
 }

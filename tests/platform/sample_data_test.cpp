@@ -13,9 +13,8 @@ constexpr std::string_view good_line =
 
 TEST(SampleData, SkipsCommentsAndBlankLinesAndTrimsColumns) {
   const std::string text = "# header\r\n\n   \n" + std::string(good_line) + "\r\n# end";
-  std::string error;
-  const auto data = kst::parse_sample_data(text, error);
-  ASSERT_TRUE(data.has_value()) << error;
+  const auto data = kst::parse_sample_data(text);
+  ASSERT_TRUE(data) << data.error();
   ASSERT_EQ(data->size(), 1u);
   const kst::SerialRecord& r = data->front();
   EXPECT_EQ(r.serial_no.view(), test::padded("KS23A00012345", 15));
@@ -53,20 +52,18 @@ TEST(SampleData, ABadLineIsReportedWithItsNumberAndColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::string error;
-    EXPECT_FALSE(kst::parse_sample_data(std::string(good_line) + "\n" + c.line, error));
-    EXPECT_EQ(error, c.error);
+    const auto data = kst::parse_sample_data(std::string(good_line) + "\n" + c.line);
+    EXPECT_FALSE(data);
+    EXPECT_EQ(data.error(), c.error);
   }
 }
 
 TEST(SampleData, AccentedTextKeepsItsWidthInWindows1252) {
   // 55 characters, 57 bytes of UTF-8: fits once converted.
   const std::string description = "Fogão Elétrico " + std::string(40, 'x');
-  std::string error;
   const auto data = kst::parse_sample_data("KS23A00012345 | 20230115 | 20230302 | P1 | " +
-                                               description + " | A | SP | 0012 | F | 00417 | L1",
-                                           error);
-  ASSERT_TRUE(data.has_value()) << error;
+                                           description + " | A | SP | 0012 | F | 00417 | L1");
+  ASSERT_TRUE(data) << data.error();
   EXPECT_EQ(data->front().details.sn_detail_4.view(),
             "Fog\xE3o El\xE9trico " + std::string(40, 'x'));
 }

@@ -30,11 +30,9 @@ std::string script_file(const std::string& text) {
 }
 
 TEST(ScriptLoader, HandsOverTheOwnActionsWithTheirArguments) {
-  std::string error;
-  ASSERT_TRUE(appscreen::use_script(
-      script_file("jump 12\n# a comment\nsay  two words \nstop\nkey F5\npick 3\n"), own_actions,
-      error))
-      << error;
+  const auto loaded = appscreen::use_script(
+      script_file("jump 12\n# a comment\nsay  two words \nstop\nkey F5\npick 3\n"), own_actions);
+  ASSERT_TRUE(loaded) << loaded.error();
   const appscreen::Form form;
   const struct {
     Kind kind;
@@ -73,9 +71,9 @@ TEST(ScriptLoader, RefusesWhatNoSpellingAllows) {
   };
   for (const auto& c : cases) {
     const std::string path = script_file(c.script);
-    std::string error;
-    EXPECT_FALSE(appscreen::use_script(path, own_actions, error)) << c.script;
-    EXPECT_EQ(error, path + c.error) << c.script;
+    const auto loaded = appscreen::use_script(path, own_actions);
+    EXPECT_FALSE(loaded) << c.script;
+    EXPECT_EQ(loaded.error(), path + c.error) << c.script;
   }
 }
 

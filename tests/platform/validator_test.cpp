@@ -107,9 +107,8 @@ TEST(Validator, KnowsANumberOfTheFullWidthAndAnUnsoldOne) {
 }
 
 TEST(Validator, ShippedSampleDataIsValid) {
-  std::string error;
-  const auto data = kst::load_sample_data(error);
-  ASSERT_TRUE(data.has_value()) << error;
+  const auto data = kst::load_sample_data();
+  ASSERT_TRUE(data) << data.error();
   EXPECT_GE(data->size(), 20u);
 }
 
