@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -71,9 +72,9 @@ std::optional<char32_t> to_unicode(unsigned char byte) noexcept {
 
 std::optional<unsigned char> from_unicode(char32_t c) noexcept {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
-  for (unsigned i = 0; i < 32; ++i)
-    if (high_block[i] != 0 && high_block[i] == c) return static_cast<unsigned char>(0x80 + i);
-  return std::nullopt;
+  const auto* it = c == 0 ? std::end(high_block) : std::ranges::find(high_block, c);
+  if (it == std::end(high_block)) return std::nullopt;
+  return static_cast<unsigned char>(0x80 + (it - std::begin(high_block)));
 }
 
 std::size_t columns(std::string_view text) { return decode_utf8(text).size(); }

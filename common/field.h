@@ -4,6 +4,7 @@
 // what crosses a module boundary.
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +30,8 @@ struct Chars {
 
   // Copies from the left, fills the rest with spaces, cuts a longer text.
   constexpr void set(std::string_view text) noexcept {
-    const std::size_t n = text.size() < N ? text.size() : N;
-    for (std::size_t i = 0; i < n; ++i) bytes[i] = text[i];
-    for (std::size_t i = n; i < N; ++i) bytes[i] = ' ';
+    const auto rest = std::ranges::copy(text.substr(0, N), bytes).out;
+    std::ranges::fill(rest, std::end(bytes), ' ');
   }
   constexpr void clear() noexcept { set({}); }
   // Byte for byte over the full width; the shorter side is taken as padded

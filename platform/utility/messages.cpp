@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "outside/utbusy.h"
 #include "platform/utility/status_codes.h"
@@ -49,9 +50,9 @@ constexpr BusyText busy_texts[] = {
 }  // namespace
 
 std::optional<std::string_view> notice_text(const app::Digits<5>& code) {
-  for (const Notice& n : notices)
-    if (code.is(n.code)) return n.text;
-  return std::nullopt;
+  const auto it = std::ranges::find_if(notices, [&](const Notice& n) { return code.is(n.code); });
+  if (it == std::end(notices)) return std::nullopt;
+  return it->text;
 }
 
 void fill_notice(const app::Digits<5>& code, app::Chars<62>& msg_text) {
@@ -67,8 +68,9 @@ void fill_notice(const app::Digits<5>& code, app::Chars<62>& msg_text) {
 }
 
 std::string busy_text(const app::Digits<4>& number) {
-  for (const BusyText& b : busy_texts)
-    if (number.is(b.number)) return std::string(b.text);
+  const auto it =
+      std::ranges::find_if(busy_texts, [&](const BusyText& b) { return number.is(b.number); });
+  if (it != std::end(busy_texts)) return std::string(it->text);
   std::string text = "Aguarde... (mensagem ";
   text += number.view();
   text += ')';
