@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "common/field.h"
 
@@ -37,6 +38,15 @@ static_assert(offsetof(CommonArea, unnamed_95) == 95);
 static_assert(offsetof(CommonArea, ca_param_flag) == 215);
 static_assert(offsetof(CommonArea, ca_param_data) == 216);
 static_assert(Record<CommonArea>);
+
+// CA-NEW-SET: "S" asks the receiver to start its screen set anew; the
+// front-end leaves "N" once it has done so.
+inline constexpr std::string_view new_screen_set = "S";
+inline constexpr std::string_view screen_set_taken = "N";
+// CA-FLAG-A in every area a module builds for a module it starts.
+inline constexpr std::string_view flag_a_started = "N";
+// CA-PARAM-FLAG: "1" when CA-PARAM-DATA carries parameters.
+inline constexpr std::string_view params_given = "1";
 
 // CA-PARAMS: the flag and the data together.
 inline constexpr std::size_t ca_params_offset = 215;

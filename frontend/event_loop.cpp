@@ -12,7 +12,7 @@ namespace frontend {
 // Only the screen set ends the dialogue, with an upper-case "F"; a failed
 // start-up has set it before the first pass.
 void EntryCall::event_loop() {
-  while (!data_.end_flag.equals("F")) one_event();
+  while (!data_.end_flag.equals(outside::end_of_dialogue)) one_event();
 }
 
 // The handler of the event that sets "F" still runs, as does the status check.
@@ -20,22 +20,22 @@ void EntryCall::one_event() {
   f_.return_code =
       outside::Scrrun::call(calls_.scrrun, f_.screen_control, f_.screen_data, f_.screen_extra);
   switch (data_.event_code.bytes[0]) {
-    case 'R':
+    case outside::event::refresh:
       refresh();
       break;
-    case 'H':
+    case outside::event::help:
       help();
       break;
-    case 'A':
+    case outside::event::ctx_help:
       ctx_help();
       break;
-    case 'C':
+    case outside::event::object:
       object_event();
       break;
-    case 'P':
+    case outside::event::process:
       process();
       break;
-    case 'E':
+    case outside::event::message:
       fetch_message_text();
       break;
     default:
@@ -88,7 +88,7 @@ void EntryCall::hide_busy() {
 // front-end's own screen set again.
 void EntryCall::restore_screen_set() {
   f_.screen_control.sc_set_name.set(own_screen_set);
-  f_.screen_control.sc_action.set("C");
+  f_.screen_control.sc_action.set(outside::continue_set);
 }
 
 void EntryCall::help() {

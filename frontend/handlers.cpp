@@ -15,7 +15,7 @@ namespace frontend {
 // copy of the caller's area that CHILD-AREA holds at that moment.
 void EntryCall::first_load() {
   load_list();
-  if (!status_ok() || !data_.param_flag.equals("1")) return;
+  if (!status_ok() || !data_.param_flag.equals(app::params_given)) return;
   data_.serial_no = outside::params<outside::LayoutA>(f_.child_area).serial_no;
   data_.object_name.set(object::serial_number);
   validate();

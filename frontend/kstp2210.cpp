@@ -44,12 +44,12 @@ void EntryCall::start_up() {
     // new screen set stays unconsumed for its next try.
     fetch_message_text();
     f_.return_code = outside::Utpopup::call(calls_.popup, data_.msg_text);
-    data_.end_flag.set("F");
+    data_.end_flag.set(outside::end_of_dialogue);
     return;
   }
   // The caller's own area, not the copy: "S" is consumed there.
-  if (common_area_.ca_new_set.equals("S")) {
-    common_area_.ca_new_set.set("N");
+  if (common_area_.ca_new_set.equals(app::new_screen_set)) {
+    common_area_.ca_new_set.set(app::screen_set_taken);
     new_screen_set();
   } else {
     restore_screen_set();
@@ -89,7 +89,7 @@ void EntryCall::new_screen_set() {
   sc.bin_86.set(0);
   sc.chars_90.clear();
   sc.chars_92.clear();
-  sc.sc_action.set("S");
+  sc.sc_action.set(outside::start_set);
   sc.bin_97.set(0);
   sc.chars_100.clear();
   sc.bin_132.set(3);
@@ -105,7 +105,7 @@ void EntryCall::shutdown() {
   outside::Kstv2210::unload();
   f_.call_function.set(outside::Uttaskrg::at_end);
   call_task_registry();
-  f_.release_function.set("1");
+  f_.release_function.set(outside::Rlsk0417::release_held);
   f_.release_arg_1.clear();
   f_.release_arg_2.clear();
   // The last call: its return code is what the entry gives back.

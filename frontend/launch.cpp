@@ -60,8 +60,8 @@ bool EntryCall::registry_go_ahead(std::string_view target) {
 // launched module's own path and a fresh start.
 void EntryCall::build_child_area() {
   app::copy_record(f_.child_area, common_area_);
-  f_.child_area.ca_flag_a.set("N");
-  f_.child_area.ca_new_set.set("S");
+  f_.child_area.ca_flag_a.set(app::flag_a_started);
+  f_.child_area.ca_new_set.set(app::new_screen_set);
   f_.child_area.ca_program_path = f_.target_path;
   f_.child_area.ca_param_flag.clear();
   f_.child_area.ca_param_data.clear();
@@ -69,13 +69,13 @@ void EntryCall::build_child_area() {
 
 void EntryCall::layout_a() {
   auto& p = outside::params<outside::LayoutA>(f_.child_area);
-  p.ca_param_flag.set("1");
+  p.ca_param_flag.set(app::params_given);
   p.serial_no = data_.serial_no;
 }
 
 void EntryCall::layout_b() {
   auto& p = outside::params<outside::LayoutB>(f_.child_area);
-  p.ca_param_flag.set("1");
+  p.ca_param_flag.set(app::params_given);
   p.sn_detail_8 = data_.sn_detail_8;
   p.sn_detail_9 = data_.sn_detail_9;
 }

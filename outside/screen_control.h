@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "common/field.h"
 
@@ -58,6 +59,10 @@ static_assert(offsetof(ScreenControl, chars_138) == 138);
 static_assert(offsetof(ScreenControl, bin_142) == 142);
 static_assert(offsetof(ScreenControl, sc_set_name) == 144);
 static_assert(app::Record<ScreenControl>);
+
+// SC-ACTION: start the named screen set afresh, or continue it.
+inline constexpr std::string_view start_set = "S";
+inline constexpr std::string_view continue_set = "C";
 
 // SCREEN-EXTRA: passed to SCRRUN, never looked at.
 using ScreenExtra = app::Chars<54>;

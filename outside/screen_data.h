@@ -100,6 +100,19 @@ inline void ScreenData::start_values() noexcept {
   option_count.set(0);
 }
 
+// EVENT-CODE: what the screen set returns for.
+namespace event {
+inline constexpr char refresh = 'R';
+inline constexpr char help = 'H';
+inline constexpr char ctx_help = 'A';
+inline constexpr char object = 'C';  // on the object in OBJECT-NAME
+inline constexpr char process = 'P';
+inline constexpr char message = 'E';
+}  // namespace event
+
+// END-FLAG: the screen set has ended, and with it the dialogue.
+inline constexpr std::string_view end_of_dialogue = "F";
+
 // The objects of the window's dialogue, as OBJECT-NAME names them.
 namespace object {
 inline constexpr std::string_view principal = "PRINCIPAL";
