@@ -80,6 +80,9 @@ struct State {
   Roots from_env;      // APP_MODULE_ROOT as last read
   Roots from_library;  // the directory of this library
   std::FILE* trace_file = nullptr;
+  // Plain storage, so that a signal handler can take a hook from it.
+  void (*fatal_hooks[8])() noexcept = {};
+  std::sig_atomic_t fatal_hook_count = 0;
 };
 
 State state;
@@ -282,13 +285,9 @@ std::optional<std::string> file_for(std::string_view name) {
 
 namespace {
 
-// Plain storage, so that a hook can be taken from a signal handler.
-void (*fatal_hooks[8])() noexcept;
-std::sig_atomic_t fatal_hook_count = 0;
-
 void run_fatal_hooks() noexcept {
-  while (fatal_hook_count > 0) {
-    const auto hook = fatal_hooks[--fatal_hook_count];
+  while (state.fatal_hook_count > 0) {
+    const auto hook = state.fatal_hooks[--state.fatal_hook_count];
     hook();
   }
 }
@@ -296,8 +295,8 @@ void run_fatal_hooks() noexcept {
 }  // namespace
 
 void at_fatal_end(void (*hook)() noexcept) noexcept {
-  if (fatal_hook_count < static_cast<std::sig_atomic_t>(std::size(fatal_hooks)))
-    fatal_hooks[fatal_hook_count++] = hook;
+  if (state.fatal_hook_count < static_cast<std::sig_atomic_t>(std::size(state.fatal_hooks)))
+    state.fatal_hooks[state.fatal_hook_count++] = hook;
 }
 
 void fatal_end(std::string_view line) noexcept {
