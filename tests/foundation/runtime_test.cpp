@@ -420,6 +420,19 @@ TEST_F(RuntimeDeathTest, ALiteralNameThatCannotBeResolvedEndsTheProcess) {
               one_line_naming("..\\foundation-outside\\ESCAPE.DLL", "not a valid module name"));
 }
 
+// Whatever holds the terminal gets it back before the line that says why:
+// the hooks run last registered first, then the one line.
+TEST_F(RuntimeDeathTest, TheFatalHooksRunBeforeTheLastLine) {
+  modcall::CallTableEntry entry{};
+  Chars<8> who;
+  const auto ends = [&] {
+    modcall::at_fatal_end([]() noexcept { std::fputs("first\n", stderr); });
+    modcall::at_fatal_end([]() noexcept { std::fputs("second\n", stderr); });
+    Absent::call(entry, who);
+  };
+  EXPECT_EXIT(ends(), failed, testing::MatchesRegex("second\nfirst\nmodcall: cannot call[^\n]*\n"));
+}
+
 // In a child process too, because the trace cannot be switched off again.
 TEST_F(RuntimeDeathTest, TheTraceSeesCallsThroughHandlesRecordedBeforeIt) {
   const std::string trace = testing::TempDir() + "foundation-trace-" + std::to_string(getpid());
