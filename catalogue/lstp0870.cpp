@@ -30,7 +30,9 @@ struct Fields {
   Chars<1> list_separator;
   Digits<2> table_count;
   Digits<3> search_index;
-  OptionEntry option_table[table_size];
+  // The list is handed out by one copy of this table; on a cache line the
+  // copy runs at full speed into any list that lies on an 8-byte boundary.
+  alignas(64) OptionEntry option_table[table_size];
   ProgramEntry program_table[table_size];
   modcall::ReturnCode return_code;
 
