@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -88,13 +89,37 @@ void direct_call(benchmark::State& state) { call_from_every_place<direct_step>(s
 
 constexpr const char* last_option = "Status do N\xFAmero de S\xE9rie";
 
+// A copy of the list runs at one speed or at about a seventh of it depending
+// on whether its source and its destination differ by a multiple of 8 bytes:
+// a copy of this size comes down to the processor's string copy, which slows
+// down otherwise. The catalogue keeps its table on a cache line, and so does
+// the plain copy's source; the catalogue and its plain counterpart work on
+// the same caller's fields, whose list lies on a cache line too (the
+// front-end's list lies on an 8-byte boundary). Both sides copy between the
+// same alignments, and neither wins or loses by where the linker or the
+// stack happened to put it.
+struct alignas(64) CatalogueCaller {
+  char lead[64 - offsetof(Args, list) % 64];
+  Args a{' ', ' '};
+};
+CatalogueCaller list_caller;
+CatalogueCaller find_caller;
+
+// The caller's fields before a run: its function code, and for a find the
+// description of the last option, so that all nine lines are compared.
+Args& caller_for(char code) {
+  Args& a = (code == ' ' ? list_caller : find_caller).a;
+  a = Args(' ', code);
+  if (code != ' ') a.option_text.set(last_option);
+  return a;
+}
+
 void catalogue_call(benchmark::State& state, char code) {
   use_production_tree();
   modcall::CallTableEntry entry{};
   Args first(' ', ' ');
   call_with<catalogue::Lstp0870>(entry, first);  // builds the tables
-  Args a(' ', code);
-  if (code != ' ') a.option_text.set(last_option);
+  Args& a = caller_for(code);
   for (auto _ : state) {
     benchmark::DoNotOptimize(call_with<catalogue::Lstp0870>(entry, a));
     benchmark::ClobberMemory();
@@ -106,42 +131,43 @@ void catalogue_find(benchmark::State& state) { catalogue_call(state, 'D'); }
 
 // The list as the catalogue hands it out, made once.
 const catalogue::OptionList& built_list() {
-  static const catalogue::OptionList list = [] {
+  alignas(64) static catalogue::OptionList list;
+  static const bool built = [] {
     use_production_tree();
     modcall::CallTableEntry entry{};
     Args a(' ', ' ');
     call_with<catalogue::Lstp0870>(entry, a);
-    return a.list;
+    list = a.list;
+    return true;
   }();
+  (void)built;
   return list;
 }
 
 void plain_copy(benchmark::State& state) {
   const catalogue::OptionList& from = built_list();
-  Args a(' ', ' ');
+  Args& a = caller_for(' ');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(&from);
     std::memcpy(&a.list, &from, sizeof a.list);
+    benchmark::DoNotOptimize(&a.list);
     benchmark::ClobberMemory();
   }
 }
 
-// The find's work done plainly: the nine lines compared 55 bytes at a time.
+// The find's work done plainly: the nine lines compared 55 bytes at a time,
+// up to the first equal one.
+int first_equal_line(const catalogue::OptionList& list, const Chars<55>& text) {
+  for (int line = 0; line < 9; ++line)
+    if (std::memcmp(list.bytes + 56 * line, text.bytes, 55) == 0) return line + 1;
+  return 0;
+}
+
 void compare_loop(benchmark::State& state) {
   const catalogue::OptionList& list = built_list();
-  Chars<55> text;
-  text.set(last_option);
+  Args& a = caller_for('D');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(&list);
-    benchmark::DoNotOptimize(&text);
-    int found = 0;
-    for (int line = 0; line < 9; ++line) {
-      if (std::memcmp(list.bytes + 56 * line, text.bytes, 55) == 0) {
-        found = line + 1;
-        break;
-      }
-    }
-    benchmark::DoNotOptimize(found);
+    benchmark::DoNotOptimize(first_equal_line(list, a.option_text));
+    benchmark::ClobberMemory();
   }
 }
 
@@ -239,8 +265,8 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   collector.print_ratio("literal_call", "direct_call", 1.1);
-  collector.print_ratio("catalogue_list", "plain_copy", 1.5);
-  collector.print_ratio("catalogue_find", "compare_loop");
+  collector.print_ratio("catalogue_list", "plain_copy", 1.2);
+  collector.print_ratio("catalogue_find", "compare_loop", 1.5);
   collector.print_ratio("path_call_and_unload", "raw_dlopen");
   benchmark::Shutdown();
   return 0;
