@@ -4,9 +4,10 @@
 // module and host links this one run-time library, so a process has one
 // registry of loaded modules.
 //
-// A name maps to a file under the module root: trailing spaces dropped, `\`
-// becomes `/`, a final ".DLL" becomes ".so" (otherwise ".so" is appended);
-// the entry is the last component without ".DLL". Only plain relative names
+// A name maps to a file relative to the module roots: trailing spaces
+// dropped, `\` becomes `/`, a final ".DLL" becomes ".so" (otherwise ".so" is
+// appended); the entry is the last component without ".DLL". The file
+// loaded is the one in the first root that has it. Only plain relative names
 // resolve: no empty, "." or ".." component, no leading separator or drive,
 // and nothing but letters, digits, `_`, `-`, `.` and `\`.
 #pragma once
@@ -61,13 +62,19 @@ struct PathCallEntry {
   Handle handle;
 };
 
-// The module root: APP_MODULE_ROOT, or else the directory of this library.
+// The module roots, searched in order: directories separated by ':', empty
+// ones skipped. APP_MODULE_ROOT, or else the directory of this library.
 [[nodiscard]] std::string module_root();
-// For hosts and tests; takes effect for modules not yet loaded.
-void set_module_root(std::string_view root);
+// For hosts and tests; takes effect for modules not yet loaded. A list with
+// no directory in it gives the default back.
+void set_module_root(std::string_view roots);
 
-// The file a name maps to under the current root, or nothing when the name
-// is not a safe module name.
+// The file for a path relative to the roots ("DATA/KST/numeros-serie.txt"):
+// the one in the first root that has it, or else the one under the first.
+[[nodiscard]] std::string file_under_roots(std::string_view relative);
+
+// The file a name maps to under the current roots, found as a call would
+// find it, or nothing when the name is not a safe module name.
 [[nodiscard]] std::optional<std::string> file_for(std::string_view name);
 
 // Resolves a literal name into its table entry. A literal name that cannot

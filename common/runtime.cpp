@@ -1,12 +1,16 @@
 // The module-call run-time: the one registry of loaded modules of a process.
 #include <dlfcn.h>
 #include <limits.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/cp1252.h"
 #include "common/module_call.h"
@@ -22,20 +26,61 @@ struct LoadedModule {
   LoadState state;  // load_id 0 while not loaded
   void* library;
   void* entry;
+  std::string name;  // as it was first called, trailing spaces dropped
 };
 
-// Keyed by the module's file; records are never removed, so handles that
-// point at them stay valid as pointers and only go stale.
-std::map<std::string, std::unique_ptr<LoadedModule>, std::less<>> registry;
-std::uint64_t next_load_id = 1;
-std::string explicit_root;
+// A list of module roots: the text as given, and the directories in it, in
+// the order they are searched.
+struct Roots {
+  std::string text;
+  std::vector<std::string> dirs;
+  std::size_t longest = 0;
 
-// A name mapped to its file: root + "/" + relative path. Built in a fixed
-// buffer so that a call through the path field allocates nothing.
+  // Directories separated by ':'; an empty one is skipped.
+  void split(std::string_view list) {
+    text = list;
+    dirs.clear();
+    longest = 0;
+    for (std::string_view rest = list; !rest.empty();) {
+      const auto colon = rest.find(':');
+      add(rest.substr(0, colon));
+      rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
+    }
+  }
+  void add(std::string_view dir) {
+    if (dir.empty()) return;
+    dirs.emplace_back(dir);
+    longest = std::max(longest, dir.size());
+  }
+};
+
+// Everything the run-time keeps for the process.
+struct State {
+  // Keyed by the module's file relative to the roots, so that a module is
+  // found whichever root it was loaded from. Records are never removed, so
+  // handles that point at them stay valid as pointers and only go stale.
+  std::map<std::string, std::unique_ptr<LoadedModule>, std::less<>> registry;
+  std::uint64_t next_load_id = 1;
+  Roots given;         // by set_module_root; no directory when none is given
+  Roots from_env;      // APP_MODULE_ROOT as last read
+  Roots from_library;  // the directory of this library
+  std::FILE* trace_file = nullptr;
+};
+
+State state;
+
+// A name mapped to its file relative to the roots, and its entry. Built in
+// fixed buffers so that a call through the path field allocates nothing.
 struct MappedName {
-  char file[PATH_MAX + 64];
-  std::size_t file_len;
+  char relative[PATH_MAX + 64];
+  std::size_t relative_len;
   char entry[48];
+};
+
+// A file under one of the roots.
+struct RootedFile {
+  char path[PATH_MAX + 64];
+  std::size_t len;
 };
 
 bool safe_byte(char c) {
@@ -49,8 +94,9 @@ std::string_view trim_right(std::string_view s) {
 }
 
 // Checks and maps a name's relative part; false for anything but a plain
-// relative module name.
-bool map_relative(std::string_view name, std::string_view root, MappedName& out) {
+// relative module name, or one whose file would not fit under the longest
+// root.
+bool map_relative(std::string_view name, std::size_t longest_root, MappedName& out) {
   name = trim_right(name);
   if (name.empty()) return false;
   for (const char c : name)
@@ -71,36 +117,65 @@ bool map_relative(std::string_view name, std::string_view root, MappedName& out)
   const auto stem = has_dll ? last.substr(0, last.size() - dll.size()) : last;
   const auto rel = has_dll ? name.substr(0, name.size() - dll.size()) : name;
   if (stem.empty() || stem.size() >= sizeof out.entry ||
-      root.size() + 1 + rel.size() + 4 > sizeof out.file)
+      longest_root + 1 + rel.size() + 4 > sizeof(RootedFile::path))
     return false;
 
   std::size_t n = 0;
-  for (const char c : root) out.file[n++] = c;
-  out.file[n++] = '/';
-  for (const char c : rel) out.file[n++] = c == '\\' ? '/' : c;
-  for (const char c : std::string_view(".so")) out.file[n++] = c;
-  out.file[n] = '\0';
-  out.file_len = n;
+  for (const char c : rel) out.relative[n++] = c == '\\' ? '/' : c;
+  for (const char c : std::string_view(".so")) out.relative[n++] = c;
+  out.relative[n] = '\0';
+  out.relative_len = n;
   std::memcpy(out.entry, stem.data(), stem.size());
   out.entry[stem.size()] = '\0';
   return true;
 }
 
-const std::string& root() {
-  static std::string from_library;
-  if (!explicit_root.empty()) return explicit_root;
+// The roots in force: those given by the host, else APP_MODULE_ROOT, else
+// the directory of this library. A list with no directory in it counts as
+// not given.
+const Roots& roots() {
+  if (!state.given.dirs.empty()) return state.given;
   if (const char* env = std::getenv("APP_MODULE_ROOT"); env && *env) {
-    static std::string from_env;
-    from_env = env;
-    return from_env;
+    if (state.from_env.text != env) state.from_env.split(env);
+    if (!state.from_env.dirs.empty()) return state.from_env;
   }
-  if (from_library.empty()) {
+  if (state.from_library.dirs.empty()) {
     Dl_info info{};
     dladdr(reinterpret_cast<void*>(&module_root), &info);
     std::string_view lib = info.dli_fname ? info.dli_fname : "./";
-    from_library = std::string(lib.substr(0, lib.rfind('/')));
+    // One directory, whatever its name holds.
+    const auto dir = lib.substr(0, lib.rfind('/'));
+    state.from_library.text = dir;
+    state.from_library.dirs.assign(1, std::string(dir));
+    state.from_library.longest = dir.size();
   }
-  return from_library;
+  return state.from_library;
+}
+
+void join(std::string_view dir, std::string_view relative, RootedFile& out) {
+  std::size_t n = 0;
+  for (const char c : dir) out.path[n++] = c;
+  out.path[n++] = '/';
+  for (const char c : relative) out.path[n++] = c;
+  out.path[n] = '\0';
+  out.len = n;
+}
+
+// The file for a relative path: under the first root that has it, or else
+// under the first root, where a failure to load it will name it.
+void locate(std::string_view relative, RootedFile& out) {
+  const Roots& r = roots();
+  if (r.dirs.size() > 1) {
+    for (const std::string& dir : r.dirs) {
+      join(dir, relative, out);
+      if (access(out.path, F_OK) == 0) return;
+    }
+  }
+  join(r.dirs.front(), relative, out);
+}
+
+bool map_name(std::string_view name, MappedName& out) {
+  return map_relative(name, roots().longest, out);
 }
 
 void trace_text(const char* what, std::string_view name, std::string_view detail) {
@@ -117,13 +192,16 @@ void trace_text(const char* what, std::string_view name, std::string_view detail
 }
 
 // The loaded module for a mapped name, loading it if it is not loaded.
-// nullptr when the file cannot be loaded or has no such entry.
-LoadedModule* load(std::string_view name, const MappedName& mapped, const char** why) {
-  const std::string_view file(mapped.file, mapped.file_len);
-  auto it = registry.find(file);
-  if (it != registry.end() && it->second->state.load_id != 0) return it->second.get();
+// nullptr when the file cannot be loaded or has no such entry; `file` then
+// names the file that was tried.
+LoadedModule* load(std::string_view name, const MappedName& mapped, RootedFile& file,
+                   const char** why) {
+  const std::string_view relative(mapped.relative, mapped.relative_len);
+  auto it = state.registry.find(relative);
+  if (it != state.registry.end() && it->second->state.load_id != 0) return it->second.get();
 
-  void* library = dlopen(mapped.file, RTLD_NOW | RTLD_LOCAL);
+  locate(relative, file);
+  void* library = dlopen(file.path, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     *why = dlerror();
     return nullptr;
@@ -134,14 +212,25 @@ LoadedModule* load(std::string_view name, const MappedName& mapped, const char**
     dlclose(library);
     return nullptr;
   }
-  if (it == registry.end())
-    it = registry.emplace(std::string(file), std::make_unique<LoadedModule>()).first;
+  if (it == state.registry.end()) {
+    auto record = std::make_unique<LoadedModule>();
+    record->name = trim_right(name);
+    it = state.registry.emplace(std::string(relative), std::move(record)).first;
+  }
   LoadedModule& m = *it->second;
   m.library = library;
   m.entry = entry;
-  m.state.load_id = next_load_id++;
-  trace_text("load", name, file);
+  m.state.load_id = state.next_load_id++;
+  trace_text("load", name, {file.path, file.len});
   return &m;
+}
+
+void release(LoadedModule& m, std::string_view name) {
+  m.state.load_id = 0;
+  m.entry = nullptr;
+  dlclose(m.library);
+  m.library = nullptr;
+  trace_text("unload", name, "");
 }
 
 // While the trace is on, handles stay empty, so that every call by a
@@ -153,34 +242,47 @@ void record(Handle& handle, const LoadedModule& m) {
 // Every handle recorded so far goes stale; the modules stay loaded, and the
 // next call through each handle resolves again.
 void renew_load_ids() {
-  for (auto& [file, m] : registry)
-    if (m->state.load_id != 0) m->state.load_id = next_load_id++;
+  for (auto& [file, m] : state.registry)
+    if (m->state.load_id != 0) m->state.load_id = state.next_load_id++;
 }
 
 }  // namespace
 
-std::string module_root() { return root(); }
+std::string module_root() { return roots().text; }
 
-void set_module_root(std::string_view r) { explicit_root = std::string(trim_right(r)); }
+void set_module_root(std::string_view r) { state.given.split(trim_right(r)); }
+
+std::string file_under_roots(std::string_view relative) {
+  const Roots& r = roots();
+  const auto under = [&](const std::string& dir) { return dir + '/' + std::string(relative); };
+  if (r.dirs.size() > 1) {
+    for (const std::string& dir : r.dirs)
+      if (std::string file = under(dir); access(file.c_str(), F_OK) == 0) return file;
+  }
+  return under(r.dirs.front());
+}
 
 std::optional<std::string> file_for(std::string_view name) {
   MappedName mapped;
-  if (!map_relative(name, root(), mapped)) return std::nullopt;
-  return std::string(mapped.file, mapped.file_len);
+  if (!map_name(name, mapped)) return std::nullopt;
+  RootedFile file;
+  locate({mapped.relative, mapped.relative_len}, file);
+  return std::string(file.path, file.len);
 }
 
 void* resolve_literal(std::string_view name, CallTableEntry& entry) {
   MappedName mapped;
-  if (!map_relative(name, root(), mapped)) {
+  if (!map_name(name, mapped)) {
     std::fprintf(stderr, "modcall: \"%.*s\" is not a valid module name\n",
                  static_cast<int>(name.size()), name.data());
     std::_Exit(EXIT_FAILURE);
   }
+  RootedFile file;
   const char* why = "";
-  const LoadedModule* m = load(name, mapped, &why);
+  const LoadedModule* m = load(name, mapped, file, &why);
   if (m == nullptr) {
     std::fprintf(stderr, "modcall: cannot call module \"%.*s\": file %s: %s\n",
-                 static_cast<int>(name.size()), name.data(), mapped.file, why);
+                 static_cast<int>(name.size()), name.data(), file.path, why);
     std::_Exit(EXIT_FAILURE);
   }
   record(entry.handle, *m);
@@ -190,9 +292,10 @@ void* resolve_literal(std::string_view name, CallTableEntry& entry) {
 void* resolve_path(const app::Chars<40>& name, PathCallEntry& entry) {
   entry.name = name;
   MappedName mapped;
+  RootedFile file;
   const char* why = "";
   const LoadedModule* m =
-      map_relative(name.view(), root(), mapped) ? load(name.view(), mapped, &why) : nullptr;
+      map_name(name.view(), mapped) ? load(name.view(), mapped, file, &why) : nullptr;
   if (m == nullptr) {
     entry.handle = {};
     trace_text("skip", name.view(), "(no such module)");
@@ -204,15 +307,10 @@ void* resolve_path(const app::Chars<40>& name, PathCallEntry& entry) {
 
 void unload(std::string_view name) noexcept {
   MappedName mapped;
-  if (!map_relative(name, root(), mapped)) return;
-  const auto it = registry.find(std::string_view(mapped.file, mapped.file_len));
-  if (it == registry.end() || it->second->state.load_id == 0) return;
-  LoadedModule& m = *it->second;
-  m.state.load_id = 0;
-  m.entry = nullptr;
-  dlclose(m.library);
-  m.library = nullptr;
-  trace_text("unload", name, "");
+  if (!map_name(name, mapped)) return;
+  const auto it = state.registry.find(std::string_view(mapped.relative, mapped.relative_len));
+  if (it == state.registry.end() || it->second->state.load_id == 0) return;
+  release(*it->second, name);
 }
 
 void unload(const app::Chars<40>& name) noexcept { unload(name.view()); }

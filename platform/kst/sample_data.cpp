@@ -124,7 +124,7 @@ std::optional<SampleData> parse_sample_data(std::string_view text, std::string& 
   return data;
 }
 
-std::string sample_data_file() { return modcall::module_root() + "/DATA/KST/numeros-serie.txt"; }
+std::string sample_data_file() { return modcall::file_under_roots("DATA/KST/numeros-serie.txt"); }
 
 std::optional<SampleData> load_sample_data(std::string& error) {
   const std::string file = sample_data_file();

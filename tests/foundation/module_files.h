@@ -9,6 +9,8 @@
 namespace foundation {
 
 inline const std::string test_tree = FOUNDATION_MODULE_TREE;
+// A second root: BARE again, and PGMS/TST/LATER.so, which only it has.
+inline const std::string later_tree = FOUNDATION_LATER_TREE;
 inline const std::string outside_tree = FOUNDATION_OUTSIDE_TREE;
 
 // Asks the dynamic loader itself; dlclose's answer says nothing about this.

@@ -38,7 +38,8 @@ std::vector<fs::path> module_files(const fs::path& tree) {
 }
 
 TEST(ModuleFiles, EachExportsItsEntryAndNothingElse) {
-  const fs::path trees[] = {APP_MODULE_TREE, APP_TEST_MODULE_TREE, foundation::test_tree,
+  const fs::path trees[] = {APP_MODULE_TREE,          APP_TEST_MODULE_TREE,
+                            foundation::test_tree,    foundation::later_tree,
                             foundation::outside_tree, fs::path(APP_BINARY_DIR) / "bench-modules"};
   std::size_t checked = 0;
   for (const auto& tree : trees) {

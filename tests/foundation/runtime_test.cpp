@@ -26,6 +26,7 @@ namespace {
 
 using namespace std::literals;
 using app::Chars;
+using foundation::later_tree;
 using foundation::loaded;
 using foundation::outside_tree;
 using foundation::test_tree;
@@ -35,6 +36,7 @@ using Retval = modcall::Module<"PGMS\\TST\\RETVAL.DLL", app::Word32>;
 using Bare = modcall::Module<"BARE", Chars<8>>;
 using MixCase = modcall::Module<"PGMS\\TST\\MixCase.DLL", Chars<8>>;
 using Absent = modcall::Module<"PGMS\\TST\\ABSENT.DLL", Chars<8>>;
+using Later = modcall::Module<"PGMS\\TST\\LATER.DLL", Chars<8>>;
 using Escape = modcall::Module<"..\\foundation-outside\\ESCAPE.DLL", Chars<8>>;
 using Probe = modcall::PathModule<Chars<8>>;
 using RetvalByPath = modcall::PathModule<app::Word32>;
@@ -91,7 +93,7 @@ class Runtime : public ::testing::Test {
   void SetUp() override { modcall::set_module_root(test_tree); }
   void TearDown() override {
     for (const auto name : {"PGMS\\TST\\COUNTER.DLL"sv, "PGMS\\TST\\RETVAL.DLL"sv, "BARE"sv,
-                            "PGMS\\TST\\MixCase.DLL"sv})
+                            "PGMS\\TST\\MixCase.DLL"sv, "PGMS\\TST\\LATER.DLL"sv})
       modcall::unload(name);
     modcall::set_module_root("");
   }
@@ -250,7 +252,7 @@ TEST_F(Runtime, KeepsTheLow16BitsOfWhatTheCalleeGivesBack) {
   }
 }
 
-TEST_F(Runtime, RefusesNamesThatCouldReachOutsideTheRoot) {
+TEST_F(Runtime, RefusesNamesThatCouldReachOutsideTheRootWhateverTheRoots) {
   // Names that a careless mapping would turn into a module file, outside
   // the root or inside it.
   const std::string absolute = [] {
@@ -283,16 +285,100 @@ TEST_F(Runtime, RefusesNamesThatCouldReachOutsideTheRoot) {
       "~\\BARE",
       "PGMS\\TST\\MixCas\xE9.DLL",
   };
-  for (const auto& name : unsafe) {
-    EXPECT_EQ(modcall::file_for(name), std::nullopt) << name;
-    if (name.size() <= 40) {
-      EXPECT_EQ(by_path(name), std::pair(modcall::ReturnCode{0}, "untouchd"s)) << name;
+  // The outside tree as a root of its own reaches ESCAPE only by its plain
+  // name, which no test here calls.
+  for (const std::string& roots :
+       {test_tree, test_tree + ":" + later_tree, later_tree + ":" + test_tree,
+        "/no-such-root:" + test_tree + ":" + outside_tree}) {
+    modcall::set_module_root(roots);
+    for (const auto& name : unsafe) {
+      EXPECT_EQ(modcall::file_for(name), std::nullopt) << roots << " " << name;
+      if (name.size() <= 40) {
+        EXPECT_EQ(by_path(name), std::pair(modcall::ReturnCode{0}, "untouchd"s))
+            << roots << " " << name;
+      }
+      modcall::unload(name);
     }
-    modcall::unload(name);
   }
   EXPECT_FALSE(loaded(file_in(outside_tree, "ESCAPE.so")));
-  EXPECT_FALSE(loaded(file_in(test_tree, "BARE.so")));
-  EXPECT_FALSE(loaded(file_in(test_tree, "PGMS/TST/MixCase.so")));
+  for (const std::string& tree : {test_tree, later_tree}) {
+    EXPECT_FALSE(loaded(file_in(tree, "BARE.so")));
+    EXPECT_FALSE(loaded(file_in(tree, "PGMS/TST/MixCase.so")));
+  }
+}
+
+// Several roots, searched in order.
+using SearchPath = Runtime;
+
+TEST_F(SearchPath, ANameResolvesToTheFileInTheFirstRootThatHasIt) {
+  const struct {
+    std::string roots;
+    std::string bare;   // where BARE is found
+    std::string later;  // where LATER is found
+  } cases[] = {
+      {test_tree + ":" + later_tree, test_tree, later_tree},
+      {later_tree + ":" + test_tree, later_tree, later_tree},
+      // A root that does not exist is skipped, and so is an empty one.
+      {"/no-such-root:" + test_tree + ":" + later_tree, test_tree, later_tree},
+      {"::" + test_tree + "::" + later_tree + ":", test_tree, later_tree},
+  };
+  for (const auto& c : cases) {
+    modcall::set_module_root(c.roots);
+    EXPECT_EQ(modcall::file_for("BARE"), file_in(c.bare, "BARE.so")) << c.roots;
+    EXPECT_EQ(modcall::file_for("PGMS\\TST\\LATER.DLL"), file_in(c.later, "PGMS/TST/LATER.so"))
+        << c.roots;
+    EXPECT_EQ(by_path("PGMS\\TST\\LATER.DLL"), std::pair(modcall::ReturnCode{77}, "LATER   "s));
+
+    modcall::CallTableEntry entry{};
+    Chars<8> who;
+    EXPECT_EQ(Bare::call(entry, who), 77) << c.roots;
+    Dl_info info{};
+    ASSERT_NE(dladdr(entry.handle.entry, &info), 0);
+    EXPECT_EQ(info.dli_fname, file_in(c.bare, "BARE.so")) << c.roots;
+    Bare::unload();
+    EXPECT_FALSE(loaded(file_in(c.bare, "BARE.so"))) << c.roots;
+    Later::unload();
+  }
+  // A name that no root has maps to its file under the first.
+  EXPECT_EQ(modcall::file_for("PGMS\\TST\\ABSENT.DLL"), file_in(test_tree, "PGMS/TST/ABSENT.so"));
+  EXPECT_EQ(by_path("PGMS\\TST\\ABSENT.DLL"), std::pair(modcall::ReturnCode{0}, "untouchd"s));
+}
+
+TEST_F(SearchPath, AModuleIsUnloadedWhicheverRootItCameFrom) {
+  const std::string file = file_in(later_tree, "PGMS/TST/LATER.so");
+  modcall::set_module_root(test_tree + ":" + later_tree);
+  modcall::CallTableEntry entry{};
+  Chars<8> who;
+  EXPECT_EQ(Later::call(entry, who), 77);
+  ASSERT_TRUE(loaded(file));
+  Later::unload();
+  EXPECT_FALSE(loaded(file));
+  EXPECT_FALSE(entry.handle.current());
+
+  // Loaded while the later tree was a root, unloaded after it no longer is.
+  EXPECT_EQ(Later::call(entry, who), 77);
+  modcall::set_module_root(test_tree);
+  EXPECT_TRUE(entry.handle.current());
+  Later::unload();
+  EXPECT_FALSE(loaded(file));
+  EXPECT_FALSE(entry.handle.current());
+}
+
+TEST_F(SearchPath, AListWithNoDirectoryGivesTheDefaultBack) {
+  modcall::set_module_root("");
+  const std::string standard = modcall::module_root();
+  modcall::set_module_root("::");
+  EXPECT_EQ(modcall::module_root(), standard);
+  modcall::set_module_root(test_tree + ":" + later_tree);
+  EXPECT_EQ(modcall::module_root(), test_tree + ":" + later_tree);
+}
+
+TEST_F(SearchPath, AFileUnderTheRootsIsTheOneInTheFirstRootThatHasIt) {
+  modcall::set_module_root(later_tree + ":" + test_tree);
+  EXPECT_EQ(modcall::file_under_roots("PGMS/TST/COUNTER.so"),
+            file_in(test_tree, "PGMS/TST/COUNTER.so"));
+  EXPECT_EQ(modcall::file_under_roots("BARE.so"), file_in(later_tree, "BARE.so"));
+  EXPECT_EQ(modcall::file_under_roots("DATA/NONE.txt"), file_in(later_tree, "DATA/NONE.txt"));
 }
 
 // The death tests run in a child process, in the root the parent set.
@@ -339,6 +425,25 @@ TEST_F(RuntimeDeathTest, TheTraceSeesCallsThroughHandlesRecordedBeforeIt) {
            lines("< PGMS\\TST\\COUNTER.DLL rc=0 1:") == 2;
   };
   EXPECT_EXIT(std::exit(traced_twice() ? 0 : 1), testing::ExitedWithCode(0), "");
+  std::remove(trace.c_str());
+}
+
+TEST_F(RuntimeDeathTest, TheTraceNamesTheFileLoadedFromALaterRoot) {
+  const std::string trace = testing::TempDir() + "foundation-trace-" + std::to_string(getpid());
+  const auto traced = [&] {
+    modcall::set_module_root(test_tree + ":" + later_tree);
+    modcall::set_trace_file(trace);
+    modcall::CallTableEntry entry{};
+    Chars<8> who;
+    Later::call(entry, who);
+    Later::unload();
+    std::ifstream in(trace);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    return text.starts_with("load PGMS\\TST\\LATER.DLL " +
+                            file_in(later_tree, "PGMS/TST/LATER.so") + "\n") &&
+           text.ends_with("\nunload PGMS\\TST\\LATER.DLL\n");
+  };
+  EXPECT_EXIT(std::exit(traced() ? 0 : 1), testing::ExitedWithCode(0), "");
   std::remove(trace.c_str());
 }
 
