@@ -1,7 +1,9 @@
 // What a module call costs: by literal name against a plain call through a
 // function pointer; the catalogue's list and find against a plain copy and a
 // plain compare loop; a path-field call with its unload against raw
-// dlopen/dlsym/dlclose. Prints the ratios after the runs.
+// dlopen/dlsym/dlclose; one event of the front-end's loop, with quiet
+// stand-ins around it, against the SCRRUN call it makes. Prints the ratios
+// and the cost per event after the runs.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <sys/personality.h>
@@ -9,15 +11,20 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "catalogue/lstp0870.h"
+#include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
+#include "outside/scrrun.h"
 #include "tests/support/catalogue_args.h"
 
 namespace {
@@ -200,6 +207,90 @@ void raw_dlopen(benchmark::State& state) {
   }
 }
 
+// ---- one event of the front-end's loop against the SCRRUN call it makes ----
+
+// The front-end's entry as the application calls it.
+using Kstp2210 =
+    modcall::Module<"PGMS\\KST\\KSTP2210.DLL", app::CommonArea, app::CtxWord, app::CtxWord>;
+using ScreenControl = std::tuple_element_t<0, outside::Scrrun::Params>;
+using ScreenData = std::tuple_element_t<1, outside::Scrrun::Params>;
+using ScreenExtra = std::tuple_element_t<2, outside::Scrrun::Params>;
+
+// Events in every dialogue of the loop benchmarks: enough that they outweigh
+// the entry's own start-up and shutdown (which load and unload the busy
+// indicator) several times over. The entry without events is taken off, so
+// only the events remain.
+constexpr std::uint64_t loop_events = 10000;
+constexpr char unclaimed_event = 'X';                     // no handler's code
+constexpr std::string_view unclaimed_object = "NINGUEM";  // no handler's object
+
+// The quiet stand-ins first; the front-end and the catalogue, with the rest
+// of the production modules, behind them.
+void use_quiet_tree() { modcall::set_module_root(BENCH_MODULE_TREE ":" APP_MODULE_TREE); }
+
+// The benchmark's own way to SCRRUN, for its script and its direct calls.
+modcall::CallTableEntry scrrun_entry;
+
+// Every dialogue from now on: `events` times the event on the object, then
+// "F" with the same event.
+void script_dialogue(char event, std::string_view object, std::uint64_t events) {
+  ScreenControl control;
+  ScreenData data;
+  ScreenExtra extra;
+  app::fill_spaces(control);
+  app::fill_spaces(data);
+  app::fill_spaces(extra);
+  control.sc_action.set("Q");
+  data.event_code.bytes[0] = event;
+  data.object_name.set(object);
+  data.status_code.set(events);
+  outside::Scrrun::call(scrrun_entry, control, data, extra);
+}
+
+// One whole entry: start-up, the scripted dialogue, shutdown.
+void front_end_entry(benchmark::State& state, char event, std::string_view object,
+                     std::uint64_t events) {
+  use_quiet_tree();
+  script_dialogue(event, object, events);
+  modcall::CallTableEntry entry{};
+  app::CommonArea area;
+  app::fill_spaces(area);  // no serial number handed over, the screen set continued
+  app::CtxWord word_1{}, word_2{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Kstp2210::call(entry, area, word_1, word_2));
+    benchmark::ClobberMemory();
+  }
+}
+
+void entry_without_events(benchmark::State& state) {
+  front_end_entry(state, unclaimed_event, "", 0);
+}
+void entry_with_unclaimed_events(benchmark::State& state) {
+  front_end_entry(state, unclaimed_event, "", loop_events);
+}
+void entry_with_unclaimed_objects(benchmark::State& state) {
+  front_end_entry(state, 'C', unclaimed_object, loop_events);
+}
+
+// The stand-in alone: the same number of calls through the run-time, with
+// blocks as the front-end passes them, continuing its screen set.
+void scrrun_alone(benchmark::State& state) {
+  use_quiet_tree();
+  script_dialogue(unclaimed_event, "", loop_events);
+  static ScreenControl control;
+  static ScreenData data;
+  static ScreenExtra extra;
+  app::fill_spaces(control);
+  app::fill_spaces(data);
+  app::fill_spaces(extra);
+  control.sc_action.set("C");
+  for (auto _ : state) {
+    for (std::uint64_t i = 0; i < loop_events; ++i)
+      benchmark::DoNotOptimize(outside::Scrrun::call(scrrun_entry, control, data, extra));
+    benchmark::ClobberMemory();
+  }
+}
+
 BENCHMARK(literal_call);
 BENCHMARK(direct_call);
 BENCHMARK(catalogue_list);
@@ -208,6 +299,10 @@ BENCHMARK(catalogue_find);
 BENCHMARK(compare_loop);
 BENCHMARK(path_call_and_unload);
 BENCHMARK(raw_dlopen);
+BENCHMARK(entry_without_events);
+BENCHMARK(entry_with_unclaimed_events);
+BENCHMARK(entry_with_unclaimed_objects);
+BENCHMARK(scrrun_alone);
 
 // Keeps the median repetition of each benchmark by CPU time: on a shared
 // machine single repetitions stray both ways.
@@ -230,7 +325,31 @@ class Collector : public benchmark::ConsoleReporter {
     std::printf("\n");
   }
 
+  // Per event of the loop: an entry with loop_events events less one with
+  // none, so that start-up and shutdown drop out, beside the stand-in's
+  // own calls; the front-end's part is what remains.
+  void print_per_event() const {
+    const double without = median_of("entry_without_events");
+    const double scrrun = median_of("scrrun_alone") / loop_events;
+    if (without < 0 || scrrun < 0) return;
+    std::printf("entry without events: %.0f ns\n", without);
+    std::printf("per event: SCRRUN stand-in alone %.2f ns\n", scrrun);
+    for (const char* name : {"entry_with_unclaimed_events", "entry_with_unclaimed_objects"}) {
+      const double with = median_of(name);
+      if (with < 0) continue;
+      const double event = (with - without) / loop_events;
+      std::printf("per event: %s %.2f ns, of which the front-end's own %.2f ns\n", name, event,
+                  event - scrrun);
+    }
+  }
+
  private:
+  // The median time of a benchmark, in nanoseconds; -1 when it did not run.
+  double median_of(const std::string& name) const {
+    const auto t = times_.find(name);
+    return t == times_.end() ? -1 : median(t->second);
+  }
+
   static double median(std::vector<double> v) {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
@@ -268,6 +387,7 @@ int main(int argc, char** argv) {
   collector.print_ratio("catalogue_list", "plain_copy", 1.2);
   collector.print_ratio("catalogue_find", "compare_loop", 1.5);
   collector.print_ratio("path_call_and_unload", "raw_dlopen");
+  collector.print_per_event();
   benchmark::Shutdown();
   return 0;
 }
