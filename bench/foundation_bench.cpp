@@ -96,15 +96,16 @@ void direct_call(benchmark::State& state) { call_from_every_place<direct_step>(s
 
 constexpr const char* last_option = "Status do N\xFAmero de S\xE9rie";
 
-// A copy of the list runs at one speed or at about a seventh of it depending
-// on whether its source and its destination differ by a multiple of 8 bytes:
-// a copy of this size comes down to the processor's string copy, which slows
-// down otherwise. The catalogue keeps its table on a cache line, and so does
-// the plain copy's source; the catalogue and its plain counterpart work on
-// the same caller's fields, whose list lies on a cache line too (the
-// front-end's list lies on an 8-byte boundary). Both sides copy between the
-// same alignments, and neither wins or loses by where the linker or the
-// stack happened to put it.
+// A copy of the list comes down to the processor's string copy, whose speed
+// depends on where its source and its destination lie: from a source on a
+// cache line into a destination on an 8-byte boundary it runs at full
+// speed, while a source 8 bytes past a cache line, or a destination at an
+// odd address, makes it about seven times slower. The catalogue keeps its
+// table on a cache line, and so does the plain copy's source; the catalogue
+// and its plain counterpart work on the same caller's fields, whose list
+// lies on a cache line too (the front-end's lies on an 8-byte boundary).
+// Both sides copy between the same alignments, and neither wins or loses by
+// where the linker or the stack happened to put it.
 struct alignas(64) CatalogueCaller {
   char lead[64 - offsetof(Args, list) % 64];
   Args a{' ', ' '};
