@@ -1,22 +1,30 @@
 // What a module call costs: by literal name against a plain call through a
 // function pointer; the catalogue's list and find against a plain copy and a
 // plain compare loop; a path-field call with its unload against raw
-// dlopen/dlsym/dlclose. Prints the ratios after the runs.
+// dlopen/dlsym/dlclose; one event of the front-end's loop, with quiet
+// stand-ins around it, against the SCRRUN call it makes. Prints the ratios
+// and the cost per event after the runs.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <sys/personality.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
 #include "outside/lstp0870.h"
+#include "outside/scrrun.h"
 #include "tests/support/catalogue_args.h"
 
 namespace {
@@ -88,13 +96,38 @@ void direct_call(benchmark::State& state) { call_from_every_place<direct_step>(s
 
 constexpr const char* last_option = "Status do N\xFAmero de S\xE9rie";
 
+// A copy of the list comes down to the processor's string copy, whose speed
+// depends on where its source and its destination lie: from a source on a
+// cache line into a destination on an 8-byte boundary it runs at full
+// speed, while a source 8 bytes past a cache line, or a destination at an
+// odd address, makes it about seven times slower. The catalogue keeps its
+// table on a cache line, and so does the plain copy's source; the catalogue
+// and its plain counterpart work on the same caller's fields, whose list
+// lies on a cache line too (the front-end's lies on an 8-byte boundary).
+// Both sides copy between the same alignments, and neither wins or loses by
+// where the linker or the stack happened to put it.
+struct alignas(64) CatalogueCaller {
+  char lead[64 - offsetof(Args, list) % 64];
+  Args a{' ', ' '};
+};
+CatalogueCaller list_caller;
+CatalogueCaller find_caller;
+
+// The caller's fields before a run: its function code, and for a find the
+// description of the last option, so that all nine lines are compared.
+Args& caller_for(char code) {
+  Args& a = (code == ' ' ? list_caller : find_caller).a;
+  a = Args(' ', code);
+  if (code != ' ') a.option_text.set(last_option);
+  return a;
+}
+
 void catalogue_call(benchmark::State& state, char code) {
   use_production_tree();
   modcall::CallTableEntry entry{};
   Args first(' ', ' ');
   call_with<outside::Lstp0870>(entry, first);  // builds the tables
-  Args a(' ', code);
-  if (code != ' ') a.option_text.set(last_option);
+  Args& a = caller_for(code);
   for (auto _ : state) {
     benchmark::DoNotOptimize(call_with<outside::Lstp0870>(entry, a));
     benchmark::ClobberMemory();
@@ -106,42 +139,43 @@ void catalogue_find(benchmark::State& state) { catalogue_call(state, 'D'); }
 
 // The list as the catalogue hands it out, made once.
 const outside::OptionList& built_list() {
-  static const outside::OptionList list = [] {
+  alignas(64) static outside::OptionList list;
+  static const bool built = [] {
     use_production_tree();
     modcall::CallTableEntry entry{};
     Args a(' ', ' ');
     call_with<outside::Lstp0870>(entry, a);
-    return a.list;
+    list = a.list;
+    return true;
   }();
+  (void)built;
   return list;
 }
 
 void plain_copy(benchmark::State& state) {
   const outside::OptionList& from = built_list();
-  Args a(' ', ' ');
+  Args& a = caller_for(' ');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(&from);
     std::memcpy(&a.list, &from, sizeof a.list);
+    benchmark::DoNotOptimize(&a.list);
     benchmark::ClobberMemory();
   }
 }
 
-// The find's work done plainly: the nine lines compared 55 bytes at a time.
+// The find's work done plainly: the nine lines compared 55 bytes at a time,
+// up to the first equal one.
+int first_equal_line(const outside::OptionList& list, const Chars<55>& text) {
+  for (int line = 0; line < 9; ++line)
+    if (std::memcmp(list.bytes + 56 * line, text.bytes, 55) == 0) return line + 1;
+  return 0;
+}
+
 void compare_loop(benchmark::State& state) {
   const outside::OptionList& list = built_list();
-  Chars<55> text;
-  text.set(last_option);
+  Args& a = caller_for('D');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(&list);
-    benchmark::DoNotOptimize(&text);
-    int found = 0;
-    for (int line = 0; line < 9; ++line) {
-      if (std::memcmp(list.bytes + 56 * line, text.bytes, 55) == 0) {
-        found = line + 1;
-        break;
-      }
-    }
-    benchmark::DoNotOptimize(found);
+    benchmark::DoNotOptimize(first_equal_line(list, a.option_text));
+    benchmark::ClobberMemory();
   }
 }
 
@@ -174,6 +208,90 @@ void raw_dlopen(benchmark::State& state) {
   }
 }
 
+// ---- one event of the front-end's loop against the SCRRUN call it makes ----
+
+// The front-end's entry as the application calls it.
+using Kstp2210 =
+    modcall::Module<"PGMS\\KST\\KSTP2210.DLL", app::CommonArea, app::CtxWord, app::CtxWord>;
+using ScreenControl = std::tuple_element_t<0, outside::Scrrun::Params>;
+using ScreenData = std::tuple_element_t<1, outside::Scrrun::Params>;
+using ScreenExtra = std::tuple_element_t<2, outside::Scrrun::Params>;
+
+// Events in every dialogue of the loop benchmarks: enough that they outweigh
+// the entry's own start-up and shutdown (which load and unload the busy
+// indicator) several times over. The entry without events is taken off, so
+// only the events remain.
+constexpr std::uint64_t loop_events = 10000;
+constexpr char unclaimed_event = 'X';                     // no handler's code
+constexpr std::string_view unclaimed_object = "NINGUEM";  // no handler's object
+
+// The quiet stand-ins first; the front-end and the catalogue, with the rest
+// of the production modules, behind them.
+void use_quiet_tree() { modcall::set_module_root(BENCH_MODULE_TREE ":" APP_MODULE_TREE); }
+
+// The benchmark's own way to SCRRUN, for its script and its direct calls.
+modcall::CallTableEntry scrrun_entry;
+
+// Every dialogue from now on: `events` times the event on the object, then
+// "F" with the same event.
+void script_dialogue(char event, std::string_view object, std::uint64_t events) {
+  ScreenControl control;
+  ScreenData data;
+  ScreenExtra extra;
+  app::fill_spaces(control);
+  app::fill_spaces(data);
+  app::fill_spaces(extra);
+  control.sc_action.set("Q");
+  data.event_code.bytes[0] = event;
+  data.object_name.set(object);
+  data.status_code.set(events);
+  outside::Scrrun::call(scrrun_entry, control, data, extra);
+}
+
+// One whole entry: start-up, the scripted dialogue, shutdown.
+void front_end_entry(benchmark::State& state, char event, std::string_view object,
+                     std::uint64_t events) {
+  use_quiet_tree();
+  script_dialogue(event, object, events);
+  modcall::CallTableEntry entry{};
+  app::CommonArea area;
+  app::fill_spaces(area);  // no serial number handed over, the screen set continued
+  app::CtxWord word_1{}, word_2{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Kstp2210::call(entry, area, word_1, word_2));
+    benchmark::ClobberMemory();
+  }
+}
+
+void entry_without_events(benchmark::State& state) {
+  front_end_entry(state, unclaimed_event, "", 0);
+}
+void entry_with_unclaimed_events(benchmark::State& state) {
+  front_end_entry(state, unclaimed_event, "", loop_events);
+}
+void entry_with_unclaimed_objects(benchmark::State& state) {
+  front_end_entry(state, 'C', unclaimed_object, loop_events);
+}
+
+// The stand-in alone: the same number of calls through the run-time, with
+// blocks as the front-end passes them, continuing its screen set.
+void scrrun_alone(benchmark::State& state) {
+  use_quiet_tree();
+  script_dialogue(unclaimed_event, "", loop_events);
+  static ScreenControl control;
+  static ScreenData data;
+  static ScreenExtra extra;
+  app::fill_spaces(control);
+  app::fill_spaces(data);
+  app::fill_spaces(extra);
+  control.sc_action.set("C");
+  for (auto _ : state) {
+    for (std::uint64_t i = 0; i < loop_events; ++i)
+      benchmark::DoNotOptimize(outside::Scrrun::call(scrrun_entry, control, data, extra));
+    benchmark::ClobberMemory();
+  }
+}
+
 BENCHMARK(literal_call);
 BENCHMARK(direct_call);
 BENCHMARK(catalogue_list);
@@ -182,6 +300,10 @@ BENCHMARK(catalogue_find);
 BENCHMARK(compare_loop);
 BENCHMARK(path_call_and_unload);
 BENCHMARK(raw_dlopen);
+BENCHMARK(entry_without_events);
+BENCHMARK(entry_with_unclaimed_events);
+BENCHMARK(entry_with_unclaimed_objects);
+BENCHMARK(scrrun_alone);
 
 // Keeps the median repetition of each benchmark by CPU time: on a shared
 // machine single repetitions stray both ways.
@@ -204,7 +326,31 @@ class Collector : public benchmark::ConsoleReporter {
     std::printf("\n");
   }
 
+  // Per event of the loop: an entry with loop_events events less one with
+  // none, so that start-up and shutdown drop out, beside the stand-in's
+  // own calls; the front-end's part is what remains.
+  void print_per_event() const {
+    const double without = median_of("entry_without_events");
+    const double scrrun = median_of("scrrun_alone") / loop_events;
+    if (without < 0 || scrrun < 0) return;
+    std::printf("entry without events: %.0f ns\n", without);
+    std::printf("per event: SCRRUN stand-in alone %.2f ns\n", scrrun);
+    for (const char* name : {"entry_with_unclaimed_events", "entry_with_unclaimed_objects"}) {
+      const double with = median_of(name);
+      if (with < 0) continue;
+      const double event = (with - without) / loop_events;
+      std::printf("per event: %s %.2f ns, of which the front-end's own %.2f ns\n", name, event,
+                  event - scrrun);
+    }
+  }
+
  private:
+  // The median time of a benchmark, in nanoseconds; -1 when it did not run.
+  double median_of(const std::string& name) const {
+    const auto t = times_.find(name);
+    return t == times_.end() ? -1 : median(t->second);
+  }
+
   static double median(std::vector<double> v) {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
@@ -239,9 +385,10 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   collector.print_ratio("literal_call", "direct_call", 1.1);
-  collector.print_ratio("catalogue_list", "plain_copy", 1.5);
-  collector.print_ratio("catalogue_find", "compare_loop");
+  collector.print_ratio("catalogue_list", "plain_copy", 1.2);
+  collector.print_ratio("catalogue_find", "compare_loop", 1.5);
   collector.print_ratio("path_call_and_unload", "raw_dlopen");
+  collector.print_per_event();
   benchmark::Shutdown();
   return 0;
 }

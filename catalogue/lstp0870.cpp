@@ -1,6 +1,6 @@
 // LSTP0870: builds its option tables on the first call after a load and
 // keeps them for as long as it stays loaded.
-#include <compare>
+#include <algorithm>
 #include <cstring>
 
 #include "common/module_storage.h"
@@ -31,7 +31,9 @@ struct Fields {
   Chars<1> list_separator;
   Digits<2> table_count;
   Digits<3> search_index;
-  OptionEntry option_table[table_size];
+  // The list is handed out by one copy of this table; on a cache line the
+  // copy runs at full speed into any list that lies on an 8-byte boundary.
+  alignas(64) OptionEntry option_table[table_size];
   ProgramEntry program_table[table_size];
   modcall::ReturnCode return_code;
 
@@ -107,19 +109,30 @@ void hand_out_first(const Fields& f, Params& p) {
   p.level = f.program_table[0].level;
 }
 
+// Bytes 0 to 54 of an entry against the caller's text: both are 55 bytes
+// wide, so this is a plain byte compare with no padding to consider.
+bool describes(const OptionEntry& e, const Chars<55>& text) {
+  static_assert(sizeof e.description == sizeof text);
+  return std::memcmp(e.description.bytes, text.bytes, sizeof text) == 0;
+}
+
+void hand_out_found(const Fields& f, Params& p, std::size_t i) {
+  std::memcpy(p.option_no.bytes, f.search_index.bytes + 1, 2);
+  p.program = f.program_table[i].program;
+  p.level = f.program_table[i].level;
+}
+
+// SEARCH-INDEX walks from 1 while it is within TABLE-COUNT and within the
+// table. The walk counts in a plain number and writes the digits once, with
+// the value it ends on: the entry found, or one past the last one examined.
+// TABLE-COUNT holds digits from the first call on, so its value orders as
+// its digits do.
 void find_step(Fields& f, Params& p) {
-  constexpr Digits<2> last_entry{'9', '9'};
-  for (f.search_index.set(1); std::is_lteq(app::compare_digits(f.search_index, f.table_count)) &&
-                              std::is_lteq(app::compare_digits(f.search_index, last_entry));
-       f.search_index.set(f.search_index.value() + 1)) {
-    const auto i = f.search_index.value() - 1;
-    if (f.option_table[i].description.equals(p.option_text.view())) {
-      std::memcpy(p.option_no.bytes, f.search_index.bytes + 1, 2);
-      p.program = f.program_table[i].program;
-      p.level = f.program_table[i].level;
-      return;
-    }
-  }
+  const std::size_t last = std::min<std::size_t>(f.table_count.value(), table_size);
+  std::size_t n = 1;
+  while (n <= last && !describes(f.option_table[n - 1], p.option_text)) ++n;
+  f.search_index.set(n);
+  if (n <= last) hand_out_found(f, p, n - 1);
 }
 
 void first_call(Fields& f, Params& p) {
