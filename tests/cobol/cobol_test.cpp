@@ -142,6 +142,20 @@ TEST(CobolModule, LaunchedFromConsultaThreeTimesInOneEntry) {
   }
 }
 
+// The example of examples/, built and put in a tree of its own as the README
+// says: it reads layout B and answers through the application's message box,
+// which libcob finds in COB_LIBRARY_PATH.
+TEST(CobolModule, TheExampleAnswersWithTheMessageBox) {
+  TempFile script("type KS23A00012345\nleave\nchoose 5\nquery\nquit\n");
+  const auto r = run({consulta(), "--script", script.path()},
+                     {"APP_MODULE_ROOT=" COBOL_EXAMPLE_TREE ":" + production_tree,
+                      "COB_LIBRARY_PATH=" + production_tree + "/PGMS"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\n!!! Aviso: Cliente 00417: pessoa física\n"), std::string::npos)
+      << r.out;
+}
+
 bool libcob_loaded() {
   bool found = false;
   dl_iterate_phdr(
