@@ -152,8 +152,7 @@ TEST(CobolModule, TheExampleAnswersWithTheMessageBox) {
                       "COB_LIBRARY_PATH=" + production_tree + "/PGMS"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("\n!!! Aviso: Cliente 00417: pessoa física\n"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("\n!!! Aviso: Cliente 00417: pessoa física\n"), std::string::npos) << r.out;
 }
 
 bool libcob_loaded() {
