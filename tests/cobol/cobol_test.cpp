@@ -13,7 +13,9 @@
 #include "common/common_area.h"
 #include "common/module_call.h"
 #include "outside/launched.h"
+#include "outside/lstp0870.h"
 #include "tests/dialogue/process.h"
+#include "tests/support/catalogue_args.h"
 
 namespace {
 
@@ -184,7 +186,10 @@ void launch(std::string_view id) {
 // a COBOL one brings it in initialised, and it stays after the unload.
 TEST(CobolModule, BringsLibcobInAndItStays) {
   modcall::set_module_root(std::string(COBOL_TREE) + ":" + production_tree);
-  launch("KSTP2231");
+  expected::CatalogueArgs catalogue(' ', ' ');
+  modcall::CallTableEntry entry{};
+  expected::call_with<outside::Lstp0870>(entry, catalogue);
+  EXPECT_TRUE(catalogue.program.equals("KSTP2231"));
   EXPECT_FALSE(libcob_loaded());
   launch("KSTP2239");
   EXPECT_TRUE(libcob_loaded());
