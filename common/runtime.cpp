@@ -34,7 +34,16 @@ struct LoadedModule {
   void* library;
   void* entry;
   std::string name;  // as it was first called, trailing spaces dropped
+  // For a COBOL module, libcob's cob_cancel and the entry to cancel; see
+  // "COBOL modules" below.
+  void (*cobol_cancel)(const char*) = nullptr;
+  std::string cobol_entry;
 };
+
+namespace cobol {
+void adopt(LoadedModule& m, const char* entry);
+void cancel(LoadedModule& m) noexcept;
+}  // namespace cobol
 
 // A list of module roots: the text as given, and the directories in it, in
 // the order they are searched.
@@ -233,6 +242,7 @@ LoadedModule* load(std::string_view name, const MappedName& mapped, RootedFile& 
   LoadedModule& m = *it->second;
   m.library = library;
   m.entry = entry;
+  cobol::adopt(m, mapped.entry);
   m.state.load_id = state.next_load_id++;
   trace_text("load", name, {file.path, file.len});
   return &m;
@@ -241,6 +251,7 @@ LoadedModule* load(std::string_view name, const MappedName& mapped, RootedFile& 
 void release(LoadedModule& m, std::string_view name) {
   m.state.load_id = 0;
   m.entry = nullptr;
+  cobol::cancel(m);
   dlclose(m.library);
   m.library = nullptr;
   trace_text("unload", name, "");
@@ -355,6 +366,58 @@ void testing::unload_all() noexcept {
   for (auto& [relative, m] : state.registry)
     if (m->state.load_id != 0) release(*m, m->name);
 }
+
+// ---- COBOL modules ----
+//
+// A module built by GnuCOBOL uses libcob, which must be initialised before
+// the module's first call unless the module was built with -fimplicit-init,
+// and which keeps a table entry for every COBOL program that has run, with a
+// pointer to the program's cancel code. So, for a module that uses libcob:
+// libcob is initialised here when no one in the process has done it yet;
+// it stays loaded for the rest of the process (its signal handlers and
+// tables must not go when the module that brought it in is unloaded); and
+// before the module's file is unloaded, cob_cancel drops the program from
+// libcob's tables and frees its storage, so that a later STOP RUN, CANCEL or
+// signal never reaches unmapped code. libcob is never torn down here:
+// cob_tidy belongs to the COBOL main program, if there is one. Nothing here
+// links libcob: a process that never loads a COBOL module never loads it.
+
+namespace {
+namespace cobol {
+
+template <class Function>
+Function* find(void* library, const char* name) {
+  return reinterpret_cast<Function*>(dlsym(library, name));
+}
+
+// A module uses libcob when libcob is among the files it was loaded with:
+// looking a symbol up through a module's handle searches the module and its
+// dependencies only, not the rest of the process.
+void adopt(LoadedModule& m, const char* entry) {
+  m.cobol_cancel = nullptr;
+  const auto init = find<void(int, char**)>(m.library, "cob_init");
+  if (init == nullptr) return;
+  // One more reference that is never dropped, and libcob marked never to
+  // be unloaded; taking it again for a later module changes nothing.
+  Dl_info libcob{};
+  if (dladdr(reinterpret_cast<void*>(init), &libcob) != 0 && libcob.dli_fname != nullptr)
+    dlopen(libcob.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  // cob_init does nothing when it has run already; cob_is_initialized says
+  // so first where libcob has it.
+  const auto initialized = find<int()>(m.library, "cob_is_initialized");
+  if (initialized == nullptr || initialized() == 0) init(0, nullptr);
+  m.cobol_cancel = find<void(const char*)>(m.library, "cob_cancel");
+  if (m.cobol_cancel != nullptr) m.cobol_entry = entry;
+}
+
+// libcob knows a program by its PROGRAM-ID, which is the module's entry; a
+// program that never ran is not in its tables, and the cancel does nothing.
+void cancel(LoadedModule& m) noexcept {
+  if (m.cobol_cancel != nullptr) m.cobol_cancel(m.cobol_entry.c_str());
+}
+
+}  // namespace cobol
+}  // namespace
 
 // ---- call trace ----
 

@@ -38,7 +38,8 @@ void describe(CLI::App& app, Options& o) {
       ->check(CLI::ExistingDirectory);
   app.add_option("--script", o.script,
                  "play the user actions of this script and print every screen to standard "
-                 "output instead of using the terminal (see the README, \"Scripts\")")
+                 "output instead of using the terminal (see the README, \"Scripts\"; any host "
+                 "can have it from APP_SCREEN_SCRIPT)")
       ->check(CLI::ExistingFile);
   app.add_option("--trace", o.trace,
                  "write a line for every module call, load and unload to this file "

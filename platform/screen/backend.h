@@ -43,11 +43,18 @@ void use(std::unique_ptr<Backend> backend);
 // The terminal, started; nothing when standard input and output are not
 // both a terminal, or it cannot be started.
 [[nodiscard]] std::unique_ptr<Backend> start_terminal();
-// A script, read and checked whole against the generic actions and the
-// forms' own `actions`, or the reason it cannot be read or is not a valid
-// script.
+// What a script does with a line whose word is neither a generic action nor
+// one of the `actions` it was given: refuses the whole script as it is read,
+// or checks the line when it is met, against the actions that the forms'
+// owners have declared by then (declare_actions in screen.h).
+enum class UnknownWords { refuse, check_when_met };
+// A script, read and checked against the generic actions and the forms' own
+// `actions`, or the reason it cannot be read or is not a valid script.
 [[nodiscard]] app::Result<std::unique_ptr<Backend>> load_script(
-    const std::string& path, std::span<const ActionSpelling> actions);
+    const std::string& path, std::span<const ActionSpelling> actions,
+    UnknownWords unknown = UnknownWords::refuse);
+// What declare_actions has gathered so far.
+[[nodiscard]] std::span<const ActionSpelling> declared_actions();
 // No screen at all: message boxes go to standard error, the rest is dropped.
 [[nodiscard]] std::unique_ptr<Backend> no_screen();
 

@@ -1,5 +1,9 @@
 // The screen service: chooses its back-end once per process and hands it
 // every call.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -11,9 +15,27 @@ namespace {
 
 std::unique_ptr<Backend> chosen;
 
+// The declared actions, whose words point into their own copies.
+std::deque<std::string> declared_words;
+std::vector<ActionSpelling> declared;
+
+// The back-end that the environment names for any host, or nothing when it
+// names none. A script that cannot be played shows no screen at all, rather
+// than a terminal that no one expects.
+std::unique_ptr<Backend> chosen_by_environment() {
+  if (const char* script = std::getenv("APP_SCREEN_SCRIPT"); script && *script) {
+    auto loaded = load_script(script, {}, UnknownWords::check_when_met);
+    if (loaded) return std::move(*loaded);
+    std::fprintf(stderr, "APP_SCREEN_SCRIPT: %s\n", loaded.error().c_str());
+    return no_screen();
+  }
+  return nullptr;
+}
+
 // The terminal is started on first use, so a host that never shows a screen
 // never touches it.
 Backend& backend() {
+  if (!chosen) chosen = chosen_by_environment();
   if (!chosen) chosen = start_terminal();
   if (!chosen) chosen = no_screen();
   return *chosen;
@@ -29,6 +51,18 @@ app::Result<> use_script(const std::string& path, std::span<const ActionSpelling
   use(std::move(*script));
   return {};
 }
+
+void declare_actions(std::span<const ActionSpelling> actions) {
+  for (const ActionSpelling& action : actions) {
+    const auto known = std::ranges::find(declared, action.word, &ActionSpelling::word);
+    if (known != declared.end())
+      known->argument = action.argument;
+    else
+      declared.push_back({declared_words.emplace_back(action.word), action.argument});
+  }
+}
+
+std::span<const ActionSpelling> declared_actions() { return declared; }
 
 void finish() {
   if (chosen) chosen->finish();

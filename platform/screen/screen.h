@@ -32,6 +32,14 @@ struct ActionSpelling {
   Argument argument = Argument::none;
 };
 
+// Without a call of use_script, the environment may choose for any host:
+// APP_SCREEN_SCRIPT=FILE plays FILE as use_script does, but since the host
+// hands over no actions, a line whose word is none of the generic ones is
+// checked when it is met, against the actions declared by then (below). It
+// is read when a screen is first needed; a file that cannot be read, or a
+// generic line that is wrong, is reported on standard error, and then no
+// screen is shown at all.
+//
 // Plays the user actions of a script file and prints every screen to
 // standard output instead of using the terminal. Besides the keys and the
 // answers to pages and lists, the script may hold the `actions` of the forms
@@ -45,6 +53,11 @@ void finish();
 [[nodiscard]] std::optional<std::string> script_error();
 
 // ---- for the modules ----
+
+// The actions that scripts may take on the forms of the caller (SCRRUN's
+// window), for a script that the environment chose. Declaring a word again
+// replaces its argument; the words are copied.
+void declare_actions(std::span<const ActionSpelling> actions);
 
 // A screen of its own: a title, lines of text and a line naming the keys.
 struct Page {

@@ -79,7 +79,8 @@ constexpr std::array<std::pair<std::string_view, Key::Name>, 15> key_names = {{
 
 struct Action {
   Input input;
-  std::string line;  // as written, for the echo and for errors
+  std::string line;     // as written, for the echo and for errors
+  bool checked = true;  // false: a word no one knew when the script was read
 };
 
 std::string_view trimmed(std::string_view s) {
@@ -102,11 +103,15 @@ std::optional<std::size_t> positive_number(std::string_view s) {
   return n;
 }
 
+std::string_view first_word(std::string_view line) {
+  return line.substr(0, line.find_first_of(" \t"));
+}
+
 // One action from a line that is neither blank nor a comment, or the reason
 // the line is not an action.
 app::Result<Input> parse(std::string_view line, std::span<const ActionSpelling> actions) {
   const auto gap = line.find_first_of(" \t");
-  const std::string_view word = line.substr(0, gap);
+  const std::string_view word = first_word(line);
   const std::string_view rest =
       gap == std::string_view::npos ? std::string_view{} : trimmed(line.substr(gap));
   const auto spelling = spelling_of(word, actions);
@@ -192,25 +197,31 @@ class Script final : public Backend {
   void busy_on(std::string_view text) override { print_line("... " + std::string(text)); }
   void busy_off() override {}
 
-  // Prints the form, then takes the next action and echoes it.
+  // Prints the form, then takes the next action and echoes it. A line not
+  // checked yet is checked now, against the actions the forms have declared.
   Input next_input(const Form& form) override {
     print_rows(form);
     if (error_ || next_ >= actions_.size()) return {};
-    const Action& action = actions_[next_++];
+    Action& action = actions_[next_++];
     std::printf(">>> %s\n", action.line.c_str());
+    if (!action.checked) {
+      auto input = parse(action.line, declared_actions());
+      if (!input) {
+        stop(action.input.line, input.error());
+        return {};
+      }
+      input->line = action.input.line;
+      action.input = std::move(*input);
+      action.checked = true;
+    }
     return action.input;
   }
 
-  // Reported on standard error; the script counts as over from here on.
   void refuse(const Input& input, std::string_view expected) override {
-    if (error_) return;
     const auto it = std::find_if(actions_.begin(), actions_.end(),
                                  [&](const Action& a) { return a.input.line == input.line; });
     const std::string written = it != actions_.end() ? it->line : "";
-    error_ = "script line " + std::to_string(input.line) + ": \"" + written +
-             "\" does not fit here; expected " + std::string(expected);
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", error_->c_str());
+    stop(input.line, "\"" + written + "\" does not fit here; expected " + std::string(expected));
   }
 
   void beep() override {}
@@ -220,6 +231,14 @@ class Script final : public Backend {
   std::optional<std::string> refusal() const override { return error_; }
 
  private:
+  // Reported on standard error; the script counts as over from here on.
+  void stop(std::size_t line, std::string_view why) {
+    if (error_) return;
+    error_ = "script line " + std::to_string(line) + ": " + std::string(why);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", error_->c_str());
+  }
+
   static void print_line(std::string_view line) {
     std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
   }
@@ -232,7 +251,8 @@ class Script final : public Backend {
 }  // namespace
 
 app::Result<std::unique_ptr<Backend>> load_script(const std::string& path,
-                                                  std::span<const ActionSpelling> actions) {
+                                                  std::span<const ActionSpelling> actions,
+                                                  UnknownWords unknown) {
   std::ifstream in(path);
   if (!in) return app::Failure{"cannot read the script " + path};
   std::vector<Action> loaded;
@@ -240,6 +260,12 @@ app::Result<std::unique_ptr<Backend>> load_script(const std::string& path,
   for (std::size_t number = 1; std::getline(in, raw); ++number) {
     const std::string_view line = trimmed(raw);
     if (line.empty() || line.front() == '#') continue;
+    if (unknown == UnknownWords::check_when_met && !spelling_of(first_word(line), actions)) {
+      Input later;
+      later.line = number;
+      loaded.push_back({std::move(later), std::string(line), false});
+      continue;
+    }
     auto input = parse(line, actions);
     if (!input) return app::Failure{path + ":" + std::to_string(number) + ": " + input.error()};
     input->line = number;

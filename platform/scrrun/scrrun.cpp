@@ -6,6 +6,7 @@
 #include "common/cp1252.h"
 #include "outside/scrrun.h"
 #include "platform/screen/screen.h"
+#include "platform/scrrun/actions.h"
 #include "platform/scrrun/dialogue.h"
 #include "platform/scrrun/window.h"
 
@@ -13,6 +14,12 @@ namespace {
 
 // Lives as long as the module, which nobody unloads.
 scrrun::Dialogue dialogue;
+
+// Declared as the module is loaded, for a script that the environment chose:
+// it reads the window's actions before the window is first shown.
+const struct DeclareWindowActions {
+  DeclareWindowActions() { appscreen::declare_actions(scrrun::window_actions); }
+} declare_window_actions;
 
 // The dialogue cannot go on: the program's loop ends on "F".
 void end_dialogue(scrrun::ScreenData& data) {

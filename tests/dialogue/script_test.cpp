@@ -113,4 +113,39 @@ TEST(Script, MistakesAreReportedWithTheirLine) {
   }
 }
 
+// Any host, consulta without --script included, can have the environment
+// choose the script. The window's actions are checked when they are met.
+TEST(Script, TheEnvironmentChoosesAScriptForAnyHost) {
+  const std::string example = dialogue_test::source_file("examples/consulta.script");
+  const auto by_option = run({consulta(), "--script", example});
+  const auto by_environment = run({consulta()}, {"APP_SCREEN_SCRIPT=" + example});
+  EXPECT_EQ(by_environment.status, 0) << by_environment.err;
+  EXPECT_EQ(by_environment.err, "");
+  EXPECT_EQ(by_environment.out, by_option.out);
+
+  const struct {
+    std::string script;
+    int status;
+    std::string error;
+  } cases[] = {
+      // refused as it is read: nothing is shown
+      {"key f13\n", 0, ":1: unknown key \"f13\"\nSCRRUN: no terminal"},
+      // met on the window
+      {"choose 9\njump 3\nquit\n", 2, "script line 2: unknown action \"jump\"\n"},
+      {"choose\n", 2, "script line 1: \"choose\" needs a number from 1\n"},
+      {"query\ntype KS1\n", 2,
+       "script line 2: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
+  };
+  for (const auto& c : cases) {
+    TempFile file(c.script);
+    const auto r = run({consulta()}, {"APP_SCREEN_SCRIPT=" + file.path()});
+    EXPECT_EQ(r.status, c.status) << c.script;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.script << r.err;
+  }
+  const auto unreadable = run({consulta()}, {"APP_SCREEN_SCRIPT=/nonexistent/script"});
+  EXPECT_TRUE(unreadable.err.starts_with(
+      "APP_SCREEN_SCRIPT: cannot read the script /nonexistent/script\nSCRRUN: no terminal"))
+      << unreadable.err;
+}
+
 }  // namespace
