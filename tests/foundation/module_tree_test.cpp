@@ -111,7 +111,7 @@ TEST_F(RelocatedTree, FindsEverythingItNeedsInsideTheCopy) {
     for (const auto& d : dependencies(file)) {
       EXPECT_FALSE(d.file.empty()) << file << " needs " << d.name;
       EXPECT_FALSE(d.file.starts_with(build)) << file << " needs " << d.file;
-      if (d.name == "libmodcall.so") {
+      if (d.name.starts_with("libmodcall.so")) {
         EXPECT_EQ(d.file, copied_runtime) << file;
       }
     }
