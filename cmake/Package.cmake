@@ -38,12 +38,13 @@ set(CPACK_PACKAGE_NAME consulta)
 set(CPACK_PACKAGE_VENDOR "Consulta de Número de Série")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Serial-number query window on the terminal, with its module-call run-time")
-set(CPACK_PACKAGE_DESCRIPTION
-    "The serial-number query window KSTP2210 and the option catalogue LSTP0870, "
-    "the module-call run-time libmodcall with its headers, CMake package and "
-    "pkg-config file, and stand-ins for the platform modules over sample data.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "The serial-number query window KSTP2210 and the option catalogue LSTP0870, "
+  "the module-call run-time libmodcall with its headers, CMake package and "
+  "pkg-config file, and stand-ins for the platform modules over sample data.")
 set(CPACK_PACKAGE_CONTACT "Consulta maintainers <maintainers@users.noreply.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,0 +1,71 @@
+#!/bin/bash
+# An installed prefix, moved before anything runs from it: consulta runs from
+# there without any environment, every installed header compiles on its own,
+# and the example query module, built against the moved prefix through the
+# CMake package and again through modcall.pc, is launched by the window.
+#
+#   prefix_test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER CXX_COMPILER_ID
+# with BINDIR, MODULEDIR, DOCDIR and PKGCONFIGDIR (relative to the prefix) in
+# the environment.
+set -euo pipefail
+build=$1 source=$2 work=$3 cxx=$4 cxx_id=$5
+unset APP_MODULE_ROOT APP_MODULE_TRACE
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+# The window plays the example script; the page the query module shows
+# follows ">>> query".
+query_page() { "$1/$BINDIR/consulta" --script "$1/$DOCDIR/examples/consulta.script" |
+  sed -n '/^>>> query$/,/^>>> /p'; }
+
+rm -rf "$work"
+mkdir -p "$work"
+cmake --install "$build" --prefix "$work/installed" >/dev/null
+mv "$work/installed" "$work/moved"
+prefix=$work/moved
+
+"$prefix/$BINDIR/consulta" --version | grep -qx "consulta [0-9]*\.[0-9]*\.[0-9]*" ||
+  fail "consulta --version"
+page=$(query_page "$prefix")
+grep -q "^Status do Número de Série$" <<<"$page" || fail "the installed KSTP2239's page: $page"
+grep -q "KS23A00012345" <<<"$page" || fail "the sample data read from the moved tree: $page"
+
+cd "$prefix/include"
+for header in $(find modcall -name '*.h' | sort); do
+  echo "#include <$header>" | "$cxx" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I. -x c++ - ||
+    fail "$header does not compile on its own"
+done
+cd - >/dev/null
+
+# The example through the CMake package.
+cmake -S "$source/examples/query-module" -B "$work/example" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+cmake --build "$work/example" >/dev/null
+module=$work/example/modules/PGMS/KST/KSTP2239.so
+[ "$(nm -D --defined-only "$module" | awk '{print $3}')" = KSTP2239 ] ||
+  fail "the example module exports more than its entry"
+cp -a "$prefix" "$work/copy"
+cp "$module" "$work/copy/$MODULEDIR/PGMS/KST/KSTP2239.so"
+page=$(query_page "$work/copy")
+grep -q "^Status do Número de Série (módulo de exemplo)$" <<<"$page" ||
+  fail "the copy's consulta did not launch the example: $page"
+grep -q "^Número de série: *KS23A00012345$" <<<"$page" || fail "the example's parameters: $page"
+page=$(query_page "$prefix")
+grep -q "^Status do Número de Série$" <<<"$page" || fail "the moved prefix was changed: $page"
+
+# The same module through modcall.pc, put in front of the moved tree on the
+# module search path.
+export PKG_CONFIG_PATH=$prefix/$PKGCONFIGDIR
+flags=$(pkg-config --variable=module_cflags modcall)
+[ "$cxx_id" = GNU ] && flags="$flags $(pkg-config --variable=module_cflags_gcc modcall)"
+mkdir -p "$work/pc-modules/PGMS/KST"
+echo "{ global: KSTP2239; local: *; };" >"$work/KSTP2239.exports"
+# shellcheck disable=SC2046,SC2086
+"$cxx" -std=c++20 -fPIC $flags $(pkg-config --cflags modcall) \
+  "$source/examples/query-module/status.cpp" -o "$work/pc-modules/PGMS/KST/KSTP2239.so" \
+  $(pkg-config --variable=module_ldflags modcall) -Wl,--version-script="$work/KSTP2239.exports" \
+  $(pkg-config --libs modcall) -lappscreen
+page=$(APP_MODULE_ROOT="$work/pc-modules:$prefix/$MODULEDIR" query_page "$prefix")
+grep -q "^Status do Número de Série (módulo de exemplo)$" <<<"$page" ||
+  fail "the module built through modcall.pc was not launched: $page"
+
+rm -rf "$work"
