@@ -3,6 +3,8 @@
 // entry's return code.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 
 #include "common/module_call.h"
 #include "common/version.h"
@@ -73,9 +75,15 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"consulta"};
-  Options options;
-  describe(app, options);
-  CLI11_PARSE(app, argc, argv);
-  return run(options);
+  try {
+    CLI::App app{"consulta"};
+    Options options;
+    describe(app, options);
+    CLI11_PARSE(app, argc, argv);
+    return run(options);
+  } catch (const std::exception& e) {
+    appscreen::finish();
+    std::fprintf(stderr, "consulta: %s\n", e.what());
+    return EXIT_FAILURE;
+  }
 }
