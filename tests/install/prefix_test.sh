@@ -5,8 +5,8 @@
 # CMake package and again through modcall.pc, is launched by the window.
 #
 #   prefix_test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER CXX_COMPILER_ID
-# with BINDIR, MODULEDIR, DOCDIR and PKGCONFIGDIR (relative to the prefix) in
-# the environment.
+# with BINDIR, MODULEDIR, DOCDIR, MANDIR and PKGCONFIGDIR (relative to the
+# prefix) in the environment.
 set -euo pipefail
 build=$1 source=$2 work=$3 cxx=$4 cxx_id=$5
 unset APP_MODULE_ROOT APP_MODULE_TRACE
@@ -23,8 +23,10 @@ cmake --install "$build" --prefix "$work/installed" >/dev/null
 mv "$work/installed" "$work/moved"
 prefix=$work/moved
 
-"$prefix/$BINDIR/consulta" --version | grep -qx "consulta [0-9]*\.[0-9]*\.[0-9]*" ||
-  fail "consulta --version"
+version=$("$prefix/$BINDIR/consulta" --version)
+grep -qx "consulta [0-9]*\.[0-9]*\.[0-9]*" <<<"$version" || fail "consulta --version: $version"
+grep -q "^\.TH CONSULTA 1 .*${version#consulta }" "$prefix/$MANDIR/man1/consulta.1" ||
+  fail "no manual page consulta(1) of this version"
 page=$(query_page "$prefix")
 grep -q "^Status do Número de Série$" <<<"$page" || fail "the installed KSTP2239's page: $page"
 grep -q "KS23A00012345" <<<"$page" || fail "the sample data read from the moved tree: $page"
