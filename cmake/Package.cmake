@@ -18,10 +18,10 @@ install(FILES ${CMAKE_BINARY_DIR}/package/modcallConfig.cmake
 
 file(RELATIVE_PATH APP_PC_PREFIX_FROM_PCDIR /${APP_INSTALL_PKGCONFIGDIR} /)
 string(REGEX REPLACE "/$" "" APP_PC_PREFIX_FROM_PCDIR "${APP_PC_PREFIX_FROM_PCDIR}")
-modcall_module_flags(all gcc link)
-list(JOIN all " " APP_PC_MODULE_CFLAGS)
-list(JOIN gcc " " APP_PC_MODULE_CFLAGS_GCC)
-list(JOIN link " " APP_PC_MODULE_LDFLAGS)
+modcall_module_flags(pc_module_all pc_module_gcc pc_module_link)
+list(JOIN pc_module_all " " APP_PC_MODULE_CFLAGS)
+list(JOIN pc_module_gcc " " APP_PC_MODULE_CFLAGS_GCC)
+list(JOIN pc_module_link " " APP_PC_MODULE_LDFLAGS)
 configure_file(cmake/modcall.pc.in ${CMAKE_BINARY_DIR}/package/modcall.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/modcall.pc DESTINATION ${APP_INSTALL_PKGCONFIGDIR})
 
