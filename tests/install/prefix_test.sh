@@ -31,6 +31,23 @@ page=$(query_page "$prefix")
 grep -q "^Status do Número de Série$" <<<"$page" || fail "the installed KSTP2239's page: $page"
 grep -q "KS23A00012345" <<<"$page" || fail "the sample data read from the moved tree: $page"
 
+# Nothing is taken from anywhere but the moved prefix: every program and
+# library looks for libraries only relative to itself, and every module the
+# window loads is the moved tree's.
+while IFS= read -r -d '' file; do
+  runpath=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p')
+  IFS=: read -ra dirs <<<"$runpath"
+  for dir in "${dirs[@]}"; do
+    # shellcheck disable=SC2016 # $ORIGIN is the loader's, not the shell's
+    [[ -z $dir || $dir == '$ORIGIN'* ]] || fail "$file looks for libraries in $dir"
+  done
+done < <(find "$prefix/$BINDIR" "$prefix/$MODULEDIR" -type f \( -perm -u+x -o -name '*.so*' \) -print0)
+"$prefix/$BINDIR/consulta" --trace "$work/trace" --script "$prefix/$DOCDIR/examples/consulta.script" \
+  >/dev/null
+loads=$(grep -c "^load " "$work/trace") || fail "the trace shows no load"
+foreign=$(grep "^load " "$work/trace" | grep -v " $prefix/") && fail "loaded from elsewhere: $foreign"
+echo "$loads loads, all from the moved tree"
+
 cd "$prefix/include"
 for header in $(find modcall -name '*.h' | sort); do
   echo "#include <$header>" | "$cxx" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I. -x c++ - ||
