@@ -1,3 +1,5 @@
+# The project's own modules and the static libraries that go into them. What
+# makes a module is ModcallModule.cmake's, which the installed package shares.
 include(${CMAKE_CURRENT_LIST_DIR}/ModcallModule.cmake)
 
 # add_app_module_library(<target> STATIC <sources>...)
