@@ -1,6 +1,7 @@
 #!/bin/bash
 # An installed prefix, moved before anything runs from it: consulta runs from
-# there without any environment, every installed header compiles on its own,
+# there without any environment (a script, and the window on tmux), every
+# installed header compiles on its own,
 # and the example query module, built against the moved prefix through the
 # CMake package and again through modcall.pc, is launched by the window.
 #
@@ -47,6 +48,26 @@ done < <(find "$prefix/$BINDIR" "$prefix/$MODULEDIR" -type f \( -perm -u+x -o -n
 loads=$(grep -c "^load " "$work/trace") || fail "the trace shows no load"
 foreign=$(grep "^load " "$work/trace" | grep -v " $prefix/") && fail "loaded from elsewhere: $foreign"
 echo "$loads loads, all from the moved tree"
+
+# The window itself from the moved prefix, on a terminal of tmux's: a number
+# typed and validated, then Esc 0 (F10) to leave.
+tmux_() { LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color tmux -u -S "$work/tmux" -f /dev/null "$@"; }
+shows() {
+  for _ in $(seq 200); do
+    tmux_ capture-pane -p -t window | grep -q "$1" && return 0
+    sleep 0.05
+  done
+  fail "the window never showed \"$1\": $(tmux_ capture-pane -p -t window)"
+}
+tmux_ new-session -d -s window -x 80 -y 24 "$prefix/$BINDIR/consulta; echo EXIT=\$?; sleep 600"
+trap 'tmux_ kill-server 2>/dev/null || true' EXIT
+shows "Opções de consulta:"
+tmux_ send-keys -t window KS23A00012345 Tab
+shows "Refrigerador Frost Free 410 L Inox 220 V"
+tmux_ send-keys -t window Escape 0
+shows "^EXIT=0$"
+tmux_ kill-server
+trap - EXIT
 
 cd "$prefix/include"
 for header in $(find modcall -name '*.h' | sort); do
