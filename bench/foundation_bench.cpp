@@ -69,11 +69,18 @@ Caller callers[places];
 // steps start on a cache line, so neither gains from where its code falls.
 // No interprocedural changes either: otherwise the compiler hands the direct
 // step its function pointer in a register, loaded outside the step, and the
-// direct call no longer reads what a caller keeps.
-[[gnu::noipa, gnu::aligned(64)]] modcall::ReturnCode literal_step(Caller& c) {
+// direct call no longer reads what a caller keeps. clang has no noipa; it
+// keeps to noinline, and the steps' external linkage keeps their callers
+// from being changed.
+#ifdef __clang__
+#define BENCH_STEP gnu::noinline, gnu::aligned(64)
+#else
+#define BENCH_STEP gnu::noipa, gnu::aligned(64)
+#endif
+[[BENCH_STEP]] modcall::ReturnCode literal_step(Caller& c) {
   return call_with<Noop14>(c.entry, caller_fields);
 }
-[[gnu::noipa, gnu::aligned(64)]] modcall::ReturnCode direct_step(Caller& c) {
+[[BENCH_STEP]] modcall::ReturnCode direct_step(Caller& c) {
   return with_fields(caller_fields, [&](auto&... f) { return c.fn(&f...); });
 }
 

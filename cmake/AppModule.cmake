@@ -1,10 +1,6 @@
-# Modules must really unload: whatever goes into one is compiled without GNU
-# unique symbols, which would keep its file loaded (only GCC makes them), and
-# with nothing visible outside it but the entry.
-function(_app_module_compile_options target)
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>
-                                           -fvisibility=hidden -fvisibility-inlines-hidden)
-endfunction()
+# The project's own modules and the static libraries that go into them. What
+# makes a module is ModcallModule.cmake's, which the installed package shares.
+include(${CMAKE_CURRENT_LIST_DIR}/ModcallModule.cmake)
 
 # add_app_module_library(<target> STATIC <sources>...)
 #
@@ -15,34 +11,29 @@ function(add_app_module_library target kind)
                         "module, or it would outlive the module's unload")
   endif()
   add_library(${target} STATIC ${ARGN})
-  _app_module_compile_options(${target})
+  modcall_module_compile_options(${target})
 endfunction()
 
 # add_app_module(<target> ENTRY <id> DIR <dir below the tree> SOURCES ...
 #                [TREE <module tree>] [LIBS ...])
 #
-# Builds one loadable module of the application: <tree>/<dir>/<id>.so,
-# exporting nothing but its entry <id>, compiled as above and linked without
-# nodelete.
+# Builds one loadable module of the application: <tree>/<dir>/<id>.so, made
+# a module by modcall_module_properties. A module of the production tree is
+# installed at the same place below the installed tree.
 function(add_app_module target)
   cmake_parse_arguments(M "" "ENTRY;DIR;TREE" "SOURCES;LIBS" ${ARGN})
   if(NOT M_TREE)
     set(M_TREE ${APP_MODULE_TREE})
   endif()
   set(out_dir ${M_TREE})
+  set(install_dir ${APP_INSTALL_MODULEDIR})
   if(M_DIR)
     set(out_dir ${M_TREE}/${M_DIR})
+    set(install_dir ${APP_INSTALL_MODULEDIR}/${M_DIR})
   endif()
-
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
-  file(WRITE ${script} "{ global: ${M_ENTRY}; local: *; };\n")
 
   add_library(${target} MODULE ${M_SOURCES})
   target_link_libraries(${target} PRIVATE modcall ${M_LIBS})
-  _app_module_compile_options(${target})
-  target_link_options(${target} PRIVATE -Wl,--version-script=${script}
-                      -Wl,-z,now)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 
   # The run-time library sits at the root of the production tree; a module
   # finds it relative to itself, so the tree can be copied anywhere.
@@ -50,9 +41,10 @@ function(add_app_module target)
   if(up STREQUAL "")
     set(up ".")
   endif()
-  set_target_properties(${target} PROPERTIES
-    PREFIX "" SUFFIX ".so" OUTPUT_NAME ${M_ENTRY}
-    LIBRARY_OUTPUT_DIRECTORY ${out_dir}
-    BUILD_WITH_INSTALL_RPATH ON
-    INSTALL_RPATH "$ORIGIN/${up}")
+  modcall_module_properties(${target} ${M_ENTRY} "$ORIGIN/${up}")
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${out_dir})
+
+  if(M_TREE STREQUAL APP_MODULE_TREE)
+    install(TARGETS ${target} LIBRARY DESTINATION ${install_dir})
+  endif()
 endfunction()

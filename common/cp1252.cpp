@@ -58,6 +58,8 @@ class Utf8Decoder {
   }
 
  private:
+  // What iconv_open gives back on failure, as iconv(3) spells it.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   static inline const iconv_t invalid = reinterpret_cast<iconv_t>(-1);
   iconv_t cd_;
 };

@@ -146,7 +146,7 @@ constexpr bool Chars<N>::equals(std::string_view text) const noexcept {
 template <std::size_t N, std::size_t M>
 [[nodiscard]] constexpr std::strong_ordering compare_digits(const Digits<N>& a,
                                                             const Digits<M>& b) noexcept {
-  constexpr std::size_t w = N > M ? N : M;
+  constexpr std::size_t w = std::max(N, M);
   for (std::size_t i = 0; i < w; ++i) {
     const auto x = static_cast<unsigned char>(i < w - N ? '0' : a.bytes[i - (w - N)]);
     const auto y = static_cast<unsigned char>(i < w - M ? '0' : b.bytes[i - (w - M)]);

@@ -41,6 +41,7 @@
 #define MODCALL_TEXT(x) MODCALL_TEXT_(x)
 #define MODCALL_TEXT_(x) #x
 // One parameter list and one argument list for each count in use.
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a parameter list, not an expression
 #define MODCALL_PARAMS_1 void* p1
 #define MODCALL_PARAMS_2 MODCALL_PARAMS_1, void* p2
 #define MODCALL_PARAMS_3 MODCALL_PARAMS_2, void* p3

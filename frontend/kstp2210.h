@@ -3,11 +3,13 @@
 // entry only.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "common/common_area.h"
 #include "common/field.h"
 #include "common/module_call.h"
+#include "common/version.h"
 #include "outside/screen_control.h"
 #include "outside/screen_data.h"
 
@@ -19,10 +21,20 @@ using outside::ScreenData;
 using outside::ScreenExtra;
 namespace object = outside::object;
 
+// VERSION-TEXT, "MM.mm": the project's major and minor version, two digits
+// each, so that the about box follows the one version of the project.
+[[nodiscard]] constexpr std::array<char, 5> version_text(int major, int minor) noexcept {
+  return {static_cast<char>('0' + major / 10), static_cast<char>('0' + major % 10), '.',
+          static_cast<char>('0' + minor / 10), static_cast<char>('0' + minor % 10)};
+}
+static_assert(app::version::major < 100 && app::version::minor < 100,
+              "VERSION-TEXT holds two digits for each");
+inline constexpr auto version_chars = version_text(app::version::major, app::version::minor);
+
 // Texts the module writes, byte for byte over the full width.
 namespace text {
 inline constexpr std::string_view own_id = "KSTP2210";
-inline constexpr std::string_view version = "01.00";
+inline constexpr std::string_view version{version_chars.data(), version_chars.size()};
 inline constexpr std::string_view version_date = "07/10/03";
 }  // namespace text
 

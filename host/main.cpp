@@ -3,8 +3,11 @@
 // entry's return code.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 
 #include "common/module_call.h"
+#include "common/version.h"
 #include "host/caller.h"
 #include "outside/kstp2210.h"
 #include "platform/screen/screen.h"
@@ -26,6 +29,8 @@ void describe(CLI::App& app, Options& o) {
   app.description(
       "Opens the serial-number query window KSTP2210 on the terminal, as the application "
       "would, and exits with the low 8 bits of the entry's return code.");
+  app.set_version_flag("--version", "consulta " + std::string(app::version::text),
+                       "show the version and exit");
   app.add_option("--serial", o.request.serial,
                  "open the window on this serial number (up to 15 characters): \"1\" in "
                  "CA-PARAM-FLAG, the number in CA-PARAM-DATA");
@@ -72,9 +77,15 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"consulta"};
-  Options options;
-  describe(app, options);
-  CLI11_PARSE(app, argc, argv);
-  return run(options);
+  try {
+    CLI::App app{"consulta"};
+    Options options;
+    describe(app, options);
+    CLI11_PARSE(app, argc, argv);
+    return run(options);
+  } catch (const std::exception& e) {
+    appscreen::finish();
+    std::fprintf(stderr, "consulta: %s\n", e.what());
+    return EXIT_FAILURE;
+  }
 }

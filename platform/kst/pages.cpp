@@ -52,7 +52,7 @@ std::vector<std::string> customer_answer(const outside::LayoutB& p, const Sample
   std::vector<std::string> lines;
   for (const SerialRecord& r : data)
     if (r.details.sn_detail_8.equals(p.sn_detail_8.view()) &&
-        app::compare_digits(r.details.sn_detail_9, p.sn_detail_9) == 0)
+        std::is_eq(app::compare_digits(r.details.sn_detail_9, p.sn_detail_9)))
       lines.push_back(shown(r.serial_no) + "  " + shown(r.details.sn_detail_4));
   if (lines.empty()) return {"Nenhum número de série deste cliente no cadastro."};
   lines.insert(lines.begin(), "Números de série do cliente:");

@@ -21,7 +21,8 @@ constexpr int esc_sequence_ms = 50;
 void put(WINDOW* window, int y, int x, std::string_view text, int width) {
   if (width <= 0) return;
   const std::u32string wide = cp1252::decode_utf8(text);
-  const std::wstring shown(wide.begin(), wide.begin() + std::min<std::size_t>(wide.size(), width));
+  const auto cut = static_cast<std::ptrdiff_t>(std::min<std::size_t>(wide.size(), width));
+  const std::wstring shown(wide.begin(), wide.begin() + cut);
   mvwaddnwstr(window, y, x, shown.c_str(), static_cast<int>(shown.size()));
 }
 

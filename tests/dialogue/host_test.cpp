@@ -1,6 +1,7 @@
 // The host's options, and the host without a terminal.
 #include <gtest/gtest.h>
 
+#include "common/version.h"
 #include "tests/dialogue/process.h"
 
 namespace {
@@ -36,8 +37,14 @@ TEST(Host, HelpNamesEveryOption) {
   const auto r = run({consulta(), "--help"});
   EXPECT_EQ(r.status, 0);
   for (const char* option :
-       {"--serial", "--level", "--continue", "--module-root", "--script", "--trace"})
+       {"--serial", "--level", "--continue", "--module-root", "--script", "--trace", "--version"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST(Host, ShowsTheProjectsVersion) {
+  const auto r = run({consulta(), "--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "consulta " + std::string(app::version::text) + "\n");
 }
 
 TEST(Host, WithoutATerminalTheWindowSaysSoAndTheEntryEnds) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +55,32 @@ TEST(ModuleFiles, EachExportsItsEntryAndNothingElse) {
   EXPECT_GE(checked, 8u);
 }
 
+std::string mapped_files() {
+  std::ifstream maps("/proc/self/maps");
+  return {std::istreambuf_iterator<char>(maps), {}};
+}
+
+// Every module of the production tree leaves the process when it is
+// unloaded, whichever compiler built it: loading one binds no symbol that
+// would keep its file loaded.
+TEST(ModuleFiles, EveryProductionModuleLeavesTheProcessOnUnload) {
+  modcall::set_module_root(APP_MODULE_TREE);
+  const auto files = module_files(APP_MODULE_TREE);
+  EXPECT_GE(files.size(), 20u);
+  for (const auto& file : files) {
+    // PGMS/KST/KSTP2210.so is called as PGMS\KST\KSTP2210.DLL.
+    std::string name = fs::relative(file, APP_MODULE_TREE).replace_extension(".DLL").string();
+    std::ranges::replace(name, '/', '\\');
+    modcall::CallTableEntry entry{};
+    ASSERT_NE(modcall::resolve_literal(name, entry), nullptr) << name;
+    ASSERT_TRUE(foundation::loaded(file.string())) << name;
+    modcall::unload(name);
+    EXPECT_FALSE(foundation::loaded(file.string())) << name;
+    EXPECT_EQ(mapped_files().find(file.string()), std::string::npos) << name;
+  }
+  modcall::set_module_root("");
+}
+
 struct Dependency {
   std::string name;
   std::string file;  // empty when the loader finds none
@@ -82,11 +109,6 @@ std::vector<Dependency> dependencies(const fs::path& file) {
   return found;
 }
 
-std::string mapped_files() {
-  std::ifstream maps("/proc/self/maps");
-  return {std::istreambuf_iterator<char>(maps), {}};
-}
-
 class RelocatedTree : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,7 +133,7 @@ TEST_F(RelocatedTree, FindsEverythingItNeedsInsideTheCopy) {
     for (const auto& d : dependencies(file)) {
       EXPECT_FALSE(d.file.empty()) << file << " needs " << d.name;
       EXPECT_FALSE(d.file.starts_with(build)) << file << " needs " << d.file;
-      if (d.name == "libmodcall.so") {
+      if (d.name.starts_with("libmodcall.so")) {
         EXPECT_EQ(d.file, copied_runtime) << file;
       }
     }

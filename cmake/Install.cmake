@@ -1,0 +1,67 @@
+# Where an install puts things. Every place is relative to the prefix, and
+# whatever finds another place finds it relative to itself, so an installed
+# prefix (or an unpacked package) can be moved as a whole.
+set(CMAKE_INSTALL_DOCDIR share/doc/consulta CACHE PATH "The README and the examples")
+include(GNUInstallDirs)
+
+# The module tree: the run-time and the screen service at its root, every
+# module below it under its path, the sample data beside them.
+set(APP_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/modcall CACHE STRING
+    "The installed module tree, relative to the prefix")
+set(APP_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/modcall)
+set(APP_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR APP_INSTALL_MODULEDIR)
+  if(IS_ABSOLUTE "${${dir}}")
+    message(FATAL_ERROR "${dir} (${${dir}}) must be relative to the prefix, or the installed "
+                        "tree could not be moved")
+  endif()
+endforeach()
+
+# The folders of the tree whose headers are installed, each with the folder
+# below include/ that holds them: a user includes <modcall/module_call.h>.
+set(APP_HEADER_FOLDERS
+    common modcall
+    outside modcall/outside
+    platform/screen modcall/appscreen)
+set(APP_PACKAGE_INCLUDE ${CMAKE_BINARY_DIR}/package-include)
+
+# app_install_headers(<folder of the tree> <headers>...)
+#
+# Installs headers of <folder> (paths relative to the current source folder,
+# or absolute for generated ones) as the package lays them out. An include of
+# another installed folder ("common/field.h") is rewritten to name the
+# package's place for it ("modcall/field.h"); an include of a folder that is
+# not installed is an error. The rewritten copies are made at configure
+# time, and again whenever a header changes.
+function(app_install_headers folder)
+  list(FIND APP_HEADER_FOLDERS ${folder} at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "app_install_headers: ${folder} is not in APP_HEADER_FOLDERS")
+  endif()
+  math(EXPR at "${at} + 1")
+  list(GET APP_HEADER_FOLDERS ${at} dest)
+
+  foreach(header ${ARGN})
+    get_filename_component(source ${header} ABSOLUTE)
+    get_filename_component(name ${header} NAME)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    file(READ ${source} text)
+    string(REGEX MATCHALL "#include \"[^\"]+/[^\"]+\"" includes "${text}")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"(.+)/([^/]+)\"$" "\\1" dir "${line}")
+      string(REGEX REPLACE "^#include \"(.+)/([^/]+)\"$" "\\2" file "${line}")
+      list(FIND APP_HEADER_FOLDERS ${dir} i)
+      if(i EQUAL -1)
+        message(FATAL_ERROR "${source} is installed but includes ${dir}/${file}, which is not")
+      endif()
+      math(EXPR i "${i} + 1")
+      list(GET APP_HEADER_FOLDERS ${i} to)
+      string(REPLACE "${line}" "#include \"${to}/${file}\"" text "${text}")
+    endforeach()
+    set(out ${APP_PACKAGE_INCLUDE}/${dest}/${name})
+    file(WRITE ${out}.new "${text}")
+    file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
+    file(REMOVE ${out}.new)
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${dest})
+  endforeach()
+endfunction()

@@ -1,0 +1,52 @@
+# What an install adds besides the programs, libraries and headers: the CMake
+# package, the pkg-config file, the manual page and the documentation; and
+# the Debian package made of it all by CPack.
+include(CMakePackageConfigHelpers)
+
+install(EXPORT modcallTargets NAMESPACE modcall:: DESTINATION ${APP_INSTALL_CMAKEDIR})
+configure_package_config_file(cmake/modcallConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/package/modcallConfig.cmake
+  INSTALL_DESTINATION ${APP_INSTALL_CMAKEDIR}
+  PATH_VARS APP_INSTALL_MODULEDIR)
+# A module built against another major version would not load beside it.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/modcallConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/modcallConfig.cmake
+              ${CMAKE_BINARY_DIR}/package/modcallConfigVersion.cmake
+              cmake/ModcallModule.cmake
+        DESTINATION ${APP_INSTALL_CMAKEDIR})
+
+file(RELATIVE_PATH APP_PC_PREFIX_FROM_PCDIR /${APP_INSTALL_PKGCONFIGDIR} /)
+string(REGEX REPLACE "/$" "" APP_PC_PREFIX_FROM_PCDIR "${APP_PC_PREFIX_FROM_PCDIR}")
+modcall_module_flags(pc_module_all pc_module_gcc pc_module_link)
+list(JOIN pc_module_all " " APP_PC_MODULE_CFLAGS)
+list(JOIN pc_module_gcc " " APP_PC_MODULE_CFLAGS_GCC)
+list(JOIN pc_module_link " " APP_PC_MODULE_LDFLAGS)
+configure_file(cmake/modcall.pc.in ${CMAKE_BINARY_DIR}/package/modcall.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/modcall.pc DESTINATION ${APP_INSTALL_PKGCONFIGDIR})
+
+configure_file(host/consulta.1.in ${CMAKE_BINARY_DIR}/package/consulta.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/consulta.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# cpack -G DEB in the build folder: everything above under /usr. The
+# run-time dependencies are read from the programs and libraries by
+# dpkg-shlibdeps, run in the staged tree, where the package's own libraries
+# are found in its module tree.
+set(CPACK_PACKAGE_NAME consulta)
+set(CPACK_PACKAGE_VENDOR "Consulta de Número de Série")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Serial-number query window on the terminal, with its module-call run-time")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "The serial-number query window KSTP2210 and the option catalogue LSTP0870, "
+  "the module-call run-time libmodcall with its headers, CMake package and "
+  "pkg-config file, and stand-ins for the platform modules over sample data.")
+set(CPACK_PACKAGE_CONTACT "Consulta maintainers <maintainers@users.noreply.example>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS .${CPACK_PACKAGING_INSTALL_PREFIX}/${APP_INSTALL_MODULEDIR})
+include(CPack)
