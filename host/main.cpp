@@ -51,11 +51,11 @@ int run(const Options& o) {
     std::fprintf(stderr, "consulta: %s\n", call.error().c_str());
     return EXIT_FAILURE;
   }
-  if (!o.script.empty()) {
-    if (const auto script = appscreen::use_script(o.script, scrrun::window_actions); !script) {
-      std::fprintf(stderr, "consulta: %s\n", script.error().c_str());
-      return EXIT_FAILURE;
-    }
+  const auto screens = o.script.empty() ? appscreen::use_terminal()
+                                        : appscreen::use_script(o.script, scrrun::window_actions);
+  if (!screens) {
+    std::fprintf(stderr, "consulta: %s\n", screens.error().c_str());
+    return EXIT_FAILURE;
   }
   if (!o.module_root.empty()) modcall::set_module_root(o.module_root);
   if (!o.trace.empty()) modcall::set_trace_file(o.trace);
@@ -64,6 +64,7 @@ int run(const Options& o) {
   const modcall::ReturnCode rc =
       outside::Kstp2210::call(entry, call->area, call->ctx_word_1, call->ctx_word_2);
   appscreen::finish();
+  if (const int signo = appscreen::stop_signal()) return 128 + signo;
   if (appscreen::script_error()) return script_failed;
   return rc;
 }

@@ -14,8 +14,10 @@ std::unique_ptr<Backend> chosen;
 // The terminal is started on first use, so a host that never shows a screen
 // never touches it.
 Backend& backend() {
-  if (!chosen) chosen = start_terminal();
-  if (!chosen) chosen = no_screen();
+  if (!chosen) {
+    auto terminal = start_terminal();
+    chosen = terminal ? std::move(*terminal) : no_screen();
+  }
   return *chosen;
 }
 
@@ -30,8 +32,21 @@ app::Result<> use_script(const std::string& path, std::span<const ActionSpelling
   return {};
 }
 
+app::Result<> use_terminal() {
+  auto terminal = start_terminal();
+  if (!terminal) return app::Failure{terminal.error()};
+  use(std::move(*terminal));
+  return {};
+}
+
 void finish() {
   if (chosen) chosen->finish();
+}
+
+int stop_signal() { return stop_signal_received(); }
+
+void suspend() {
+  if (chosen) chosen->suspend();
 }
 
 std::optional<std::string> script_error() { return chosen ? chosen->refusal() : std::nullopt; }

@@ -38,8 +38,18 @@ struct ActionSpelling {
 // it will meet. The reason, when the file cannot be read or is not a valid
 // script.
 app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions);
-// Leaves the terminal as it was found; the host calls it before it exits.
+// Shows the screens on the terminal from here on, or gives the reason it
+// cannot: no terminal, or one that cannot draw. For a host that wants to
+// know before the first screen; otherwise the terminal is tried on first
+// use and, failing that, nothing is shown.
+app::Result<> use_terminal();
+// Leaves the terminal as it was found; the host calls it before it exits,
+// and it happens at the process's exit anyway.
 void finish();
+// SIGINT, SIGTERM and SIGHUP end the screen set as F10 does (a second one
+// ends the process at once); the signal that did, 0 when none came. A
+// host exits with 128 and its number.
+[[nodiscard]] int stop_signal();
 // The first line of the script that did not fit the screen it met, with
 // what was expected there; nothing while the script has gone as written.
 [[nodiscard]] std::optional<std::string> script_error();
@@ -72,6 +82,10 @@ void busy_on(std::string_view text);
 void busy_off();
 
 // ---- for the screen-set manager ----
+
+// The screen set has ended: the terminal goes back to how it was found, so
+// that what the host prints next shows normally, until the next screen.
+void suspend();
 
 // A key as the user pressed it. Esc followed by a digit counts as the
 // function key of that number (Esc 0 is F10), for terminals and multiplexers

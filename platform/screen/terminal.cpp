@@ -1,14 +1,23 @@
 // The screen service on the terminal: ncurses with wide characters.
 #include <curses.h>
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 
 #include "common/cp1252.h"
+#include "common/module_call.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/page_form.h"
+#include "platform/screen/terminal_type.h"
 
 namespace appscreen {
 namespace {
@@ -16,6 +25,100 @@ namespace {
 constexpr int esc_digit_ms = 1000;
 // How long ncurses waits after Esc for the rest of a key's sequence.
 constexpr int esc_sequence_ms = 50;
+
+// ---- giving the terminal back from any way out ----
+
+// What leaves curses mode without curses, safe inside a signal handler: the
+// terminal's modes as they were found, and the terminal's own strings that
+// leave the alternate screen, reset the keypad and attributes and show the
+// cursor, taken from terminfo when the terminal starts.
+struct GiveBack {
+  int fd = -1;
+  termios modes{};
+  char text[256] = {};
+  std::size_t length = 0;
+  // In curses mode: there is something to give back.
+  volatile std::sig_atomic_t owed = 0;
+};
+GiveBack give_back_state;
+
+void add_capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+  const std::size_t n = std::strlen(value);
+  GiveBack& g = give_back_state;
+  if (g.length + n > sizeof g.text) return;
+  std::memcpy(g.text + g.length, value, n);
+  g.length += n;
+}
+
+void give_back() noexcept {
+  GiveBack& g = give_back_state;
+  if (!g.owed) return;
+  g.owed = 0;
+  for (std::size_t done = 0; done < g.length;) {
+    const ssize_t n = write(g.fd, g.text + done, g.length - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  tcsetattr(g.fd, TCSADRAIN, &g.modes);
+}
+
+// The signals that ask the screen set to end, as F10 does; the first one
+// that came, 0 while none did.
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t stop_signal_taken = 0;
+
+// A second one while the window is ending ends the process at once.
+void on_stop_signal(int signo) {
+  if (stop_signal_taken != 0) {
+    give_back();
+    _exit(128 + signo);
+  }
+  stop_signal_taken = signo;
+}
+
+// The signals that end the process where it stands: the terminal is given
+// back, and the signal then does what it did before the terminal started
+// (the default, or the handler that was there).
+constexpr int fatal_signals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction before_fatal[std::size(fatal_signals)];
+
+void on_fatal_signal(int signo) {
+  give_back();
+  for (std::size_t i = 0; i < std::size(fatal_signals); ++i)
+    if (fatal_signals[i] == signo) sigaction(signo, &before_fatal[i], nullptr);
+  // Delivered again once this handler returns, to the action restored.
+  raise(signo);
+}
+
+std::terminate_handler before_terminate = nullptr;
+
+void on_terminate() {
+  give_back();
+  if (before_terminate != nullptr) before_terminate();
+  std::abort();
+}
+
+// Once per process, before curses takes the terminal, so that curses keeps
+// its hands off these signals.
+void install_ways_out() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction stop {};
+  stop.sa_handler = on_stop_signal;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = 0;  // no restart: a read waiting for a key comes back
+  for (const int signo : stop_signals) sigaction(signo, &stop, nullptr);
+  struct sigaction fatal {};
+  fatal.sa_handler = on_fatal_signal;
+  sigemptyset(&fatal.sa_mask);
+  for (std::size_t i = 0; i < std::size(fatal_signals); ++i)
+    sigaction(fatal_signals[i], &fatal, &before_fatal[i]);
+  before_terminate = std::set_terminate(on_terminate);
+  modcall::at_fatal_end(give_back);
+}
 
 // Cut to `width` characters.
 void put(WINDOW* window, int y, int x, std::string_view text, int width) {
@@ -108,7 +211,12 @@ Key after_escape() {
   return {Key::Name::escape};
 }
 
+// Drawing takes the terminal again after a suspend (curses does so on the
+// next refresh), so it is owed back again.
+void take_terminal() { give_back_state.owed = 1; }
+
 void draw_box(std::string_view title, std::string_view text, std::string_view hint) {
+  take_terminal();
   const int inner = static_cast<int>(
       std::max({cp1252::columns(title), cp1252::columns(text), cp1252::columns(hint)}));
   const int width = std::min(inner + 4, COLS);
@@ -129,6 +237,7 @@ void draw_box(std::string_view title, std::string_view text, std::string_view hi
 
 // Draws the form, its body scrolled down by `first` rows.
 void draw(const Form& form, std::size_t first = 0) {
+  take_terminal();
   erase();
   for (std::size_t row = 0; row < form.rows.size(); ++row)
     if (const auto y = screen_row(form, row, first)) put(stdscr, *y, 0, form.rows[row], COLS);
@@ -142,8 +251,10 @@ void draw(const Form& form, std::size_t first = 0) {
   refresh();
 }
 
-// The next key; nothing when the terminal is gone.
+// The next key; nothing when the terminal is gone or a signal asked the
+// screen set to end.
 std::optional<Key> read_key() {
+  if (stop_signal_taken != 0) return std::nullopt;
   wint_t c = 0;
   switch (get_wch(&c)) {
     case KEY_CODE_YES:
@@ -188,6 +299,9 @@ std::size_t in_sight(std::size_t first, std::size_t row, std::size_t fit) {
 class Terminal final : public Backend {
  public:
   explicit Terminal(SCREEN* session) : session_(session) {}
+  ~Terminal() override { Terminal::finish(); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   bool shows_screens() const override { return true; }
 
@@ -257,9 +371,16 @@ class Terminal final : public Backend {
 
   void beep() override { ::beep(); }
 
+  void suspend() override {
+    if (session_ == nullptr || isendwin()) return;
+    endwin();
+    give_back_state.owed = 0;
+  }
+
   void finish() override {
     if (session_ == nullptr) return;
     endwin();
+    give_back_state.owed = 0;
     delscreen(session_);
     session_ = nullptr;
   }
@@ -272,17 +393,35 @@ class Terminal final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> start_terminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+app::Result<std::unique_ptr<Backend>> start_terminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    return app::Failure{
+        "standard input and output must be a terminal (or play a script with --script FILE)"};
   std::setlocale(LC_ALL, "");
-  SCREEN* session = newterm(nullptr, stdout, stdin);
-  if (session == nullptr) return nullptr;
+  const auto type = drawable_terminal_type(STDOUT_FILENO);
+  if (!type) return app::Failure{type.error()};
+  const std::string& name = *type;
+
+  GiveBack& g = give_back_state;
+  g.fd = STDOUT_FILENO;
+  if (tcgetattr(g.fd, &g.modes) != 0)
+    return app::Failure{std::string("the terminal's modes cannot be read: ") +
+                        std::strerror(errno)};
+  install_ways_out();
+  SCREEN* session = newterm(name.c_str(), stdout, stdin);
+  if (session == nullptr)
+    return app::Failure{"the terminal type \"" + name + "\" (TERM) cannot be started"};
   set_term(session);
+  g.length = 0;
+  for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) add_capability(capability);
+  g.owed = 1;
   cbreak();
   noecho();
   keypad(stdscr, TRUE);
   set_escdelay(esc_sequence_ms);
-  return std::make_unique<Terminal>(session);
+  return std::unique_ptr<Backend>(std::make_unique<Terminal>(session));
 }
+
+int stop_signal_received() { return stop_signal_taken; }
 
 }  // namespace appscreen

@@ -40,10 +40,13 @@ TEST(Host, HelpNamesEveryOption) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
-TEST(Host, WithoutATerminalTheWindowSaysSoAndTheEntryEnds) {
+TEST(Host, WithoutATerminalSaysSoInOneLineAndFails) {
   const auto r = run({consulta()});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("SCRRUN: no terminal"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "consulta: standard input and output must be a terminal (or play a script with "
+            "--script FILE)\n");
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace
