@@ -2,11 +2,8 @@
 // normal end, a signal, a fatal end of the run-time, an exception that nobody
 // catches, and a terminal on which the window cannot start at all.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 
 #include "tests/dialogue/process.h"
 #include "tests/dialogue/tmux.h"
@@ -14,6 +11,7 @@
 namespace {
 
 using dialogue_test::consulta_then_report;
+using dialogue_test::TempDir;
 using dialogue_test::TempFile;
 using dialogue_test::Tmux;
 
@@ -21,33 +19,6 @@ std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-// A directory of its own, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string name = "/tmp/dialogue-test-XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a directory");
-    path_ = name;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  [[nodiscard]] const std::string& path() const { return path_; }
-  // An empty file at `relative`, which no loader takes for a module.
-  void broken_module(const std::string& relative) const {
-    const auto file = std::filesystem::path(path_) / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream{file};
-  }
-
- private:
-  std::string path_;
-};
-
-std::string in_front_of_the_tree(const std::string& root) {
-  return "APP_MODULE_ROOT=" + root + ":" + APP_MODULE_TREE;
 }
 
 TEST(Endings, AFatalEndGivesTheTerminalBackBeforeItsOneLine) {
@@ -76,7 +47,7 @@ TEST(Endings, AFatalEndGivesTheTerminalBackBeforeItsOneLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Tmux tmux(consulta_then_report(in_front_of_the_tree(c.root)));
+    Tmux tmux(consulta_then_report(dialogue_test::in_front_of_the_tree(c.root)));
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.shows("Opções de consulta:"));
     tmux.keys(c.keys);

@@ -10,10 +10,11 @@ using dialogue_test::run;
 using dialogue_test::screens;
 using dialogue_test::TempFile;
 
-dialogue_test::Outcome play(const std::string& script, std::vector<std::string> args = {}) {
+dialogue_test::Outcome play(const std::string& script, std::vector<std::string> args = {},
+                            const std::vector<std::string>& env = {}) {
   TempFile file(script);
   args.insert(args.begin(), {consulta(), "--script", file.path()});
-  return run(args);
+  return run(args, env);
 }
 
 const char* const window_after_choosing =
@@ -73,6 +74,20 @@ TEST(Script, AMessageIsShownOnceAndTheDialogueGoesOn) {
   EXPECT_EQ(s[2].text.find(level), std::string::npos) << s[2].text;
   // Validation still runs: STATUS-CODE went back to "00000".
   EXPECT_NE(s[4].text.find(" Número de série inválido"), std::string::npos) << s[4].text;
+}
+
+TEST(Script, ALaunchWhoseModuleDoesNotLoadSaysWhy) {
+  dialogue_test::TempDir broken;
+  broken.broken_module("PGMS/KST/KSTP2239.so");
+  const auto r =
+      play("choose 9\nquery\n", {}, {dialogue_test::in_front_of_the_tree(broken.path())});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto s = screens(r.out);
+  ASSERT_EQ(s.size(), 3u) << r.out;
+  EXPECT_TRUE(s[2].text.starts_with(
+      "!!! Aviso: Programa da consulta não instalado ou inválido nesta máquina. (KSTP2239)\n"))
+      << s[2].text;
+  EXPECT_NE(s[2].text.find("KSTP2210"), std::string::npos) << "back on the window";
 }
 
 TEST(Script, OpensOnTheNumberTheCallerHandsOver) {
