@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -164,7 +165,8 @@ namespace {
 
 class Script final : public Backend {
  public:
-  explicit Script(std::vector<Action> actions) : actions_(std::move(actions)) {}
+  Script(std::string path, std::vector<Action> actions)
+      : path_(std::move(path)), actions_(std::move(actions)) {}
 
   bool shows_screens() const override { return true; }
 
@@ -201,21 +203,27 @@ class Script final : public Backend {
     return action.input;
   }
 
-  // Reported on standard error; the script counts as over from here on.
+  // Reported on standard error, after the program's name, as the script's
+  // FILE:LINE; the script counts as over from here on.
   void refuse(const Input& input, std::string_view expected) override {
     if (error_) return;
     const auto it = std::find_if(actions_.begin(), actions_.end(),
                                  [&](const Action& a) { return a.input.line == input.line; });
     const std::string written = it != actions_.end() ? it->line : "";
-    error_ = "script line " + std::to_string(input.line) + ": \"" + written +
+    error_ = path_ + ":" + std::to_string(input.line) + ": \"" + written +
              "\" does not fit here; expected " + std::string(expected);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", error_->c_str());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error_->c_str());
   }
 
   void beep() override {}
 
-  void finish() override { std::fflush(stdout); }
+  // An action left over when the screens are done had nothing to act on.
+  void finish() override {
+    if (next_ < actions_.size())
+      refuse(actions_[next_].input, "nothing more: the screens have ended");
+    std::fflush(stdout);
+  }
 
   std::optional<std::string> refusal() const override { return error_; }
 
@@ -224,6 +232,7 @@ class Script final : public Backend {
     std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
   }
 
+  std::string path_;
   std::vector<Action> actions_;
   std::size_t next_ = 0;
   std::optional<std::string> error_;
@@ -245,7 +254,7 @@ app::Result<std::unique_ptr<Backend>> load_script(const std::string& path,
     input->line = number;
     loaded.push_back({std::move(*input), std::string(line)});
   }
-  return std::unique_ptr<Backend>(std::make_unique<Script>(std::move(loaded)));
+  return std::unique_ptr<Backend>(std::make_unique<Script>(path, std::move(loaded)));
 }
 
 }  // namespace appscreen

@@ -95,7 +95,7 @@ void Dialogue::take(WindowAction action, const appscreen::Input& input) {
       return key({Name::tab});
     case WindowAction::choose:
       steps_.push_back({Step::Kind::focus_options});
-      steps_.push_back({Step::Kind::select, {}, input.number});
+      steps_.push_back({Step::Kind::select, {}, input.number, input});
       return key({Name::enter});
     case WindowAction::query:
       return key(function_key(query_key));
@@ -138,7 +138,14 @@ bool Dialogue::apply(ScreenData& data, const Step& step) {
       cursor_ = 0;
       return false;
     case Step::Kind::select:
-      if (step.number >= 1 && step.number <= option_count(data)) highlight_ = step.number - 1;
+      if (step.number >= 1 && step.number <= option_count(data)) {
+        highlight_ = step.number - 1;
+      } else {
+        // Nothing to choose: the choice that would follow is dropped too.
+        steps_.clear();
+        appscreen::refuse(step.from,
+                          "\"choose 1\" to \"choose " + std::to_string(option_count(data)) + "\"");
+      }
       return false;
     case Step::Kind::key:
       if (step.key.name == Name::function) return on_function(data, step.key.number);

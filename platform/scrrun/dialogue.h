@@ -76,6 +76,7 @@ class Dialogue {
     enum class Kind { key, focus_serial, focus_options, clear, select } kind;
     appscreen::Key key{};
     std::size_t number = 0;
+    appscreen::Input from{};  // select: the script's action, refused when out of range
   };
 
   void take(WindowAction action, const appscreen::Input& input);

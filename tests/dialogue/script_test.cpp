@@ -1,6 +1,8 @@
 // The scripted flavour: consulta plays a script and prints every screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/dialogue/process.h"
 
 namespace {
@@ -106,25 +108,35 @@ TEST(Script, AnEndedScriptEndsTheWindow) {
   EXPECT_NE(s[1].text.find("[KS23A00012345  ]"), std::string::npos);
 }
 
-TEST(Script, MistakesAreReportedWithTheirLine) {
+// Refused before anything runs, or where the script meets a screen that it
+// does not fit: either way one line, "consulta: FILE:LINE: ...", and status 2.
+TEST(Script, MistakesAreReportedWithTheFileAndTheLine) {
   const struct {
     std::string script;
-    int status;
+    bool before_anything;
     std::string error;
   } cases[] = {
-      {"# a comment\n\njump 3\n", 1, ":3: unknown action \"jump\""},
-      {"choose\n", 1, ":1: \"choose\" needs a number from 1"},
-      {"key f13\n", 1, ":1: unknown key \"f13\""},
-      {"quit now\n", 1, ":1: \"quit\" takes nothing after it"},
-      {"query\ntype KS1\n", 2,
-       "script line 2: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
-      {"detail\npick 99\n", 2, "script line 2: \"pick 99\" does not fit here; expected \"pick 1\""},
-      {"ok\n", 2, "script line 1: \"ok\" does not fit here; expected an action on the window"},
+      {"# a comment\n\njump 3\n", true, ":3: unknown action \"jump\""},
+      {"choose\n", true, ":1: \"choose\" needs a number from 1"},
+      {"key f13\n", true, ":1: unknown key \"f13\""},
+      {"quit now\n", true, ":1: \"quit\" takes nothing after it"},
+      {"query\ntype KS1\n", false,
+       ":2: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
+      {"detail\npick 99\n", false, ":2: \"pick 99\" does not fit here; expected \"pick 1\""},
+      {"choose 10\nquery\n", false,
+       ":1: \"choose 10\" does not fit here; expected \"choose 1\" to \"choose 9\""},
+      {"ok\n", false, ":1: \"ok\" does not fit here; expected an action on the window"},
+      {"quit\n\nleave\n", false, ":3: \"leave\" does not fit here; expected nothing more"},
   };
   for (const auto& c : cases) {
-    const auto r = play(c.script);
-    EXPECT_EQ(r.status, c.status) << c.script;
-    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.script << r.err;
+    TempFile file(c.script);
+    const auto r = run({consulta(), "--script", file.path()});
+    EXPECT_EQ(r.status, 2) << c.script;
+    EXPECT_TRUE(r.err.starts_with("consulta: " + file.path() + c.error)) << c.script << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out.empty(), c.before_anything) << c.script << r.out;
+    // Nothing is chosen in place of an option that is not there.
+    EXPECT_EQ(r.out.find("Opção escolhida: Arquivos"), std::string::npos) << r.out;
   }
 }
 
