@@ -32,7 +32,8 @@ std::string_view option_text(const ScreenData& data, std::size_t index) {
 }
 
 bool Dialogue::take_up(ScreenData& data) {
-  if (!running_) start(data);
+  const bool starting = !running_;
+  if (starting) start(data);
   if (!data.status_code.is_zero()) {
     message_ = visible(data.msg_text.trimmed());
     data.status_code.set(0);
@@ -44,6 +45,8 @@ bool Dialogue::take_up(ScreenData& data) {
     return true;
   }
   if (highlight_ >= option_count(data)) highlight_ = 0;
+  // The highlighted option is the chosen one from the first frame on.
+  if (starting && data.option_text.trimmed().empty() && option_count(data) > 0) return choose(data);
   if (!has_pending_) return false;
   has_pending_ = false;
   hand_over(data, pending_);
@@ -95,8 +98,7 @@ void Dialogue::take(WindowAction action, const appscreen::Input& input) {
       return key({Name::tab});
     case WindowAction::choose:
       steps_.push_back({Step::Kind::focus_options});
-      steps_.push_back({Step::Kind::select, {}, input.number, input});
-      return key({Name::enter});
+      return steps_.push_back({Step::Kind::select, {}, input.number, input});
     case WindowAction::query:
       return key(function_key(query_key));
     case WindowAction::detail:
@@ -140,12 +142,10 @@ bool Dialogue::apply(ScreenData& data, const Step& step) {
     case Step::Kind::select:
       if (step.number >= 1 && step.number <= option_count(data)) {
         highlight_ = step.number - 1;
-      } else {
-        // Nothing to choose: the choice that would follow is dropped too.
-        steps_.clear();
-        appscreen::refuse(step.from,
-                          "\"choose 1\" to \"choose " + std::to_string(option_count(data)) + "\"");
+        return choose(data);
       }
+      appscreen::refuse(step.from,
+                        "\"choose 1\" to \"choose " + std::to_string(option_count(data)) + "\"");
       return false;
     case Step::Kind::key:
       if (step.key.name == Name::function) return on_function(data, step.key.number);
@@ -195,17 +195,13 @@ bool Dialogue::on_options(ScreenData& data, const appscreen::Key& key) {
   const std::size_t count = option_count(data);
   switch (key.name) {
     case Name::up:
-      if (highlight_ > 0) --highlight_;
-      return false;
+      return highlight_ > 0 && move_to(data, highlight_ - 1);
     case Name::down:
-      if (highlight_ + 1 < count) ++highlight_;
-      return false;
+      return move_to(data, highlight_ + 1);
     case Name::home:
-      highlight_ = 0;
-      return false;
+      return move_to(data, 0);
     case Name::end:
-      highlight_ = count > 0 ? count - 1 : 0;
-      return false;
+      return count > 0 && move_to(data, count - 1);
     case Name::enter:
       return choose(data);
     case Name::tab:
@@ -275,6 +271,13 @@ bool Dialogue::after_serial(ScreenData& data, const Event& event) {
   }
   hand_over(data, event);
   return true;
+}
+
+// Moving the highlight chooses the option it lands on.
+bool Dialogue::move_to(ScreenData& data, std::size_t index) {
+  if (index == highlight_ || index >= option_count(data)) return false;
+  highlight_ = index;
+  return choose(data);
 }
 
 // The description goes to the program, and the level check follows.

@@ -48,7 +48,8 @@ enum class Focus { serial, options };
 class Dialogue {
  public:
   // SCRRUN is called again. Takes up the set, starting it when it is not
-  // running; an "S" for the running set continues it. A message for a
+  // running (the highlighted option is then chosen, unless the program holds
+  // a choice already); an "S" for the running set continues it. A message for a
   // status is shown from here on and STATUS-CODE goes back to "00000". True
   // when an event is handed over at once: the one waiting behind the
   // validation of the serial number, or the validation of a number that
@@ -89,6 +90,7 @@ class Dialogue {
   bool leave_serial(ScreenData& data);
   void enter_serial(const ScreenData& data);
   bool after_serial(ScreenData& data, const Event& event);
+  bool move_to(ScreenData& data, std::size_t index);
   bool choose(ScreenData& data);
   void type(ScreenData& data, char32_t c);
   void erase(ScreenData& data, std::size_t at);

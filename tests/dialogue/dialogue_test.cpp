@@ -61,7 +61,16 @@ struct Window : testing::Test {
   ScreenData data = loaded_screen();
   Dialogue dialogue;
 
-  void SetUp() override { ASSERT_FALSE(dialogue.take_up(data)); }
+  void SetUp() override { ASSERT_TRUE(opens()); }
+  // The set starts with the highlighted option chosen, as a choice is made.
+  testing::AssertionResult opens() {
+    if (!dialogue.take_up(data) || event() != "C OPCAO-CONSULTA")
+      return testing::AssertionFailure() << "no choice at the start: " << event();
+    if (!program_returns() || event() != "C PRIO-MATRICULA")
+      return testing::AssertionFailure() << "no level check at the start: " << event();
+    if (program_returns()) return testing::AssertionFailure() << "more at the start: " << event();
+    return testing::AssertionSuccess();
+  }
   // The user does something; true when that hands an event over.
   bool user(const appscreen::Input& in) {
     dialogue.take(in);
@@ -102,7 +111,7 @@ TEST_F(Window, EachActionHandsItsEventOver) {
   for (const auto& c : cases) {
     data = loaded_screen();
     dialogue = Dialogue{};
-    ASSERT_FALSE(dialogue.take_up(data));
+    ASSERT_TRUE(opens());
     bool handed = false;
     for (const auto& in : c.inputs) handed = user(in);
     EXPECT_TRUE(handed) << c.event;
@@ -200,9 +209,33 @@ TEST_F(Window, StatusGoesBackToZeroOnceItsMessageIsShown) {
   EXPECT_TRUE(data.status_code.is_zero());
 }
 
+TEST_F(Window, MovingTheHighlightChoosesTheOptionItLandsOn) {
+  const struct {
+    appscreen::Key key;
+    std::size_t highlight;  // 3 options
+  } moves[] = {{{Name::down}, 1}, {{Name::end}, 2}, {{Name::up}, 1}, {{Name::home}, 0}};
+  user(action("leave"));
+  for (const auto& m : moves) {
+    ASSERT_TRUE(user(key(m.key)));
+    EXPECT_EQ(event(), "C OPCAO-CONSULTA");
+    std::string expected(options[m.highlight]);
+    expected.resize(55, ' ');
+    EXPECT_EQ(std::string(data.option_text.view()), expected);
+    ASSERT_TRUE(program_returns());
+    EXPECT_EQ(event(), "C PRIO-MATRICULA");
+    EXPECT_FALSE(program_returns());
+    EXPECT_EQ(dialogue.highlight(), m.highlight);
+  }
+  // Nowhere to go: nothing is chosen again.
+  EXPECT_FALSE(user(key({Name::up})));
+  EXPECT_FALSE(user(key({Name::home})));
+}
+
 TEST_F(Window, AStartForTheRunningSetContinuesIt) {
   user(action("leave"));
-  user(key({Name::down}));
+  ASSERT_TRUE(user(key({Name::down})));
+  ASSERT_TRUE(program_returns());
+  EXPECT_FALSE(program_returns());
   ASSERT_TRUE(user(action("help")));
   EXPECT_FALSE(program_returns());
   EXPECT_EQ(dialogue.focus(), Focus::options);
@@ -226,8 +259,12 @@ TEST_F(Window, ANumberFromTheDetailWindowIsValidatedAtOnce) {
 }
 
 TEST_F(Window, NothingToChooseFromAnEmptyList) {
+  data = loaded_screen();
   data.option_count.set(0);
+  dialogue = Dialogue{};
+  EXPECT_FALSE(dialogue.take_up(data));
   EXPECT_FALSE(user(action("choose", "", 1)));
+  EXPECT_FALSE(user(key({Name::end})));
   EXPECT_TRUE(data.option_text.equals(""));
 }
 

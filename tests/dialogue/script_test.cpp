@@ -57,6 +57,11 @@ TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
   ASSERT_EQ(s.size(), actions.size()) << r.out;
   for (std::size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].action, actions[i]);
 
+  // What is highlighted is chosen, from the first frame on.
+  for (const char* row : {"\n   *1  Arquivos Externos Associados ao Número de Série\n",
+                          "\n  Opção escolhida: Arquivos Externos Associados ao Número de Série  "
+                          "[KSTP2231]\n"})
+    EXPECT_NE(s[0].text.find(row), std::string::npos) << s[0].text;
   EXPECT_EQ(s[3].text, window_after_choosing);
   EXPECT_TRUE(s[4].text.starts_with("Status do Número de Série\n")) << s[4].text;
   EXPECT_NE(s[4].text.find("KSTP2239"), std::string::npos) << s[4].text;
@@ -123,7 +128,7 @@ TEST(Script, MistakesAreReportedWithTheFileAndTheLine) {
       {"query\ntype KS1\n", false,
        ":2: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
       {"detail\npick 99\n", false, ":2: \"pick 99\" does not fit here; expected \"pick 1\""},
-      {"choose 10\nquery\n", false,
+      {"choose 10\nhelp\n", false,
        ":1: \"choose 10\" does not fit here; expected \"choose 1\" to \"choose 9\""},
       {"ok\n", false, ":1: \"ok\" does not fit here; expected an action on the window"},
       {"quit\n\nleave\n", false, ":3: \"leave\" does not fit here; expected nothing more"},
@@ -135,8 +140,8 @@ TEST(Script, MistakesAreReportedWithTheFileAndTheLine) {
     EXPECT_TRUE(r.err.starts_with("consulta: " + file.path() + c.error)) << c.script << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out.empty(), c.before_anything) << c.script << r.out;
-    // Nothing is chosen in place of an option that is not there.
-    EXPECT_EQ(r.out.find("Opção escolhida: Arquivos"), std::string::npos) << r.out;
+    // The rest of the script is dropped.
+    EXPECT_EQ(r.out.find(">>> help"), std::string::npos) << r.out;
   }
 }
 

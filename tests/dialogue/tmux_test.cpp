@@ -21,8 +21,8 @@ TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
   tmux.keys({"KS23A00012345", "Tab"});
   ASSERT_TRUE(tmux.shows("Refrigerador Frost Free 410 L Inox 220 V"));
 
+  // F5 runs what is highlighted; no Enter is needed.
   for (int i = 0; i < 8; ++i) tmux.keys({"Down"});
-  tmux.keys({"Enter"});
   ASSERT_TRUE(tmux.shows("Opção escolhida: Status do Número de Série  [KSTP2239]"));
 
   tmux.keys({"F5"});
