@@ -34,6 +34,10 @@ std::string_view option_text(const ScreenData& data, std::size_t index) {
 bool Dialogue::take_up(ScreenData& data) {
   const bool starting = !running_;
   if (starting) start(data);
+  if (validating_) {
+    serial_accepted_ = data.status_code.is_zero();
+    validating_ = false;
+  }
   if (!data.status_code.is_zero()) {
     message_ = visible(data.msg_text.trimmed());
     data.status_code.set(0);
@@ -58,6 +62,9 @@ void Dialogue::start(const ScreenData& data) {
   focus_ = Focus::serial;
   enter_serial(data);
   serial_at_return_ = data.serial_no;
+  // A number the program opens the set on has passed its validation.
+  serial_accepted_ = text_length(data.serial_no) > 0;
+  validating_ = false;
   highlight_ = 0;
   for (std::size_t i = 0; i < option_count(data); ++i)
     if (data.option_text.equals(option_text(data, i))) highlight_ = i;
@@ -259,9 +266,12 @@ void Dialogue::enter_serial(const ScreenData& data) {
   cursor_ = text_length(data.serial_no);
 }
 
-// A launch from the serial-number field validates a changed number first,
-// and goes ahead only when that brings no message back.
+// A launch needs a number that its validation accepted. From the
+// serial-number field a changed number is validated first, and the launch
+// goes ahead only when that brings no message back.
 bool Dialogue::after_serial(ScreenData& data, const Event& event) {
+  if (text_length(data.serial_no) == 0)
+    return refuse_launch(data, "Informe o número de série antes de consultar");
   if (focus_ == Focus::serial && !data.serial_no.equals(serial_on_entry_.view())) {
     serial_on_entry_ = data.serial_no;
     pending_ = event;
@@ -269,8 +279,19 @@ bool Dialogue::after_serial(ScreenData& data, const Event& event) {
     hand_over(data, {'C', serial_number});
     return true;
   }
+  if (!serial_accepted_) return refuse_launch(data, "Corrija o número de série antes de consultar");
   hand_over(data, event);
   return true;
+}
+
+// Said on the message line, and the field gets the focus to be put right.
+bool Dialogue::refuse_launch(const ScreenData& data, std::string text) {
+  if (focus_ != Focus::serial) {
+    focus_ = Focus::serial;
+    enter_serial(data);
+  }
+  notice(std::move(text));
+  return false;
 }
 
 // Moving the highlight chooses the option it lands on.
@@ -323,6 +344,7 @@ void Dialogue::hand_over(ScreenData& data, const Event& event) {
   data.object_name.set(event.object);
   data.end_flag.set(event.ends ? "F" : " ");
   serial_at_return_ = data.serial_no;
+  validating_ = event.object == serial_number;
 }
 
 }  // namespace scrrun

@@ -90,6 +90,7 @@ class Dialogue {
   bool leave_serial(ScreenData& data);
   void enter_serial(const ScreenData& data);
   bool after_serial(ScreenData& data, const Event& event);
+  bool refuse_launch(const ScreenData& data, std::string text);
   bool move_to(ScreenData& data, std::size_t index);
   bool choose(ScreenData& data);
   void type(ScreenData& data, char32_t c);
@@ -102,6 +103,8 @@ class Dialogue {
   std::size_t highlight_ = 0;
   app::Chars<15> serial_on_entry_{};   // when the field got the focus
   app::Chars<15> serial_at_return_{};  // when the program last got an event
+  bool validating_ = false;            // the program has the number to validate
+  bool serial_accepted_ = false;       // its last validation brought no message
   bool has_pending_ = false;
   Event pending_{' ', main_window};
   std::deque<Step> steps_;

@@ -110,6 +110,7 @@ TEST_F(Window, EachActionHandsItsEventOver) {
   };
   for (const auto& c : cases) {
     data = loaded_screen();
+    data.serial_no.set("KS23A00012345");  // opened on a number, which was accepted
     dialogue = Dialogue{};
     ASSERT_TRUE(opens());
     bool handed = false;
@@ -192,6 +193,41 @@ TEST_F(Window, ALaunchFromAChangedNumberWaitsForItsValidation) {
   EXPECT_EQ(dialogue.message(), "Número de série desconhecido");
 }
 
+TEST_F(Window, NoLaunchWithoutANumberThatWasAccepted) {
+  const struct {
+    std::vector<appscreen::Input> before;
+    unsigned validation;  // what the program says of the number, when it is asked
+    std::string message;
+  } cases[] = {
+      {{}, 0, "Informe o número de série antes de consultar"},
+      {{action("type", "KS1"), action("leave")},
+       101,
+       "Corrija o número de série antes de consultar"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& launch : {function_key(5), function_key(6)}) {
+      data = loaded_screen();
+      dialogue = Dialogue{};
+      ASSERT_TRUE(opens());
+      for (const auto& in : c.before) {
+        if (user(in)) {
+          EXPECT_FALSE(program_returns(c.validation, "N\xFAmero recusado"));
+        }
+      }
+      user(action("leave"));
+      EXPECT_FALSE(user(launch)) << c.message;
+      EXPECT_EQ(dialogue.message(), c.message);
+      EXPECT_EQ(dialogue.focus(), Focus::serial);
+    }
+  }
+  // Put right, it goes.
+  user(action("type", "KS2"));
+  ASSERT_TRUE(user(action("leave")));
+  EXPECT_FALSE(program_returns());
+  ASSERT_TRUE(user(function_key(5)));
+  EXPECT_EQ(event(), "P WIN-KSTP2210");
+}
+
 TEST_F(Window, StatusGoesBackToZeroOnceItsMessageIsShown) {
   EXPECT_FALSE(program_returns(330,
                                "N\xE3o h\xE1 op\xE7\xF5"
@@ -251,6 +287,9 @@ TEST_F(Window, AStartForTheRunningSetContinuesIt) {
 }
 
 TEST_F(Window, ANumberFromTheDetailWindowIsValidatedAtOnce) {
+  user(action("type", "KS23A00012345"));
+  ASSERT_TRUE(user(action("leave")));
+  EXPECT_FALSE(program_returns());
   ASSERT_TRUE(user(action("detail")));
   data.serial_no.set("KS22B00480017");
   ASSERT_TRUE(program_returns());

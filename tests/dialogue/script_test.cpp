@@ -86,15 +86,15 @@ TEST(Script, AMessageIsShownOnceAndTheDialogueGoesOn) {
 TEST(Script, ALaunchWhoseModuleDoesNotLoadSaysWhy) {
   dialogue_test::TempDir broken;
   broken.broken_module("PGMS/KST/KSTP2239.so");
-  const auto r =
-      play("choose 9\nquery\n", {}, {dialogue_test::in_front_of_the_tree(broken.path())});
+  const auto r = play("type KS23A00012345\nleave\nchoose 9\nquery\n", {},
+                      {dialogue_test::in_front_of_the_tree(broken.path())});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto s = screens(r.out);
-  ASSERT_EQ(s.size(), 3u) << r.out;
-  EXPECT_TRUE(s[2].text.starts_with(
+  ASSERT_EQ(s.size(), 5u) << r.out;
+  EXPECT_TRUE(s[4].text.starts_with(
       "!!! Aviso: Programa da consulta não instalado ou inválido nesta máquina. (KSTP2239)\n"))
-      << s[2].text;
-  EXPECT_NE(s[2].text.find("KSTP2210"), std::string::npos) << "back on the window";
+      << s[4].text;
+  EXPECT_NE(s[4].text.find("KSTP2210"), std::string::npos) << "back on the window";
 }
 
 TEST(Script, OpensOnTheNumberTheCallerHandsOver) {
@@ -125,9 +125,10 @@ TEST(Script, MistakesAreReportedWithTheFileAndTheLine) {
       {"choose\n", true, ":1: \"choose\" needs a number from 1"},
       {"key f13\n", true, ":1: unknown key \"f13\""},
       {"quit now\n", true, ":1: \"quit\" takes nothing after it"},
-      {"query\ntype KS1\n", false,
-       ":2: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
-      {"detail\npick 99\n", false, ":2: \"pick 99\" does not fit here; expected \"pick 1\""},
+      {"type KS23A00012345\nquery\ntype KS1\n", false,
+       ":3: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
+      {"type KS23A00012345\ndetail\npick 99\n", false,
+       ":3: \"pick 99\" does not fit here; expected \"pick 1\""},
       {"choose 10\nhelp\n", false,
        ":1: \"choose 10\" does not fit here; expected \"choose 1\" to \"choose 9\""},
       {"ok\n", false, ":1: \"ok\" does not fit here; expected an action on the window"},
