@@ -23,8 +23,9 @@ class Backend {
   // Whether screens are shown at all.
   [[nodiscard]] virtual bool shows_screens() const = 0;
   virtual void show_page(const Page& page) = 0;
-  [[nodiscard]] virtual std::optional<std::size_t> choose(
-      const Page& page, const std::vector<std::string>& items) = 0;
+  [[nodiscard]] virtual std::optional<std::size_t> choose(const Page& page,
+                                                          const std::vector<std::string>& items,
+                                                          std::size_t current) = 0;
   virtual void message_box(std::string_view title, std::string_view text) = 0;
   virtual void busy_on(std::string_view text) = 0;
   virtual void busy_off() = 0;

@@ -55,8 +55,9 @@ bool available() { return backend().shows_screens(); }
 
 void show_page(const Page& page) { backend().show_page(page); }
 
-std::optional<std::size_t> choose(const Page& page, const std::vector<std::string>& items) {
-  return backend().choose(page, items);
+std::optional<std::size_t> choose(const Page& page, const std::vector<std::string>& items,
+                                  std::size_t current) {
+  return backend().choose(page, items, current);
 }
 
 void message_box(std::string_view title, std::string_view text) {

@@ -69,11 +69,13 @@ struct Page {
 // terminal (arrows and page keys scroll a long page), "ok" or "back" in a
 // script.
 void show_page(const Page& page);
-// Shows the page with a list of items to choose from; the index chosen, or
-// nothing when the user leaves without choosing. Arrows and Enter choose,
-// Esc or F10 leaves; in a script "pick N" (from 1) or "back".
+// Shows the page with a list of items to choose from, the item `current`
+// highlighted first; the index chosen, or nothing when the user leaves
+// without choosing. Arrows and Enter choose, Esc or F10 leaves; in a script
+// "pick N" (from 1) or "back".
 [[nodiscard]] std::optional<std::size_t> choose(const Page& page,
-                                                const std::vector<std::string>& items);
+                                                const std::vector<std::string>& items,
+                                                std::size_t current = 0);
 // A message box; without a terminal or script, the text goes to standard error.
 // On the terminal it waits for Enter or Esc; a script prints it and goes on.
 void message_box(std::string_view title, std::string_view text);

@@ -176,9 +176,9 @@ class Script final : public Backend {
     refuse(input, "\"ok\" or \"back\" for the page \"" + page.title + "\"");
   }
 
-  std::optional<std::size_t> choose(const Page& page,
-                                    const std::vector<std::string>& items) override {
-    const Input input = next_input(page_form(page, items));
+  std::optional<std::size_t> choose(const Page& page, const std::vector<std::string>& items,
+                                    std::size_t current) override {
+    const Input input = next_input(page_form(page, items, current));
     if (input.kind == Kind::pick && input.number >= 1 && input.number <= items.size())
       return input.number - 1;
     if (input.kind != Kind::end && input.kind != Kind::back)

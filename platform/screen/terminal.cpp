@@ -316,9 +316,9 @@ class Terminal final : public Backend {
     }
   }
 
-  std::optional<std::size_t> choose(const Page& page,
-                                    const std::vector<std::string>& items) override {
-    std::size_t highlight = 0;
+  std::optional<std::size_t> choose(const Page& page, const std::vector<std::string>& items,
+                                    std::size_t current) override {
+    std::size_t highlight = current < items.size() ? current : 0;
     std::size_t first = 0;
     for (;;) {
       const Form form = page_form(page, items, highlight);

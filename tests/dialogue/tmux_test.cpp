@@ -53,4 +53,20 @@ TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
   EXPECT_TRUE(tmux.shows("EXIT=0"));
 }
 
+TEST(Terminal, TheDetailWindowOpensOnTheNumberTheWindowHolds) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(dialogue_test::consulta() + "; sleep 600");
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  tmux.keys({"KS22B00480017", "Tab"});  // the third number of the sample data
+  ASSERT_TRUE(tmux.shows("Lavadora de Roupas"));
+  tmux.keys({"F6"});
+  ASSERT_TRUE(tmux.shows("Para trocar de número"));
+  tmux.keys({"Enter"});  // as "OK": the number stays
+  ASSERT_TRUE(tmux.shows("> Opções de consulta:"));
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("[KS22B00480017  ]"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Lavadora de Roupas"), std::string::npos) << screen;
+}
+
 }  // namespace
