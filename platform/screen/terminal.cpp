@@ -195,16 +195,61 @@ Key key_for_char(wint_t c) {
   }
 }
 
-// Esc then a digit is that function key; Esc alone is Esc, and whatever
-// else followed it is read next.
-Key after_escape() {
+// Function keys as the common terminals send them where the terminal's
+// description has other strings (PuTTY, the Linux console, VT100 and VT220
+// keyboards, xterm's old modes), so that ncurses decodes them too.
+void define_function_key_variants() {
+  static constexpr struct {
+    const char* sequence;
+    int number;
+  } variants[] = {
+      {"\x1b[11~", 1},  {"\x1b[12~", 2},  {"\x1b[13~", 3}, {"\x1b[14~", 4}, {"\x1b[15~", 5},
+      {"\x1b[17~", 6},  {"\x1b[18~", 7},  {"\x1b[19~", 8}, {"\x1b[20~", 9}, {"\x1b[21~", 10},
+      {"\x1b[23~", 11}, {"\x1b[24~", 12}, {"\x1bOP", 1},   {"\x1bOQ", 2},   {"\x1bOR", 3},
+      {"\x1bOS", 4},    {"\x1b[[A", 1},   {"\x1b[[B", 2},  {"\x1b[[C", 3},  {"\x1b[[D", 4},
+      {"\x1b[[E", 5},
+  };
+  for (const auto& v : variants)
+    if (key_defined(v.sequence) == 0) define_key(v.sequence, KEY_F(v.number));
+}
+
+// The rest of an escape sequence that ncurses did not know, read and
+// dropped: after "Esc [" up to its final byte, after "Esc O" one byte.
+void drop_sequence(wint_t introducer) {
   wint_t c = 0;
-  timeout(esc_digit_ms);
-  const int got = get_wch(&c);
+  timeout(0);
+  if (introducer == L'O') {
+    (void)get_wch(&c);
+  } else {
+    while (get_wch(&c) == OK && !(c >= 0x40 && c <= 0x7E)) {
+    }
+  }
   timeout(-1);
+}
+
+// Esc then a digit is that function key, whether the digit came with it
+// (Alt and the digit) or was typed after it where function keys mean
+// something. Anything else that came with the Esc is a sequence or an Alt
+// key with no meaning here, and is dropped. Esc alone is Esc: at once where
+// no digit is waited for, and what was typed after the wait is read next.
+Key after_escape(bool digit_may_follow) {
+  wint_t c = 0;
+  timeout(0);
+  int got = get_wch(&c);
+  const bool came_with_it = got != ERR;
+  if (!came_with_it && digit_may_follow) {
+    timeout(esc_digit_ms);
+    got = get_wch(&c);
+  }
+  timeout(-1);
+  if (got == ERR) return {Key::Name::escape};
   if (got == OK && c >= L'0' && c <= L'9') {
     const int n = static_cast<int>(c - L'0');
     return {Key::Name::function, 0, n == 0 ? 10 : n};
+  }
+  if (came_with_it) {
+    if (got == OK && (c == L'[' || c == L'O')) drop_sequence(c);
+    return {Key::Name::other};
   }
   if (got == OK) unget_wch(static_cast<wchar_t>(c));
   if (got == KEY_CODE_YES) ungetch(static_cast<int>(c));
@@ -251,16 +296,23 @@ void draw(const Form& form, std::size_t first = 0) {
   refresh();
 }
 
+constexpr wint_t redraw_key = 0x0C;  // Ctrl-L
+
 // The next key; nothing when the terminal is gone or a signal asked the
-// screen set to end.
-std::optional<Key> read_key() {
+// screen set to end. Ctrl-L draws the whole terminal again, as a resize does.
+std::optional<Key> read_key(bool function_keys_mean_something = false) {
   if (stop_signal_taken != 0) return std::nullopt;
   wint_t c = 0;
   switch (get_wch(&c)) {
     case KEY_CODE_YES:
       return key_for_code(c);
     case OK:
-      return c == 0x1B ? after_escape() : key_for_char(c);
+      if (c == 0x1B) return after_escape(function_keys_mean_something);
+      if (c == redraw_key) {
+        clearok(curscr, TRUE);
+        return Key{Key::Name::resize};
+      }
+      return key_for_char(c);
     default:
       return std::nullopt;  // input is gone
   }
@@ -269,6 +321,35 @@ std::optional<Key> read_key() {
 bool leaves(const Key& key) {
   return key.name == Key::Name::enter || key.name == Key::Name::escape ||
          (key.name == Key::Name::function && key.number == 10);
+}
+
+// A page also closes on "q", as a pager does.
+bool leaves_page(const Key& key) {
+  return leaves(key) || (key.name == Key::Name::character && (key.ch == U'q' || key.ch == U'Q'));
+}
+
+// Where the highlight of a list of `count` goes for a key, `page` items a
+// screen; the same place for a key that does not move it.
+std::size_t moved(std::size_t highlight, const Key& key, std::size_t count, std::size_t page) {
+  if (count == 0) return 0;
+  const std::size_t last = count - 1;
+  page = std::max<std::size_t>(page, 1);
+  switch (key.name) {
+    case Key::Name::up:
+      return highlight > 0 ? highlight - 1 : 0;
+    case Key::Name::down:
+      return std::min(highlight + 1, last);
+    case Key::Name::home:
+      return 0;
+    case Key::Name::end:
+      return last;
+    case Key::Name::page_up:
+      return highlight > page ? highlight - page : 0;
+    case Key::Name::page_down:
+      return std::min(highlight + page, last);
+    default:
+      return highlight;
+  }
 }
 
 // Arrows and page keys scroll a page longer than the terminal.
@@ -284,9 +365,28 @@ std::size_t scrolled(std::size_t first, const Key& key, std::size_t fit, std::si
       return first > page ? first - page : 0;
     case Key::Name::page_down:
       return std::min(first + page, last);
+    case Key::Name::home:
+      return 0;
+    case Key::Name::end:
+      return last;
     default:
       return std::min(first, last);
   }
+}
+
+// A page taller than the terminal says so on its keys line, with the rows
+// in sight.
+Form with_scroll_hint(Form form, std::size_t first) {
+  const std::size_t body = form.rows.size() - form.footer;
+  if (body <= fit(form)) return form;
+  if (form.footer == 0) {
+    form.rows.emplace_back();
+    form.footer = 1;
+  }
+  const std::size_t last = std::min(first + fit(form), body);
+  form.rows.back() += "   ↑↓ PgUp PgDn: rolar (linhas " + std::to_string(first + 1) + "-" +
+                      std::to_string(last) + " de " + std::to_string(body) + ")";
+  return form;
 }
 
 // The first body row to draw so that `row` is in sight.
@@ -309,10 +409,11 @@ class Terminal final : public Backend {
     const Form form = page_form(page);
     const std::size_t body = form.rows.size() - form.footer;
     for (std::size_t first = 0;;) {
-      draw(form, first);
+      const Form shown = with_scroll_hint(form, first);
+      draw(shown, first);
       const auto key = read_key();
-      if (!key || leaves(*key)) return;
-      first = scrolled(first, *key, fit(form), body);
+      if (!key || leaves_page(*key)) return;
+      first = scrolled(first, *key, fit(shown), body);
     }
   }
 
@@ -326,19 +427,9 @@ class Terminal final : public Backend {
       draw(form, first);
       const auto key = read_key();
       if (!key) return std::nullopt;
-      switch (key->name) {
-        case Key::Name::enter:
-          if (!items.empty()) return highlight;
-          break;
-        case Key::Name::up:
-          if (highlight > 0) --highlight;
-          break;
-        case Key::Name::down:
-          if (highlight + 1 < items.size()) ++highlight;
-          break;
-        default:
-          if (leaves(*key)) return std::nullopt;
-      }
+      if (key->name == Key::Name::enter && !items.empty()) return highlight;
+      if (leaves(*key)) return std::nullopt;
+      highlight = moved(highlight, *key, items.size(), fit(form));
     }
   }
 
@@ -359,7 +450,7 @@ class Terminal final : public Backend {
   Input next_input(const Form& form) override {
     draw(form);
     Input input;
-    if (const auto key = read_key()) {
+    if (const auto key = read_key(true)) {
       input.kind = Input::Kind::key;
       input.key = *key;
     }
@@ -418,6 +509,7 @@ app::Result<std::unique_ptr<Backend>> start_terminal() {
   cbreak();
   noecho();
   keypad(stdscr, TRUE);
+  define_function_key_variants();
   set_escdelay(esc_sequence_ms);
   return std::unique_ptr<Backend>(std::make_unique<Terminal>(session));
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/kst/serial_details.h"
 #include "platform/scrrun/encoding.h"
 
 namespace scrrun {
@@ -208,7 +209,10 @@ bool Dialogue::on_options(ScreenData& data, const appscreen::Key& key) {
     case Name::home:
       return move_to(data, 0);
     case Name::end:
+    case Name::page_down:
       return count > 0 && move_to(data, count - 1);
+    case Name::page_up:
+      return move_to(data, 0);
     case Name::enter:
       return choose(data);
     case Name::tab:
@@ -217,6 +221,11 @@ bool Dialogue::on_options(ScreenData& data, const appscreen::Key& key) {
       enter_serial(data);
       return false;
     case Name::character:
+      // The option's number chooses it.
+      if (key.ch >= U'1' && key.ch <= U'9' && key.ch - U'1' < count) {
+        highlight_ = key.ch - U'1';
+        return choose(data);
+      }
       appscreen::beep();
       return false;
     default:
@@ -314,13 +323,17 @@ bool Dialogue::choose(ScreenData& data) {
   return true;
 }
 
+// Letters go in as capitals; anything a serial number cannot hold is
+// refused as it is typed.
 void Dialogue::type(ScreenData& data, char32_t c) {
   auto& bytes = data.serial_no.bytes;
+  if (c >= U'a' && c <= U'z') c += U'A' - U'a';
   const auto byte = typed(c);
-  if (!byte) {
+  if (!byte || !kst::serial_char(*byte)) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    return notice(std::string("Caractere não aceito no número de série (") + code + ")");
+    return notice(std::string("Caractere não aceito no número de série (") + code +
+                  "): use A-Z, 0-9 ou -");
   }
   if (cursor_ >= serial_width || bytes[serial_width - 1] != ' ')
     return notice("O número de série tem no máximo 15 caracteres");

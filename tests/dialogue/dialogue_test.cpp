@@ -124,10 +124,8 @@ TEST_F(Window, LeavingTheSerialNumberValidatesItOnlyWhenChanged) {
   EXPECT_FALSE(user(action("leave")));
   EXPECT_EQ(dialogue.focus(), Focus::options);
 
-  EXPECT_FALSE(user(action("type", "AÇ€1")));
-  EXPECT_EQ(serial(),
-            "A\xC7\x80"
-            "1           ");
+  EXPECT_FALSE(user(action("type", "ks-1")));
+  EXPECT_EQ(serial(), "KS-1           ");
   EXPECT_TRUE(user(action("leave")));
   EXPECT_EQ(event(), "C NUMERO-SERIE");
   EXPECT_FALSE(program_returns());
@@ -149,10 +147,22 @@ TEST_F(Window, KeysEditTheSerialNumberInPlace) {
   EXPECT_EQ(serial(), std::string(15, ' '));
 }
 
-TEST_F(Window, RefusesWhatTheFieldCannotHold) {
-  EXPECT_FALSE(user(action("type", "A😀B")));
-  EXPECT_EQ(serial(), "AB             ");
-  EXPECT_NE(dialogue.message().find("U+1F600"), std::string::npos) << dialogue.message();
+TEST_F(Window, RefusesWhatTheFieldCannotHoldAsItIsTyped) {
+  const struct {
+    std::string typed;
+    std::string kept;
+    std::string refused;  // named in the message
+  } cases[] = {
+      {"A😀B", "AB", "U+1F600"},
+      {"KS 1", "KS1", "U+0020"},
+      {"Ç-é", "-", "U+00E9"},  // the last one refused
+      {"ks#23a", "KS23A", "U+0023"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(user(action("type", c.typed)));
+    EXPECT_EQ(app::without_trailing_spaces(serial()), c.kept) << c.typed;
+    EXPECT_NE(dialogue.message().find(c.refused), std::string::npos) << dialogue.message();
+  }
 
   EXPECT_FALSE(user(action("type", "0123456789ABCDEF")));
   EXPECT_EQ(serial(), "0123456789ABCDE");
@@ -265,6 +275,16 @@ TEST_F(Window, MovingTheHighlightChoosesTheOptionItLandsOn) {
   // Nowhere to go: nothing is chosen again.
   EXPECT_FALSE(user(key({Name::up})));
   EXPECT_FALSE(user(key({Name::home})));
+  EXPECT_FALSE(user(key({Name::page_up})));
+
+  // The option's number chooses it; a number past the list does nothing.
+  ASSERT_TRUE(user(character(U'3')));
+  EXPECT_EQ(event(), "C OPCAO-CONSULTA");
+  program_returns();
+  program_returns();
+  EXPECT_EQ(dialogue.highlight(), 2u);
+  EXPECT_FALSE(user(character(U'4')));
+  EXPECT_EQ(dialogue.highlight(), 2u);
 }
 
 TEST_F(Window, AStartForTheRunningSetContinuesIt) {

@@ -1,6 +1,8 @@
 // The window on a real terminal, as a person uses it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/dialogue/tmux.h"
 #include "tests/support/options.h"
 
@@ -67,6 +69,61 @@ TEST(Terminal, TheDetailWindowOpensOnTheNumberTheWindowHolds) {
   const std::string screen = tmux.screen();
   EXPECT_NE(screen.find("[KS22B00480017  ]"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Lavadora de Roupas"), std::string::npos) << screen;
+}
+
+// Bytes as a terminal sends them, straight to the window.
+std::vector<std::string> bytes(std::string_view text) {
+  std::vector<std::string> args = {"-H"};
+  for (const unsigned char c : text) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", c);
+    args.emplace_back(hex);
+  }
+  return args;
+}
+
+TEST(Terminal, KeysAsTheCommonTerminalsSendThem) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(dialogue_test::consulta() + "; sleep 600", 80, 24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+
+  // Sequences and Alt keys that mean nothing here never reach the field;
+  // small letters go in as capitals.
+  tmux.keys(bytes("\x1b[99~"));
+  tmux.keys({"M-x", "ks23a00012345"});
+  ASSERT_TRUE(tmux.shows("[KS23A00012345  ]"));
+  tmux.keys({"Tab"});
+  ASSERT_TRUE(tmux.shows("Refrigerador Frost Free"));
+
+  // An option's number chooses it.
+  tmux.keys({"9"});
+  ASSERT_TRUE(tmux.shows("Opção escolhida: Status do Número de Série  [KSTP2239]"));
+
+  // F1 as PuTTY sends it opens the help; "q" closes it.
+  tmux.keys(bytes("\x1b[11~"));
+  ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
+  tmux.keys({"q"});
+  ASSERT_TRUE(tmux.shows([](const std::string& s) { return s.find("Ajuda:") == std::string::npos; },
+                         "the help closed"));
+
+  // End in the detail window's list goes to its last number.
+  tmux.keys({"F6"});
+  ASSERT_TRUE(tmux.shows("Para trocar de número"));
+  tmux.keys({"End", "Enter"});
+  ASSERT_TRUE(tmux.shows("[KSR-2301-001147]"));
+
+  // A page taller than the terminal says that it scrolls.
+  tmux.resize(80, 12);
+  tmux.keys({"F1"});
+  ASSERT_TRUE(tmux.shows("rolar (linhas 1-"));
+  tmux.keys({"PageDown"});
+  ASSERT_TRUE(tmux.shows(
+      [](const std::string& s) {
+        return s.find("rolar (linhas") != std::string::npos &&
+               s.find("rolar (linhas 1-") == std::string::npos;
+      },
+      "the page scrolled"));
 }
 
 }  // namespace
