@@ -43,7 +43,10 @@ bool Dialogue::take_up(ScreenData& data) {
     message_ = visible(data.msg_text.trimmed());
     data.status_code.set(0);
     has_pending_ = false;
+  } else if (refreshing_) {
+    message_ = "Lista de opções atualizada: " + std::to_string(option_count(data)) + " opções";
   }
+  refreshing_ = false;
   if (!data.serial_no.equals(serial_at_return_.view())) {
     enter_serial(data);
     hand_over(data, {'C', serial_number});
@@ -358,6 +361,7 @@ void Dialogue::hand_over(ScreenData& data, const Event& event) {
   data.end_flag.set(event.ends ? "F" : " ");
   serial_at_return_ = data.serial_no;
   validating_ = event.object == serial_number;
+  refreshing_ = event.code == 'R';
 }
 
 }  // namespace scrrun

@@ -105,6 +105,7 @@ class Dialogue {
   app::Chars<15> serial_at_return_{};  // when the program last got an event
   bool validating_ = false;            // the program has the number to validate
   bool serial_accepted_ = false;       // its last validation brought no message
+  bool refreshing_ = false;            // the program has the list to load again
   bool has_pending_ = false;
   Event pending_{' ', main_window};
   std::deque<Step> steps_;

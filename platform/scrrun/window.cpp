@@ -5,7 +5,7 @@
 
 #include "common/cp1252.h"
 #include "common/field.h"
-#include "platform/kst/serial_details.h"
+#include "platform/kst/pages.h"
 #include "platform/scrrun/encoding.h"
 
 namespace scrrun {
@@ -36,15 +36,14 @@ std::string rules(std::size_t n) {
   return out;
 }
 
-template <class F>
-std::string field(const F& f) {
-  return visible(app::without_trailing_spaces(f.view()));
+// Every byte shows, control bytes included.
+std::string shown_bytes(std::string_view bytes) {
+  return visible(app::without_trailing_spaces(bytes));
 }
 
-// A one-letter code with its meaning, when it has one.
-std::string coded(const app::Chars<1>& f, std::span<const kst::CodeMeaning> codes) {
-  const std::string_view meaning = kst::meaning_of(codes, f.bytes[0]);
-  return meaning.empty() ? field(f) : field(f) + " (" + std::string(meaning) + ")";
+template <class F>
+std::string field(const F& f) {
+  return shown_bytes(f.view());
 }
 
 struct Detail {
@@ -103,11 +102,10 @@ void add_options(appscreen::Form& form, const ScreenData& data, const Dialogue& 
 void add_details(appscreen::Form& form, const ScreenData& d) {
   const std::string heading = "── Detalhes do número de série ";
   form.rows.push_back(heading + rules(width - cp1252::columns(heading)));
-  const Detail d1{1, field(d.sn_detail_1)}, d2{2, field(d.sn_detail_2)},
-      d3{3, field(d.sn_detail_3)}, d4{4, field(d.sn_detail_4)},
-      d5{5, coded(d.sn_detail_5, kst::situations)}, d6{6, field(d.sn_detail_6)},
-      d7{7, field(d.sn_detail_7)}, d8{8, coded(d.sn_detail_8, kst::customer_kinds)},
-      d9{9, field(d.sn_detail_9)}, d10{10, field(d.sn_detail_10)};
+  const auto texts = kst::detail_texts(d, shown_bytes);
+  const auto at = [&](std::size_t n) { return Detail{n, texts[n - 1]}; };
+  const Detail d1 = at(1), d2 = at(2), d3 = at(3), d4 = at(4), d5 = at(5), d6 = at(6), d7 = at(7),
+               d8 = at(8), d9 = at(9), d10 = at(10);
   form.rows.push_back(detail_row(d1, d2));
   form.rows.push_back(detail_row(d3, d6));
   form.rows.push_back(detail_row(d4));

@@ -238,6 +238,16 @@ TEST_F(Window, NoLaunchWithoutANumberThatWasAccepted) {
   EXPECT_EQ(event(), "P WIN-KSTP2210");
 }
 
+TEST_F(Window, ALoadedListSaysSo) {
+  ASSERT_TRUE(user(function_key(7)));
+  EXPECT_FALSE(program_returns());
+  EXPECT_EQ(dialogue.message(), "Lista de opções atualizada: 3 opções");
+  // A message of the program's own says more.
+  ASSERT_TRUE(user(function_key(7)));
+  EXPECT_FALSE(program_returns(330, "Nenhuma op\xE7\xE3o"));
+  EXPECT_EQ(dialogue.message(), "Nenhuma opção");
+}
+
 TEST_F(Window, StatusGoesBackToZeroOnceItsMessageIsShown) {
   EXPECT_FALSE(program_returns(330,
                                "N\xE3o h\xE1 op\xE7\xF5"

@@ -35,7 +35,7 @@ const char* const window_after_choosing =
    *9  Status do Número de Série
   Opção escolhida: Status do Número de Série  [KSTP2239]
 ── Detalhes do número de série ─────────────────────────────────────────────────
-  Data de fabricação:   20230115            Data de venda:      20230302
+  Data de fabricação:   15/01/2023          Data de venda:      02/03/2023
   Código do produto:    RF410FFX-220        UF da venda:        SP
   Descrição do produto: Refrigerador Frost Free 410 L Inox 220 V
   Situação:             A (Ativo)           Filial de venda:    0012
@@ -64,6 +64,12 @@ TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
     EXPECT_NE(s[0].text.find(row), std::string::npos) << s[0].text;
   EXPECT_EQ(s[3].text, window_after_choosing);
   EXPECT_TRUE(s[4].text.starts_with("Status do Número de Série\n")) << s[4].text;
+  // Dates and missing values look the same on the window and on the pages.
+  EXPECT_NE(s[4].text.find("15/01/2023"), std::string::npos) << s[4].text;
+  for (const char* row : {"\n  Data de fabricação:   -                   Data de venda:      -\n",
+                          "\n  Código do produto:    -                   UF da venda:        -\n",
+                          "\n  Tipo de cliente:      -                   Código do cliente:  -\n"})
+    EXPECT_NE(s[0].text.find(row), std::string::npos) << s[0].text;
   EXPECT_NE(s[4].text.find("KSTP2239"), std::string::npos) << s[4].text;
   EXPECT_EQ(s[5].text, window_after_choosing);  // back from the query module
   // The number picked in the detail window is validated at once.
