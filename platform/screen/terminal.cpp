@@ -260,20 +260,55 @@ Key after_escape(bool digit_may_follow) {
 // next refresh), so it is owed back again.
 void take_terminal() { give_back_state.owed = 1; }
 
+// Text in lines of at most `width` characters, broken at spaces where it
+// can be; nothing is cut off.
+std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
+  width = std::max<std::size_t>(width, 1);
+  const std::u32string wide = cp1252::decode_utf8(text);
+  const auto utf8 = [&](std::size_t from, std::size_t to) {
+    std::string out;
+    for (std::size_t i = from; i < to; ++i) cp1252::append_utf8(out, wide[i]);
+    return out;
+  };
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (wide.size() - at > width) {
+    std::size_t cut = wide.rfind(U' ', at + width);
+    if (cut == std::u32string::npos || cut <= at) cut = at + width;  // one long word
+    lines.push_back(utf8(at, cut));
+    at = cut;
+    while (at < wide.size() && wide[at] == U' ') ++at;
+  }
+  lines.push_back(utf8(at, wide.size()));
+  return lines;
+}
+
+// A page with its lines wrapped to the terminal's width.
+Page wrapped(const Page& page) {
+  Page out{page.title, {}, page.keys};
+  for (const auto& line : page.lines)
+    for (auto& part : wrapped(line, static_cast<std::size_t>(std::max(COLS, 1))))
+      out.lines.push_back(std::move(part));
+  return out;
+}
+
 void draw_box(std::string_view title, std::string_view text, std::string_view hint) {
   take_terminal();
-  const int inner = static_cast<int>(
-      std::max({cp1252::columns(title), cp1252::columns(text), cp1252::columns(hint)}));
-  const int width = std::min(inner + 4, COLS);
-  const int height = 5;
+  const int most = std::max(COLS - 4, 1);
+  std::vector<std::string> lines = wrapped(title, most);
+  for (auto& line : wrapped(text, most)) lines.push_back(std::move(line));
+  lines.emplace_back(hint);
+  std::size_t inner = 0;
+  for (const auto& line : lines) inner = std::max(inner, cp1252::columns(line));
+  const int width = std::min(static_cast<int>(inner) + 4, COLS);
+  const int height = std::min(static_cast<int>(lines.size()) + 2, LINES);
   const int y = std::max(0, (LINES - height) / 2);
   const int x = std::max(0, (COLS - width) / 2);
   WINDOW* box_window = newwin(height, width, y, x);
   if (box_window == nullptr) return;
   box(box_window, 0, 0);
-  put(box_window, 1, 2, title, width - 4);
-  put(box_window, 2, 2, text, width - 4);
-  put(box_window, 3, 2, hint, width - 4);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    put(box_window, static_cast<int>(i) + 1, 2, lines[i], width - 4);
   wnoutrefresh(stdscr);
   wnoutrefresh(box_window);
   doupdate();
@@ -297,6 +332,35 @@ void draw(const Form& form, std::size_t first = 0) {
 }
 
 constexpr wint_t redraw_key = 0x0C;  // Ctrl-L
+
+// Whether the whole form fits the terminal.
+bool fits(const Form& form) {
+  std::size_t widest = 0;
+  for (const auto& row : form.rows) widest = std::max(widest, cp1252::columns(row));
+  return form.rows.size() <= static_cast<std::size_t>(std::max(LINES, 0)) &&
+         widest <= static_cast<std::size_t>(std::max(COLS, 0));
+}
+
+// In place of a form that does not fit: how large the terminal must be,
+// in the middle of it.
+void draw_too_small(const Form& form) {
+  take_terminal();
+  std::size_t widest = 0;
+  for (const auto& row : form.rows) widest = std::max(widest, cp1252::columns(row));
+  const std::string text = "A janela precisa de " + std::to_string(widest) + " colunas e " +
+                           std::to_string(form.rows.size()) + " linhas; o terminal tem " +
+                           std::to_string(COLS) + " e " + std::to_string(LINES) +
+                           ". Aumente-o, ou saia com F10 (Esc 0).";
+  const auto lines = wrapped(text, static_cast<std::size_t>(std::max(COLS, 1)));
+  erase();
+  const int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int length = static_cast<int>(cp1252::columns(lines[i]));
+    put(stdscr, top + static_cast<int>(i), std::max(0, (COLS - length) / 2), lines[i], COLS);
+  }
+  curs_set(0);
+  refresh();
+}
 
 // The next key; nothing when the terminal is gone or a signal asked the
 // screen set to end. Ctrl-L draws the whole terminal again, as a resize does.
@@ -406,9 +470,10 @@ class Terminal final : public Backend {
   bool shows_screens() const override { return true; }
 
   void show_page(const Page& page) override {
-    const Form form = page_form(page);
-    const std::size_t body = form.rows.size() - form.footer;
     for (std::size_t first = 0;;) {
+      // Laid out again every time, for the terminal's width of the moment.
+      const Form form = page_form(wrapped(page));
+      const std::size_t body = form.rows.size() - form.footer;
       const Form shown = with_scroll_hint(form, first);
       draw(shown, first);
       const auto key = read_key();
@@ -422,8 +487,9 @@ class Terminal final : public Backend {
     std::size_t highlight = current < items.size() ? current : 0;
     std::size_t first = 0;
     for (;;) {
-      const Form form = page_form(page, items, highlight);
-      first = in_sight(first, item_row(page, highlight), fit(form));
+      const Page laid_out = wrapped(page);
+      const Form form = page_form(laid_out, items, highlight);
+      first = in_sight(first, item_row(laid_out, highlight), fit(form));
       draw(form, first);
       const auto key = read_key();
       if (!key) return std::nullopt;
@@ -448,7 +514,10 @@ class Terminal final : public Backend {
   void busy_off() override {}
 
   Input next_input(const Form& form) override {
-    draw(form);
+    if (fits(form))
+      draw(form);
+    else
+      draw_too_small(form);
     Input input;
     if (const auto key = read_key(true)) {
       input.kind = Input::Kind::key;

@@ -126,4 +126,28 @@ TEST(Terminal, KeysAsTheCommonTerminalsSendThem) {
       "the page scrolled"));
 }
 
+TEST(Terminal, ASmallTerminalHidesNothingSilently) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  dialogue_test::TempDir broken;
+  broken.broken_module("PGMS/KST/KSTP2231.so");
+  Tmux tmux(dialogue_test::in_front_of_the_tree(broken.path()) + " " + dialogue_test::consulta() +
+                "; sleep 600",
+            80, 23);
+  ASSERT_TRUE(tmux.started());
+  // One row short: it says what it needs, and the window comes once it fits.
+  ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas e 24 linhas"));
+  tmux.resize(80, 24);
+  ASSERT_TRUE(tmux.shows("Lote de fabricação:"));
+
+  // Narrow: the help and a message box wrap their lines instead of cutting them.
+  tmux.resize(50, 24);
+  ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas"));
+  tmux.keys({"F1"});
+  ASSERT_TRUE(tmux.shows("mostra a resposta e,"));
+  tmux.keys({"Escape"});
+  ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas"));
+  tmux.keys({"KS23A00012345", "Tab", "F5"});
+  ASSERT_TRUE(tmux.shows("(KSTP2231)"));
+}
+
 }  // namespace
