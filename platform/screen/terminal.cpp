@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 
 #include "common/cp1252.h"
@@ -120,12 +122,75 @@ void install_ways_out() {
   modcall::at_fatal_end(give_back);
 }
 
-// Cut to `width` characters.
+// ---- characters the locale cannot show ----
+
+// Latin-1's letters U+00C0 to U+00FF without their accents.
+constexpr std::string_view latin1_letters =
+    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+
+// Lines and arrows through the terminal's own line-drawing characters.
+chtype line_drawing(char32_t c) {
+  switch (c) {
+    case U'─':
+      return ACS_HLINE;
+    case U'│':
+      return ACS_VLINE;
+    case U'↑':
+      return ACS_UARROW;
+    case U'↓':
+      return ACS_DARROW;
+    case U'←':
+      return ACS_LARROW;
+    case U'→':
+      return ACS_RARROW;
+    default:
+      return 0;
+  }
+}
+
+// The nearest ASCII character, one for one so that columns stay as they are.
+char ascii_for(char32_t c) {
+  if (c >= 0xC0 && c <= 0xFF) return latin1_letters[c - 0xC0];
+  switch (c) {
+    case U'…':
+    case U'–':
+    case U'—':
+      return '-';
+    case U'€':
+      return 'E';
+    case U'“':
+    case U'”':
+      return '"';
+    default:
+      return '?';
+  }
+}
+
+// Whether the locale's character set has `c`.
+bool locale_shows(char32_t c) {
+  if (c < 0x80) return true;
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, static_cast<wchar_t>(c), &state) != static_cast<std::size_t>(-1);
+}
+
+// Cut to `width` characters; each the locale cannot show is drawn as a
+// line-drawing character or its nearest ASCII.
 void put(WINDOW* window, int y, int x, std::string_view text, int width) {
   if (width <= 0) return;
   const std::u32string wide = cp1252::decode_utf8(text);
-  const std::wstring shown(wide.begin(), wide.begin() + std::min<std::size_t>(wide.size(), width));
-  mvwaddnwstr(window, y, x, shown.c_str(), static_cast<int>(shown.size()));
+  wmove(window, y, x);
+  for (std::size_t i = 0; i < std::min<std::size_t>(wide.size(), width); ++i) {
+    const char32_t c = wide[i];
+    if (locale_shows(c)) {
+      const wchar_t one = static_cast<wchar_t>(c);
+      waddnwstr(window, &one, 1);
+    } else if (const chtype line = line_drawing(c)) {
+      waddch(window, line);
+    } else {
+      waddch(window, static_cast<unsigned char>(ascii_for(c)));
+    }
+  }
 }
 
 // How many rows of the form's body fit above its footer.

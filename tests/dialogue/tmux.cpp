@@ -36,6 +36,10 @@ void Tmux::resize(int columns, int rows) {
 
 std::string Tmux::screen() { return tmux({"capture-pane", "-p", "-t", "window"}).out; }
 
+std::string Tmux::screen_with_attributes() {
+  return tmux({"capture-pane", "-e", "-p", "-t", "window"}).out;
+}
+
 testing::AssertionResult Tmux::shows(const std::function<bool(const std::string&)>& want,
                                      const std::string& what) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;

@@ -24,6 +24,9 @@ class Tmux {
   void keys(const std::vector<std::string>& keys);
   void resize(int columns, int rows);
   [[nodiscard]] std::string screen();
+  // With the terminal's escapes for attributes and character sets: a run of
+  // line-drawing characters starts with "\x0e" (shift out).
+  [[nodiscard]] std::string screen_with_attributes();
 
   // Polls the screen until it shows what is wanted, for at most ten seconds.
   [[nodiscard]] testing::AssertionResult shows(const std::function<bool(const std::string&)>& want,

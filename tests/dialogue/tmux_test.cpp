@@ -150,4 +150,23 @@ TEST(Terminal, ASmallTerminalHidesNothingSilently) {
   ASSERT_TRUE(tmux.shows("(KSTP2231)"));
 }
 
+TEST(Terminal, ALocaleWithoutUtf8GetsAsciiAndTheTerminalsOwnLines) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const std::string locale : {"C", "POSIX"}) {
+    SCOPED_TRACE(locale);
+    Tmux tmux(
+        "LANG=" + locale + " LC_ALL=" + locale + " " + dialogue_test::consulta() + "; sleep 600",
+        80, 24);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.shows(" Consulta de Numero de Serie "));
+    EXPECT_TRUE(tmux.shows("  Opcoes de consulta:"));
+    const std::string screen = tmux.screen_with_attributes();
+    EXPECT_NE(screen.find("\x0eqqqqqqqqqqqqqqqq"), std::string::npos) << screen;  // the rule
+    EXPECT_NE(screen.find("\x0e-."), std::string::npos) << screen;  // the arrows of the keys
+    // Typed text still reaches the fields.
+    tmux.keys({"KS23A00012345", "Tab"});
+    EXPECT_TRUE(tmux.shows("Refrigerador Frost Free"));
+  }
+}
+
 }  // namespace
