@@ -111,6 +111,7 @@ struct Key {
     escape,
     function,  // `number` holds 1 to 12
     resize,    // the terminal changed size: draw again
+    point,     // a click on a spot of the form: `number` as the form's owner gave it
     other,     // a key with no meaning here
   };
   Name name = Name::other;
@@ -132,6 +133,12 @@ struct Form {
   std::size_t footer = 0;
   std::vector<Mark> marks;
   std::optional<Mark> cursor;  // width unused
+  // Where a click (on a terminal with a mouse) acts as a key.
+  struct Spot {
+    Mark place;
+    Key key;
+  };
+  std::vector<Spot> spots;
 };
 
 // What the user does next on a form.

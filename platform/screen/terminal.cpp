@@ -44,14 +44,16 @@ struct GiveBack {
 };
 GiveBack give_back_state;
 
+void add_text(std::string_view text) {
+  GiveBack& g = give_back_state;
+  if (g.length + text.size() > sizeof g.text) return;
+  std::memcpy(g.text + g.length, text.data(), text.size());
+  g.length += text.size();
+}
+
 void add_capability(const char* name) {
   char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
-  const std::size_t n = std::strlen(value);
-  GiveBack& g = give_back_state;
-  if (g.length + n > sizeof g.text) return;
-  std::memcpy(g.text + g.length, value, n);
-  g.length += n;
+  if (value != nullptr && value != reinterpret_cast<char*>(-1)) add_text(value);
 }
 
 void give_back() noexcept {
@@ -398,6 +400,23 @@ void draw(const Form& form, std::size_t first = 0) {
 
 constexpr wint_t redraw_key = 0x0C;  // Ctrl-L
 
+// The mouse as a key: the wheel as the arrows, a click as the key of the
+// spot it lands on (on `form` drawn from body row `first`), or nothing.
+Key mouse_key(const Form* form, std::size_t first) {
+  MEVENT event{};
+  if (getmouse(&event) != OK) return {Key::Name::other};
+  if ((event.bstate & BUTTON4_PRESSED) != 0) return {Key::Name::up};
+  if ((event.bstate & BUTTON5_PRESSED) != 0) return {Key::Name::down};
+  if ((event.bstate & BUTTON1_PRESSED) == 0 || form == nullptr) return {Key::Name::other};
+  for (const auto& spot : form->spots) {
+    const auto y = screen_row(*form, spot.place.row, first);
+    const auto x = static_cast<std::size_t>(event.x);
+    if (y == event.y && x >= spot.place.column && x < spot.place.column + spot.place.width)
+      return spot.key;
+  }
+  return {Key::Name::other};
+}
+
 // Whether the whole form fits the terminal.
 bool fits(const Form& form) {
   std::size_t widest = 0;
@@ -429,12 +448,13 @@ void draw_too_small(const Form& form) {
 
 // The next key; nothing when the terminal is gone or a signal asked the
 // screen set to end. Ctrl-L draws the whole terminal again, as a resize does.
-std::optional<Key> read_key(bool function_keys_mean_something = false) {
+std::optional<Key> read_key(bool function_keys_mean_something = false, const Form* form = nullptr,
+                            std::size_t first = 0) {
   if (stop_signal_taken != 0) return std::nullopt;
   wint_t c = 0;
   switch (get_wch(&c)) {
     case KEY_CODE_YES:
-      return key_for_code(c);
+      return c == KEY_MOUSE ? mouse_key(form, first) : key_for_code(c);
     case OK:
       if (c == 0x1B) return after_escape(function_keys_mean_something);
       if (c == redraw_key) {
@@ -541,7 +561,7 @@ class Terminal final : public Backend {
       const std::size_t body = form.rows.size() - form.footer;
       const Form shown = with_scroll_hint(form, first);
       draw(shown, first);
-      const auto key = read_key();
+      const auto key = read_key(false, &shown, first);
       if (!key || leaves_page(*key)) return;
       first = scrolled(first, *key, fit(shown), body);
     }
@@ -556,9 +576,10 @@ class Terminal final : public Backend {
       const Form form = page_form(laid_out, items, highlight);
       first = in_sight(first, item_row(laid_out, highlight), fit(form));
       draw(form, first);
-      const auto key = read_key();
+      const auto key = read_key(false, &form, first);
       if (!key) return std::nullopt;
       if (key->name == Key::Name::enter && !items.empty()) return highlight;
+      if (key->name == Key::Name::point) return static_cast<std::size_t>(key->number - 1);
       if (leaves(*key)) return std::nullopt;
       highlight = moved(highlight, *key, items.size(), fit(form));
     }
@@ -579,12 +600,13 @@ class Terminal final : public Backend {
   void busy_off() override {}
 
   Input next_input(const Form& form) override {
-    if (fits(form))
+    const bool whole = fits(form);
+    if (whole)
       draw(form);
     else
       draw_too_small(form);
     Input input;
-    if (const auto key = read_key(true)) {
+    if (const auto key = read_key(true, whole ? &form : nullptr)) {
       input.kind = Input::Kind::key;
       input.key = *key;
     }
@@ -639,6 +661,12 @@ app::Result<std::unique_ptr<Backend>> start_terminal() {
   set_term(session);
   g.length = 0;
   for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) add_capability(capability);
+  // Clicks and the wheel, acted on when pressed. ncurses turns the mouse off
+  // and on with curses mode; a way out without curses turns off what xterm
+  // and its kin report.
+  mouseinterval(0);
+  if (mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr) != 0)
+    add_text("\x1b[?1000l\x1b[?1002l\x1b[?1006l");
   g.owed = 1;
   cbreak();
   noecho();

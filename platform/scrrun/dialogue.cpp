@@ -160,6 +160,10 @@ bool Dialogue::apply(ScreenData& data, const Step& step) {
       return false;
     case Step::Kind::key:
       if (step.key.name == Name::function) return on_function(data, step.key.number);
+      if (step.key.name == Name::point) {
+        on_point(step.key.number);
+        return false;
+      }
       return focus_ == Focus::serial ? on_serial(data, step.key) : on_options(data, step.key);
   }
   return false;
@@ -262,6 +266,14 @@ bool Dialogue::on_function(ScreenData& data, int number) {
       appscreen::beep();
       return false;
   }
+}
+
+// A click: on the serial-number field (0) it gets the focus, on an option
+// (from 1) chooses it, as a script's "choose" does.
+void Dialogue::on_point(int spot) {
+  if (spot <= 0) return steps_.push_front({Step::Kind::focus_serial});
+  steps_.push_front({Step::Kind::select, {}, static_cast<std::size_t>(spot)});
+  steps_.push_front({Step::Kind::focus_options});
 }
 
 // A changed serial number is validated when the field is left.

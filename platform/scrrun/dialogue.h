@@ -35,6 +35,10 @@ inline constexpr int refresh_key = 7;
 inline constexpr int about_key = 9;
 inline constexpr int quit_key = 10;
 
+// What a click on the window points at (Key::Name::point): the serial-number
+// field, or option N from 1.
+inline constexpr int serial_spot = 0;
+
 // Whether the control block names the one screen set served here.
 [[nodiscard]] bool serves(const ScreenControl& control);
 
@@ -86,6 +90,7 @@ class Dialogue {
   bool on_serial(ScreenData& data, const appscreen::Key& key);
   bool on_options(ScreenData& data, const appscreen::Key& key);
   bool on_function(ScreenData& data, int number);
+  void on_point(int spot);
   bool apply(ScreenData& data, const Step& step);
   bool leave_serial(ScreenData& data);
   void enter_serial(const ScreenData& data);

@@ -79,6 +79,8 @@ void add_serial(appscreen::Form& form, const ScreenData& data, const Dialogue& d
   form.rows.push_back((focused ? ">" : " ") + std::string(" Número de série:  [") +
                       visible(data.serial_no.view()) + "]");
   form.marks.push_back({serial_row, serial_column, data.serial_no.width});
+  form.spots.push_back({{serial_row, serial_column, data.serial_no.width},
+                        {appscreen::Key::Name::point, 0, serial_spot}});
   if (focused)
     form.cursor = appscreen::Form::Mark{serial_row, serial_column + dialogue.cursor(), 0};
 }
@@ -91,8 +93,10 @@ void add_options(appscreen::Form& form, const ScreenData& data, const Dialogue& 
     std::string row = std::string("   ") + (lit ? "*" : " ") + std::to_string(i + 1);
     pad_to(row, option_column + 4);
     row += visible(app::without_trailing_spaces(option_text(data, i)));
-    if (lit && focused)
-      form.marks.push_back({form.rows.size(), option_column, cp1252::columns(row) - option_column});
+    const appscreen::Form::Mark place{form.rows.size(), option_column,
+                                      cp1252::columns(row) - option_column};
+    if (lit && focused) form.marks.push_back(place);
+    form.spots.push_back({place, {appscreen::Key::Name::point, 0, static_cast<int>(i + 1)}});
     form.rows.push_back(row);
   }
   form.rows.push_back("  Opção escolhida: " + field(data.option_text) + "  [" +
@@ -114,9 +118,29 @@ void add_details(appscreen::Form& form, const ScreenData& d) {
   form.rows.push_back(detail_row(d10));
 }
 
+// A click on a key's hint ("F5 Consultar", up to the next double space)
+// presses the key.
+void add_key_spots(appscreen::Form& form, std::size_t row) {
+  const std::u32string text = cp1252::decode_utf8(form.rows[row]);
+  for (std::size_t at = 0; (at = text.find(U" F", at)) != std::u32string::npos;) {
+    const std::size_t start = at + 1;
+    std::size_t end = start + 1;
+    int number = 0;
+    while (end < text.size() && text[end] >= U'0' && text[end] <= U'9')
+      number = number * 10 + static_cast<int>(text[end++] - U'0');
+    at = end;
+    if (number < 1 || number > 12 || end >= text.size() || text[end] != U' ') continue;
+    const std::size_t stop = std::min(text.find(U"  ", end), text.size());
+    form.spots.push_back({{row, start, stop - start}, {appscreen::Key::Name::function, 0, number}});
+  }
+}
+
 void add_footer(appscreen::Form& form, const Dialogue& dialogue) {
   form.rows.push_back(dialogue.message().empty() ? "" : " " + dialogue.message());
-  for (const auto k : keys) form.rows.emplace_back(k);
+  for (const auto k : keys) {
+    form.rows.emplace_back(k);
+    add_key_spots(form, form.rows.size() - 1);
+  }
   form.footer = 1 + std::size(keys);
 }
 

@@ -297,6 +297,19 @@ TEST_F(Window, MovingTheHighlightChoosesTheOptionItLandsOn) {
   EXPECT_EQ(dialogue.highlight(), 2u);
 }
 
+TEST_F(Window, AClickFocusesTheFieldOrChoosesTheOption) {
+  const appscreen::Key on_option_3{Name::point, 0, 3},
+      on_field{Name::point, 0, scrrun::serial_spot};
+  ASSERT_TRUE(user(key(on_option_3)));
+  EXPECT_EQ(event(), "C OPCAO-CONSULTA");
+  ASSERT_TRUE(program_returns());
+  EXPECT_FALSE(program_returns());
+  EXPECT_EQ(dialogue.focus(), Focus::options);
+  EXPECT_EQ(dialogue.highlight(), 2u);
+  EXPECT_FALSE(user(key(on_field)));
+  EXPECT_EQ(dialogue.focus(), Focus::serial);
+}
+
 TEST_F(Window, AStartForTheRunningSetContinuesIt) {
   user(action("leave"));
   ASSERT_TRUE(user(key({Name::down})));

@@ -169,4 +169,44 @@ TEST(Terminal, ALocaleWithoutUtf8GetsAsciiAndTheTerminalsOwnLines) {
   }
 }
 
+// A click of the mouse's button (0 the left one, 64 and 65 the wheel, which
+// has no release) at column `x` and row `y` from 0, as an xterm reports it.
+std::vector<std::string> mouse(int button, int x, int y) {
+  const auto report = [&](int b) {
+    return std::string{'\x1b',
+                       '[',
+                       'M',
+                       static_cast<char>(32 + b),
+                       static_cast<char>(33 + x),
+                       static_cast<char>(33 + y)};
+  };
+  constexpr int release = 3;
+  return bytes(button < 64 ? report(button) + report(release) : report(button));
+}
+
+TEST(Terminal, TheMouseChoosesFocusesPressesAndScrolls) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(dialogue_test::consulta() + " --serial KS23A00012345; sleep 600", 80, 24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+
+  tmux.keys(mouse(0, 10, 12));  // the ninth option
+  ASSERT_TRUE(tmux.shows("Opção escolhida: Status do Número de Série  [KSTP2239]"));
+  EXPECT_TRUE(tmux.shows("> Opções de consulta:"));
+  tmux.keys(mouse(0, 25, 2));  // the serial-number field
+  ASSERT_TRUE(tmux.shows("> Número de série:"));
+
+  // The hint of a key presses it; the wheel scrolls a page.
+  const std::string screen = tmux.screen();
+  const auto hint = screen.find("F1 Ajuda ");
+  ASSERT_NE(hint, std::string::npos);
+  const int column = static_cast<int>(hint - screen.rfind('\n', hint) - 1);
+  tmux.keys(mouse(0, column + 1, 22));
+  ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
+  tmux.resize(80, 12);
+  ASSERT_TRUE(tmux.shows("rolar (linhas 1-"));
+  tmux.keys(mouse(65, 5, 5));
+  ASSERT_TRUE(tmux.shows("rolar (linhas 2-"));
+}
+
 }  // namespace
