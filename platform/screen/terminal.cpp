@@ -56,15 +56,21 @@ void add_capability(const char* name) {
   if (value != nullptr && value != reinterpret_cast<char*>(-1)) add_text(value);
 }
 
+// Straight to the terminal, past curses: for the strings that change a
+// mode of the terminal itself. Safe inside a signal handler.
+void send(std::string_view text) noexcept {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = write(give_back_state.fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 void give_back() noexcept {
   GiveBack& g = give_back_state;
   if (!g.owed) return;
   g.owed = 0;
-  for (std::size_t done = 0; done < g.length;) {
-    const ssize_t n = write(g.fd, g.text + done, g.length - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  send({g.text, g.length});
   tcsetattr(g.fd, TCSADRAIN, &g.modes);
 }
 
@@ -323,9 +329,60 @@ Key after_escape(bool digit_may_follow) {
   return {Key::Name::escape};
 }
 
+// ---- bracketed paste, where the terminal's description has it ----
+
+// The keys ncurses gives for the strings around a paste.
+constexpr int paste_begins = KEY_MAX + 1;
+constexpr int paste_ends = KEY_MAX + 2;
+
+struct BracketedPaste {
+  const char* on = nullptr;  // nullptr: the terminal has no bracketed paste
+  const char* off = nullptr;
+};
+BracketedPaste paste;
+
+const char* capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// Pasted text comes as characters typed, without its Tabs and line ends,
+// so that none of them acts as a key.
+void start_bracketed_paste() {
+  const char* on = capability("BE");
+  const char* off = capability("BD");
+  const char* begins = capability("PS");
+  const char* ends = capability("PE");
+  if (on == nullptr || off == nullptr || begins == nullptr || ends == nullptr) return;
+  define_key(begins, paste_begins);
+  define_key(ends, paste_ends);
+  paste = {on, off};
+  add_text(off);
+  send(on);
+}
+
+// What was pasted and is still to be handed over, a character at a time.
+std::u32string pasted;
+
+void read_paste() {
+  wint_t c = 0;
+  for (int got; (got = get_wch(&c)) != ERR;) {
+    if (got == KEY_CODE_YES && c == static_cast<wint_t>(paste_ends)) return;
+    if (got == OK && c >= 0x20 && c != 0x7F) pasted.push_back(static_cast<char32_t>(c));
+  }
+}
+
 // Drawing takes the terminal again after a suspend (curses does so on the
 // next refresh), so it is owed back again.
-void take_terminal() { give_back_state.owed = 1; }
+void take_terminal() {
+  if (give_back_state.owed == 0 && paste.on != nullptr) send(paste.on);
+  give_back_state.owed = 1;
+}
+
+// Before curses gives the terminal back.
+void end_bracketed_paste() {
+  if (give_back_state.owed != 0 && paste.off != nullptr) send(paste.off);
+}
 
 // Text in lines of at most `width` characters, broken at spaces where it
 // can be; nothing is cut off.
@@ -452,8 +509,17 @@ std::optional<Key> read_key(bool function_keys_mean_something = false, const For
                             std::size_t first = 0) {
   if (stop_signal_taken != 0) return std::nullopt;
   wint_t c = 0;
+  if (!pasted.empty()) {
+    const char32_t next = pasted.front();
+    pasted.erase(0, 1);
+    return Key{Key::Name::character, next};
+  }
   switch (get_wch(&c)) {
     case KEY_CODE_YES:
+      if (c == static_cast<wint_t>(paste_begins)) {
+        read_paste();
+        return Key{Key::Name::other};
+      }
       return c == KEY_MOUSE ? mouse_key(form, first) : key_for_code(c);
     case OK:
       if (c == 0x1B) return after_escape(function_keys_mean_something);
@@ -620,12 +686,14 @@ class Terminal final : public Backend {
 
   void suspend() override {
     if (session_ == nullptr || isendwin()) return;
+    end_bracketed_paste();
     endwin();
     give_back_state.owed = 0;
   }
 
   void finish() override {
     if (session_ == nullptr) return;
+    end_bracketed_paste();
     endwin();
     give_back_state.owed = 0;
     delscreen(session_);
@@ -672,6 +740,7 @@ app::Result<std::unique_ptr<Backend>> start_terminal() {
   noecho();
   keypad(stdscr, TRUE);
   define_function_key_variants();
+  start_bracketed_paste();
   set_escdelay(esc_sequence_ms);
   return std::unique_ptr<Backend>(std::make_unique<Terminal>(session));
 }

@@ -34,6 +34,11 @@ void Tmux::resize(int columns, int rows) {
       {"resize-window", "-t", "window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
+void Tmux::paste(const std::string& text) {
+  (void)tmux({"set-buffer", "--", text});
+  (void)tmux({"paste-buffer", "-p", "-t", "window"});
+}
+
 std::string Tmux::screen() { return tmux({"capture-pane", "-p", "-t", "window"}).out; }
 
 std::string Tmux::screen_with_attributes() {

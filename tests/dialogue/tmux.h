@@ -23,6 +23,8 @@ class Tmux {
   [[nodiscard]] bool started() const { return started_; }
   void keys(const std::vector<std::string>& keys);
   void resize(int columns, int rows);
+  // Pastes `text` as the terminal does, in brackets when the program asked.
+  void paste(const std::string& text);
   [[nodiscard]] std::string screen();
   // With the terminal's escapes for attributes and character sets: a run of
   // line-drawing characters starts with "\x0e" (shift out).

@@ -100,6 +100,16 @@ TEST(Terminal, KeysAsTheCommonTerminalsSendThem) {
   tmux.keys({"9"});
   ASSERT_TRUE(tmux.shows("Opção escolhida: Status do Número de Série  [KSTP2239]"));
 
+  // Pasted text goes into the field; its Tab and line end act as no key.
+  tmux.keys({"Tab", "C-u"});
+  ASSERT_TRUE(tmux.shows("> Número de série:  [               ]"));
+  tmux.paste("ks22b00480017\t\n");
+  ASSERT_TRUE(tmux.shows("> Número de série:  [KS22B00480017  ]"));
+  EXPECT_EQ(tmux.screen().find("Lavadora"), std::string::npos) << "not validated yet";
+  tmux.keys({"C-u"});
+  tmux.keys({"KS23A00012345", "Tab"});
+  ASSERT_TRUE(tmux.shows("Refrigerador Frost Free"));
+
   // F1 as PuTTY sends it opens the help; "q" closes it.
   tmux.keys(bytes("\x1b[11~"));
   ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
