@@ -34,6 +34,10 @@ void Tmux::resize(int columns, int rows) {
       {"resize-window", "-t", "window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
+void Tmux::record_output(const std::string& path) {
+  (void)tmux({"pipe-pane", "-o", "-t", "window", "cat >> " + path});
+}
+
 void Tmux::paste(const std::string& text) {
   (void)tmux({"set-buffer", "--", text});
   (void)tmux({"paste-buffer", "-p", "-t", "window"});

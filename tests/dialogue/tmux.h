@@ -23,6 +23,8 @@ class Tmux {
   [[nodiscard]] bool started() const { return started_; }
   void keys(const std::vector<std::string>& keys);
   void resize(int columns, int rows);
+  // Everything the program writes from now on, as it writes it, into `path`.
+  void record_output(const std::string& path);
   // Pastes `text` as the terminal does, in brackets when the program asked.
   void paste(const std::string& text);
   [[nodiscard]] std::string screen();

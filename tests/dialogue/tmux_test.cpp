@@ -1,13 +1,16 @@
 // The window on a real terminal, as a person uses it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "tests/dialogue/tmux.h"
 #include "tests/support/options.h"
 
 namespace {
 
+using dialogue_test::TempFile;
 using dialogue_test::Tmux;
 
 TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
@@ -217,6 +220,34 @@ TEST(Terminal, TheMouseChoosesFocusesPressesAndScrolls) {
   ASSERT_TRUE(tmux.shows("rolar (linhas 1-"));
   tmux.keys(mouse(65, 5, 5));
   ASSERT_TRUE(tmux.shows("rolar (linhas 2-"));
+}
+
+// A terminal that is not UTF-8 cannot be had in tmux, so what the window
+// writes under a Latin-1 locale is read as it leaves the program.
+TEST(Terminal, ALatin1LocaleGetsItsAccentsAndTheTerminalsOwnLines) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  dialogue_test::TempDir locales;
+  const std::string locale = "pt_BR.ISO-8859-1";
+  if (dialogue_test::run(
+          {"/usr/bin/localedef", "-i", "pt_BR", "-f", "ISO-8859-1", locales.path() + "/" + locale})
+          .status != 0)
+    GTEST_SKIP() << "no Latin-1 locale can be made here";
+  TempFile raw;
+  Tmux tmux("read go; LOCPATH=" + locales.path() + " LANG=" + locale + " LC_ALL=" + locale + " " +
+            dialogue_test::consulta() + "; sleep 600");
+  ASSERT_TRUE(tmux.started());
+  tmux.record_output(raw.path());
+  tmux.keys({"Enter"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto complete = [](const std::string& out) {
+    return out.find("KSTP2210") != std::string::npos && out.find("\x0eqqqq") != std::string::npos;
+  };
+  while (!complete(raw.read()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string out = raw.read();
+  ASSERT_TRUE(complete(out)) << out;
+  EXPECT_NE(out.find("Consulta de N\xFAmero de S\xE9rie"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\xC3"), std::string::npos) << "no UTF-8";
 }
 
 }  // namespace
