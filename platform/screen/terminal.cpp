@@ -74,9 +74,17 @@ void give_back() noexcept {
   tcsetattr(g.fd, TCSADRAIN, &g.modes);
 }
 
-// The signals that ask the screen set to end, as F10 does; the first one
-// that came, 0 while none did.
+// The action of `signo` before the terminal started, among `signals`.
+template <std::size_t N>
+void restore_action(int signo, const int (&signals)[N], const struct sigaction (&before)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (signals[i] == signo) sigaction(signo, &before[i], nullptr);
+}
+
+// The signals that ask the screen set to end, as F10 does, while a screen
+// is up; the first one that came, 0 while none did.
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction before_stop[std::size(stop_signals)];
 volatile std::sig_atomic_t stop_signal_taken = 0;
 
 // A second one while the window is ending ends the process at once.
@@ -94,10 +102,24 @@ void on_stop_signal(int signo) {
 constexpr int fatal_signals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction before_fatal[std::size(fatal_signals)];
 
+// Taken while the screens have the terminal; the host's own actions stand
+// while they have given it back.
+void take_stop_signals() {
+  struct sigaction stop {};
+  stop.sa_handler = on_stop_signal;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = 0;  // no restart: a read waiting for a key comes back
+  for (std::size_t i = 0; i < std::size(stop_signals); ++i)
+    sigaction(stop_signals[i], &stop, &before_stop[i]);
+}
+
+void leave_stop_signals() {
+  for (const int signo : stop_signals) restore_action(signo, stop_signals, before_stop);
+}
+
 void on_fatal_signal(int signo) {
   give_back();
-  for (std::size_t i = 0; i < std::size(fatal_signals); ++i)
-    if (fatal_signals[i] == signo) sigaction(signo, &before_fatal[i], nullptr);
+  restore_action(signo, fatal_signals, before_fatal);
   // Delivered again once this handler returns, to the action restored.
   raise(signo);
 }
@@ -116,11 +138,7 @@ void install_ways_out() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  struct sigaction stop {};
-  stop.sa_handler = on_stop_signal;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = 0;  // no restart: a read waiting for a key comes back
-  for (const int signo : stop_signals) sigaction(signo, &stop, nullptr);
+  take_stop_signals();
   struct sigaction fatal {};
   fatal.sa_handler = on_fatal_signal;
   sigemptyset(&fatal.sa_mask);
@@ -375,8 +393,16 @@ void read_paste() {
 // Drawing takes the terminal again after a suspend (curses does so on the
 // next refresh), so it is owed back again.
 void take_terminal() {
-  if (give_back_state.owed == 0 && paste.on != nullptr) send(paste.on);
+  if (give_back_state.owed != 0) return;
+  take_stop_signals();
+  if (paste.on != nullptr) send(paste.on);
   give_back_state.owed = 1;
+}
+
+// Curses has given the terminal back.
+void handed_back() {
+  give_back_state.owed = 0;
+  leave_stop_signals();
 }
 
 // Before curses gives the terminal back.
@@ -688,14 +714,14 @@ class Terminal final : public Backend {
     if (session_ == nullptr || isendwin()) return;
     end_bracketed_paste();
     endwin();
-    give_back_state.owed = 0;
+    handed_back();
   }
 
   void finish() override {
     if (session_ == nullptr) return;
     end_bracketed_paste();
     endwin();
-    give_back_state.owed = 0;
+    handed_back();
     delscreen(session_);
     session_ = nullptr;
   }

@@ -112,7 +112,8 @@ TEST(Endings, ATerminalThatCannotDrawTheWindowIsRefusedAtOnce) {
 // so that what the host writes next shows as it should.
 TEST(Endings, LeavingTheWindowGivesTheTerminalBackToAnyHost) {
   if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  Tmux tmux(PLAIN_HOST_PATH);
+  // The shell outlives a Ctrl-C of its own, to say how the host ended.
+  Tmux tmux("trap true INT; " + std::string(PLAIN_HOST_PATH) + "; echo \"EXIT=$?\"; sleep 600");
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.shows("Opções de consulta:"));
   tmux.keys({"F10"});
@@ -120,6 +121,9 @@ TEST(Endings, LeavingTheWindowGivesTheTerminalBackToAnyHost) {
   const std::string screen = tmux.screen();
   EXPECT_NE(screen.find("AFTER THE WINDOW: MODES=same"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Opções de consulta:"), std::string::npos) << screen;
+  // Ctrl-C is the host's again: by default it ends the process.
+  tmux.keys({"C-c"});
+  EXPECT_TRUE(tmux.shows("EXIT=130"));
 }
 
 }  // namespace
