@@ -94,6 +94,22 @@ TEST(Endings, ASignalEndsTheScreenSetAsF10DoesAndExitsWithItsNumber) {
   }
 }
 
+TEST(Endings, ASecondSignalWhileTheWindowEndsEndsItAtOnce) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TempFile pid;
+  Tmux tmux(consulta_then_report(dialogue_test::in_front_of_the_tree(DIALOGUE_SLOW_TREE) +
+                                 " sh -c 'echo $$ >" + pid.path() + "; exec \"$0\"'"));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  ASSERT_EQ(kill(std::stoi(pid.read()), SIGTERM), 0);
+  ASSERT_TRUE(tmux.shows("RELEASING THE LOCK"));  // the shutdown has begun, and waits
+  ASSERT_EQ(kill(std::stoi(pid.read()), SIGTERM), 0);
+  ASSERT_TRUE(tmux.shows("MODES="));
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("EXIT=143"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("MODES=same"), std::string::npos) << screen;
+}
+
 TEST(Endings, ATerminalThatCannotDrawTheWindowIsRefusedAtOnce) {
   if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   for (const std::string type : {"dumb", "no-such-terminal"}) {
