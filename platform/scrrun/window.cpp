@@ -23,7 +23,7 @@ constexpr std::string_view title = " Consulta de Número de Série";
 constexpr std::string_view rule = "─";
 constexpr std::string_view keys[] = {
     " F5 Consultar  F6 Detalhes  F7 Atualizar  F1 Ajuda  F2 Ajuda do campo  F9 Sobre",
-    " F10 Sair   Tab campo   ↑↓ Enter opção   Sem F1…F10: Esc e o número (Esc 5 = F5)",
+    " F10 Sair   Tab campo   ↑↓ 1-9 opção     Sem F1…F10: Esc e o número (Esc 5 = F5)",
 };
 
 void pad_to(std::string& row, std::size_t column) {

@@ -43,7 +43,7 @@ const char* const window_after_choosing =
   Lote de fabricação:   L2301-FAB01-T1
 
  F5 Consultar  F6 Detalhes  F7 Atualizar  F1 Ajuda  F2 Ajuda do campo  F9 Sobre
- F10 Sair   Tab campo   ↑↓ Enter opção   Sem F1…F10: Esc e o número (Esc 5 = F5)
+ F10 Sair   Tab campo   ↑↓ 1-9 opção     Sem F1…F10: Esc e o número (Esc 5 = F5)
 )";
 
 TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
