@@ -15,8 +15,10 @@
 
 namespace {
 
-// Exit status when a script does not fit the screens it meets.
-constexpr int script_failed = 2;
+// Exit statuses besides the entry's own return code; README, "Exit statuses".
+constexpr int cannot_start = 1;  // no terminal, or one that cannot draw the window
+constexpr int usage_error = 2;   // the command line or the script is wrong
+constexpr int by_signal = 128;   // plus the number of the signal that ended the window
 
 struct Options {
   host::Request request;
@@ -25,43 +27,70 @@ struct Options {
   std::string trace;
 };
 
+constexpr const char* footer = R"(
+Environment:
+  APP_MODULE_ROOT     where the modules are: directories separated by ':',
+                      searched in order (default: the tree beside the program)
+  APP_MODULE_TRACE    write the trace of module calls to this file
+  APP_SCREEN_SCRIPT   play this script instead of using the terminal, for
+                      any host (as --script)
+
+Exit statuses:
+  0                   the window was left normally
+  1                   the window could not start: no terminal, a terminal that
+                      cannot draw it, or a module that cannot be loaded
+  2                   a wrong option or value, or a script that is wrong
+  128+N               the window was ended by signal N (130 for Ctrl-C)
+)";
+
 void describe(CLI::App& app, Options& o) {
   app.description(
-      "Opens the serial-number query window KSTP2210 on the terminal, as the application "
-      "would, and exits with the low 8 bits of the entry's return code.");
+      "Opens the serial-number query window on the terminal, as the application\n"
+      "would, or plays a script of user actions instead.\n");
+  app.get_formatter()->column_width(22);
+  app.footer(footer);
   app.set_version_flag("--version", "consulta " + std::string(app::version::text),
                        "show the version and exit");
   app.add_option("--serial", o.request.serial,
-                 "open the window on this serial number (up to 15 characters): \"1\" in "
-                 "CA-PARAM-FLAG, the number in CA-PARAM-DATA");
-  app.add_option("--level", o.request.level, "the caller's level CA-LEVEL, one character")
-      ->capture_default_str();
+                 "open the window on this serial number\n(up to 15 characters)")
+      ->type_name("NUMBER");
+  app.add_option("--level", o.request.level,
+                 "the user's access level, one character (1 if\nnot given); some queries need a "
+                 "higher one")
+      ->type_name("C");
   app.add_flag("--continue", o.request.continue_set,
-               "continue the running screen set: \"N\" in CA-NEW-SET instead of \"S\"");
+               "continue the screen set that is running\ninstead of starting it anew");
   app.add_option("--module-root", o.module_root,
-                 "load the modules from this tree instead of the one beside the program")
-      ->check(CLI::ExistingDirectory);
+                 "load the modules from this directory instead\nof the tree beside the program")
+      ->type_name("DIR")
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
   app.add_option("--script", o.script,
-                 "play the user actions of this script and print every screen to standard "
-                 "output instead of using the terminal (see the README, \"Scripts\"; any host "
-                 "can have it from APP_SCREEN_SCRIPT)")
-      ->check(CLI::ExistingFile);
+                 "play the user actions of this file and print\nevery screen to standard output "
+                 "(README,\n\"Scripts\")")
+      ->type_name("FILE")
+      ->check(CLI::Validator(CLI::ExistingFile).description(""));
   app.add_option("--trace", o.trace,
-                 "write a line for every module call, load and unload to this file "
-                 "(also APP_MODULE_TRACE)");
+                 "write a line for every module call, load and\nunload to this file "
+                 "(as APP_MODULE_TRACE)")
+      ->type_name("FILE");
+}
+
+int refused(const std::string& why) {
+  std::fprintf(stderr, "consulta: %s\nsee consulta --help\n", why.c_str());
+  return usage_error;
 }
 
 int run(const Options& o) {
   auto call = host::build_call(o.request);
-  if (!call) {
-    std::fprintf(stderr, "consulta: %s\n", call.error().c_str());
-    return EXIT_FAILURE;
-  }
+  if (!call) return refused(call.error());
   if (!o.script.empty()) {
     if (const auto script = appscreen::use_script(o.script, scrrun::window_actions); !script) {
       std::fprintf(stderr, "consulta: %s\n", script.error().c_str());
-      return EXIT_FAILURE;
+      return usage_error;
     }
+  } else if (const auto terminal = appscreen::use_default(); !terminal) {
+    std::fprintf(stderr, "consulta: %s\n", terminal.error().c_str());
+    return cannot_start;
   }
   if (!o.module_root.empty()) modcall::set_module_root(o.module_root);
   if (!o.trace.empty()) modcall::set_trace_file(o.trace);
@@ -70,18 +99,25 @@ int run(const Options& o) {
   const modcall::ReturnCode rc =
       outside::Kstp2210::call(entry, call->area, call->ctx_word_1, call->ctx_word_2);
   appscreen::finish();
-  if (appscreen::script_error()) return script_failed;
+  if (const int signo = appscreen::stop_signal()) return by_signal + signo;
+  if (appscreen::script_error()) return usage_error;
   return rc;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app{"", "consulta"};
+  Options options;
+  describe(app, options);
   try {
-    CLI::App app{"consulta"};
-    Options options;
-    describe(app, options);
-    CLI11_PARSE(app, argc, argv);
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help, --version
+  } catch (const CLI::ParseError& e) {
+    return refused(e.what());
+  }
+  try {
     return run(options);
   } catch (const std::exception& e) {
     appscreen::finish();

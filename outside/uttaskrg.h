@@ -22,6 +22,8 @@ struct Uttaskrg
   // Its refusals in STATUS-CODE; "00000" is the go-ahead.
   static constexpr std::uint64_t not_launchable = 801;
   static constexpr std::uint64_t unknown_function = 802;
+  // Launchable, but its module is missing from the module tree or cannot be loaded.
+  static constexpr std::uint64_t not_installed = 803;
 };
 
 }  // namespace outside

@@ -11,7 +11,11 @@ void detail_window(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
   const app::Result<kst::SampleData> sample = kst::load_sample_data();
   const appscreen::Page page = kst::detail_page(params.serial_no, sample);
   if (!sample) return appscreen::show_page(page);
-  if (const auto chosen = appscreen::choose(page, kst::serial_items(*sample)))
+  // The list opens on the number the window holds, so that Enter keeps it.
+  const kst::SerialRecord* const current = kst::find_serial(*sample, params.serial_no);
+  const std::size_t at =
+      current != nullptr ? static_cast<std::size_t>(current - sample->data()) : 0;
+  if (const auto chosen = appscreen::choose(page, kst::serial_items(*sample), at))
     params.serial_no = (*sample)[*chosen].serial_no;
 }
 

@@ -26,11 +26,6 @@ std::string detail(std::size_t n, std::string_view value) {
   return labelled(detail_label(n), value);
 }
 
-std::string coded(const Chars<1>& code, std::span<const CodeMeaning> codes) {
-  const std::string_view meaning = meaning_of(codes, code.bytes[0]);
-  return meaning.empty() ? shown(code) : shown(code) + " (" + std::string(meaning) + ")";
-}
-
 // The flag in quotes, so that a space shows.
 std::string flag_text(const Chars<1>& flag) { return "\"" + cp1252::to_utf8(flag.view()) + "\""; }
 
@@ -74,6 +69,19 @@ std::vector<std::string> answer(const app::CommonArea& area, Layout layout,
 
 }  // namespace
 
+std::string value_text(std::string_view field_bytes, ShowBytes show) {
+  std::string text = show(field_bytes);
+  return text.empty() ? "-" : text;
+}
+
+std::string code_text(const Digits<5>& code) { return code.is_zero() ? "-" : shown(code); }
+
+std::string coded_text(const Chars<1>& code, std::span<const CodeMeaning> codes, ShowBytes show) {
+  const std::string_view meaning = meaning_of(codes, code.bytes[0]);
+  const std::string text = value_text(code.view(), show);
+  return meaning.empty() ? text : text + " (" + std::string(meaning) + ")";
+}
+
 std::string date_text(const Digits<8>& date) {
   if (date.is_zero()) return "-";
   const std::string_view d = date.view();
@@ -82,18 +90,10 @@ std::string date_text(const Digits<8>& date) {
 }
 
 std::vector<std::string> detail_lines(const SerialDetails& d) {
-  return {
-      detail(1, date_text(d.sn_detail_1)),
-      detail(2, date_text(d.sn_detail_2)),
-      detail(3, shown(d.sn_detail_3)),
-      detail(4, shown(d.sn_detail_4)),
-      detail(5, coded(d.sn_detail_5, situations)),
-      detail(6, shown(d.sn_detail_6)),
-      detail(7, shown(d.sn_detail_7)),
-      detail(8, coded(d.sn_detail_8, customer_kinds)),
-      detail(9, shown(d.sn_detail_9)),
-      detail(10, shown(d.sn_detail_10)),
-  };
+  const auto texts = detail_texts(d);
+  std::vector<std::string> lines;
+  for (std::size_t n = 1; n <= texts.size(); ++n) lines.push_back(detail(n, texts[n - 1]));
+  return lines;
 }
 
 std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout) {
@@ -106,7 +106,8 @@ std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout)
     case Layout::b: {
       const auto p = outside::params<outside::LayoutB>(area);
       return {labelled("Indicador", flag_text(p.ca_param_flag)),
-              detail(8, coded(p.sn_detail_8, customer_kinds)), detail(9, shown(p.sn_detail_9))};
+              detail(8, coded_text(p.sn_detail_8, customer_kinds)),
+              detail(9, code_text(p.sn_detail_9))};
     }
     case Layout::c:
       break;
@@ -116,9 +117,9 @@ std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout)
           labelled("Número de série", shown(p.serial_no)),
           detail(1, date_text(p.sn_detail_1)),
           detail(2, date_text(p.sn_detail_2)),
-          detail(3, shown(p.sn_detail_3)),
-          detail(4, shown(p.sn_detail_4)),
-          detail(7, shown(p.sn_detail_7))};
+          detail(3, value_text(p.sn_detail_3.view())),
+          detail(4, value_text(p.sn_detail_4.view())),
+          detail(7, value_text(p.sn_detail_7.view()))};
 }
 
 appscreen::Page detail_page(const Chars<15>& serial_no, const app::Result<SampleData>& sample) {

@@ -1,7 +1,9 @@
 // The screens of the detail window and the query modules, in UTF-8.
 #pragma once
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,14 +11,45 @@
 #include "common/common_area.h"
 #include "outside/launched.h"
 #include "platform/kst/sample_data.h"
+#include "platform/kst/serial_details.h"
 #include "platform/screen/screen.h"
+#include "platform/utility/shown_text.h"
 
 namespace kst {
 
 using outside::Layout;
 
-// "15/01/2023" for "20230115"; "-" for zeros.
+// Values as every screen shows them; a value that is not there is "-".
+// Text fields go to UTF-8 through `show` (trailing spaces dropped), which
+// a screen may choose so that every byte shows.
+using ShowBytes = std::string (*)(std::string_view field_bytes);
+
+// A date: "15/01/2023" for "20230115".
 [[nodiscard]] std::string date_text(const Digits<8>& date);
+// A code: the digits as they are.
+[[nodiscard]] std::string code_text(const Digits<5>& code);
+[[nodiscard]] std::string value_text(std::string_view field_bytes,
+                                     ShowBytes show = &utility::shown);
+// A one-letter code with its meaning, when it has one.
+[[nodiscard]] std::string coded_text(const Chars<1>& code, std::span<const CodeMeaning> codes,
+                                     ShowBytes show = &utility::shown);
+
+// The ten details of a record with the fields SN-DETAIL-1 to SN-DETAIL-10
+// (the sample data's, or SCREEN-DATA's), in their order, as shown.
+template <class Details>
+[[nodiscard]] std::array<std::string, 10> detail_texts(const Details& d,
+                                                       ShowBytes show = &utility::shown) {
+  return {date_text(d.sn_detail_1),
+          date_text(d.sn_detail_2),
+          value_text(d.sn_detail_3.view(), show),
+          value_text(d.sn_detail_4.view(), show),
+          coded_text(d.sn_detail_5, situations, show),
+          value_text(d.sn_detail_6.view(), show),
+          value_text(d.sn_detail_7.view(), show),
+          coded_text(d.sn_detail_8, customer_kinds, show),
+          code_text(d.sn_detail_9),
+          value_text(d.sn_detail_10.view(), show)};
+}
 
 // The ten details, one labelled line each.
 [[nodiscard]] std::vector<std::string> detail_lines(const SerialDetails& details);

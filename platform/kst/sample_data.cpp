@@ -17,8 +17,6 @@ namespace {
 constexpr std::size_t column_count = 11;
 constexpr std::size_t shortest_serial = 6;
 
-bool serial_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; }
-
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};

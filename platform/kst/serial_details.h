@@ -22,6 +22,11 @@
 
 namespace kst {
 
+// What a serial number is written with: "A" to "Z", "0" to "9" and "-".
+[[nodiscard]] constexpr bool serial_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
 inline constexpr std::array<std::string_view, 10> detail_labels = {
     "Data de fabricação", "Data de venda",      "Código do produto", "Descrição do produto",
     "Situação",           "UF da venda",        "Filial de venda",   "Tipo de cliente",

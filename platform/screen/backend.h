@@ -23,14 +23,18 @@ class Backend {
   // Whether screens are shown at all.
   [[nodiscard]] virtual bool shows_screens() const = 0;
   virtual void show_page(const Page& page) = 0;
-  [[nodiscard]] virtual std::optional<std::size_t> choose(
-      const Page& page, const std::vector<std::string>& items) = 0;
+  [[nodiscard]] virtual std::optional<std::size_t> choose(const Page& page,
+                                                          const std::vector<std::string>& items,
+                                                          std::size_t current) = 0;
   virtual void message_box(std::string_view title, std::string_view text) = 0;
   virtual void busy_on(std::string_view text) = 0;
   virtual void busy_off() = 0;
   [[nodiscard]] virtual Input next_input(const Form& form) = 0;
   virtual void refuse(const Input& input, std::string_view expected) = 0;
   virtual void beep() = 0;
+  // The screen set has ended: the output goes back to how it was found
+  // until the next screen is shown.
+  virtual void suspend() {}
   // The process is about to end: leave the output as it was found.
   virtual void finish() = 0;
   // The first input refused, with what was expected; nothing while none was.
@@ -40,9 +44,15 @@ class Backend {
 // Every screen goes to `backend` from here on.
 void use(std::unique_ptr<Backend> backend);
 
-// The terminal, started; nothing when standard input and output are not
-// both a terminal, or it cannot be started.
-[[nodiscard]] std::unique_ptr<Backend> start_terminal();
+// The terminal, started, or why it cannot show the window: standard input
+// and output are not both a terminal, or the terminal type (TERM) is not
+// known or cannot move the cursor. Nothing is sent to the terminal then.
+// From its start to the end of the process, the terminal is given back on
+// every way out: the normal end, the run-time's fatal end, an uncaught
+// exception and the signals that end a process.
+[[nodiscard]] app::Result<std::unique_ptr<Backend>> start_terminal();
+// SIGINT, SIGTERM or SIGHUP while the terminal was in use; 0 when none came.
+[[nodiscard]] int stop_signal_received();
 // What a script does with a line whose word is neither a generic action nor
 // one of the `actions` it was given: refuses the whole script as it is read,
 // or checks the line when it is met, against the actions that the forms'

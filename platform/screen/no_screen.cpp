@@ -11,7 +11,8 @@ class NoScreen final : public Backend {
  public:
   bool shows_screens() const override { return false; }
   void show_page(const Page&) override {}
-  std::optional<std::size_t> choose(const Page&, const std::vector<std::string>&) override {
+  std::optional<std::size_t> choose(const Page&, const std::vector<std::string>&,
+                                    std::size_t) override {
     return std::nullopt;
   }
   void message_box(std::string_view title, std::string_view text) override {

@@ -19,8 +19,9 @@ Form page_form(const Page& page, const std::vector<std::string>& items, std::siz
     std::string number = std::to_string(i + 1);
     number.insert(0, number.size() < 3 ? 3 - number.size() : 0, ' ');
     form.rows.push_back(number + "  " + items[i]);
-    if (i == highlight)
-      form.marks.push_back({form.rows.size() - 1, 0, cp1252::columns(form.rows.back())});
+    const Form::Mark place{form.rows.size() - 1, 0, cp1252::columns(form.rows.back())};
+    if (i == highlight) form.marks.push_back(place);
+    form.spots.push_back({place, {Key::Name::point, 0, static_cast<int>(i + 1)}});
   }
   if (!page.keys.empty()) {
     form.rows.push_back(page.keys);

@@ -11,7 +11,8 @@
 namespace appscreen {
 
 // The form a page is shown as; with items, they follow the lines numbered
-// from 1, the highlighted one marked.
+// from 1, the highlighted one marked, and a click on one points at its
+// number.
 [[nodiscard]] Form page_form(const Page& page, const std::vector<std::string>& items = {},
                              std::size_t highlight = 0);
 // The row of a page form on which item `index` stands.

@@ -19,25 +19,30 @@ std::unique_ptr<Backend> chosen;
 std::deque<std::string> declared_words;
 std::vector<ActionSpelling> declared;
 
-// The back-end that the environment names for any host, or nothing when it
-// names none. A script that cannot be played shows no screen at all, rather
-// than a terminal that no one expects.
-std::unique_ptr<Backend> chosen_by_environment() {
+// The back-end that the environment names for any host: nothing when it
+// names none, or the reason it cannot be had.
+app::Result<std::unique_ptr<Backend>> chosen_by_environment() {
   if (const char* script = std::getenv("APP_SCREEN_SCRIPT"); script && *script) {
     auto loaded = load_script(script, {}, UnknownWords::check_when_met);
-    if (loaded) return std::move(*loaded);
-    std::fprintf(stderr, "APP_SCREEN_SCRIPT: %s\n", loaded.error().c_str());
-    return no_screen();
+    if (!loaded) return app::Failure{"APP_SCREEN_SCRIPT: " + loaded.error()};
+    return loaded;
   }
-  return nullptr;
+  return std::unique_ptr<Backend>();
 }
 
 // The terminal is started on first use, so a host that never shows a screen
-// never touches it.
+// never touches it. A script that the environment names but that cannot be
+// played shows no screen at all, rather than a terminal that no one expects.
 Backend& backend() {
-  if (!chosen) chosen = chosen_by_environment();
-  if (!chosen) chosen = start_terminal();
-  if (!chosen) chosen = no_screen();
+  if (!chosen) {
+    auto named = chosen_by_environment();
+    if (!named) std::fprintf(stderr, "%s\n", named.error().c_str());
+    chosen = named ? std::move(*named) : no_screen();
+  }
+  if (!chosen) {
+    auto terminal = start_terminal();
+    chosen = terminal ? std::move(*terminal) : no_screen();
+  }
   return *chosen;
 }
 
@@ -64,8 +69,29 @@ void declare_actions(std::span<const ActionSpelling> actions) {
 
 std::span<const ActionSpelling> declared_actions() { return declared; }
 
+app::Result<> use_default() {
+  auto named = chosen_by_environment();
+  if (!named) return app::Failure{named.error()};
+  if (!*named) return use_terminal();
+  use(std::move(*named));
+  return {};
+}
+
+app::Result<> use_terminal() {
+  auto terminal = start_terminal();
+  if (!terminal) return app::Failure{terminal.error()};
+  use(std::move(*terminal));
+  return {};
+}
+
 void finish() {
   if (chosen) chosen->finish();
+}
+
+int stop_signal() { return stop_signal_received(); }
+
+void suspend() {
+  if (chosen) chosen->suspend();
 }
 
 std::optional<std::string> script_error() { return chosen ? chosen->refusal() : std::nullopt; }
@@ -74,8 +100,9 @@ bool available() { return backend().shows_screens(); }
 
 void show_page(const Page& page) { backend().show_page(page); }
 
-std::optional<std::size_t> choose(const Page& page, const std::vector<std::string>& items) {
-  return backend().choose(page, items);
+std::optional<std::size_t> choose(const Page& page, const std::vector<std::string>& items,
+                                  std::size_t current) {
+  return backend().choose(page, items, current);
 }
 
 void message_box(std::string_view title, std::string_view text) {

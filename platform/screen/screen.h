@@ -46,8 +46,21 @@ struct ActionSpelling {
 // it will meet. The reason, when the file cannot be read or is not a valid
 // script.
 app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions);
-// Leaves the terminal as it was found; the host calls it before it exits.
+// Shows the screens on the terminal from here on, or gives the reason it
+// cannot: no terminal, or one that cannot draw. For a host that wants to
+// know before the first screen; otherwise the terminal is tried on first
+// use and, failing that, nothing is shown.
+app::Result<> use_terminal();
+// What a host gets without choosing: the back-end that the environment names
+// (APP_SCREEN_SCRIPT), or else the terminal, with the reason it cannot be.
+app::Result<> use_default();
+// Leaves the terminal as it was found; the host calls it before it exits,
+// and it happens at the process's exit anyway.
 void finish();
+// SIGINT, SIGTERM and SIGHUP end the screen set as F10 does (a second one
+// ends the process at once); the signal that did, 0 when none came. A
+// host exits with 128 and its number.
+[[nodiscard]] int stop_signal();
 // The first line of the script that did not fit the screen it met, with
 // what was expected there; nothing while the script has gone as written.
 [[nodiscard]] std::optional<std::string> script_error();
@@ -72,11 +85,13 @@ struct Page {
 // terminal (arrows and page keys scroll a long page), "ok" or "back" in a
 // script.
 void show_page(const Page& page);
-// Shows the page with a list of items to choose from; the index chosen, or
-// nothing when the user leaves without choosing. Arrows and Enter choose,
-// Esc or F10 leaves; in a script "pick N" (from 1) or "back".
+// Shows the page with a list of items to choose from, the item `current`
+// highlighted first; the index chosen, or nothing when the user leaves
+// without choosing. Arrows and Enter choose, Esc or F10 leaves; in a script
+// "pick N" (from 1) or "back".
 [[nodiscard]] std::optional<std::size_t> choose(const Page& page,
-                                                const std::vector<std::string>& items);
+                                                const std::vector<std::string>& items,
+                                                std::size_t current = 0);
 // A message box; without a terminal or script, the text goes to standard error.
 // On the terminal it waits for Enter or Esc; a script prints it and goes on.
 void message_box(std::string_view title, std::string_view text);
@@ -85,6 +100,10 @@ void busy_on(std::string_view text);
 void busy_off();
 
 // ---- for the screen-set manager ----
+
+// The screen set has ended: the terminal goes back to how it was found, so
+// that what the host prints next shows normally, until the next screen.
+void suspend();
 
 // A key as the user pressed it. Esc followed by a digit counts as the
 // function key of that number (Esc 0 is F10), for terminals and multiplexers
@@ -108,6 +127,7 @@ struct Key {
     escape,
     function,  // `number` holds 1 to 12
     resize,    // the terminal changed size: draw again
+    point,     // a click on a spot of the form: `number` as the form's owner gave it
     other,     // a key with no meaning here
   };
   Name name = Name::other;
@@ -129,6 +149,12 @@ struct Form {
   std::size_t footer = 0;
   std::vector<Mark> marks;
   std::optional<Mark> cursor;  // width unused
+  // Where a click (on a terminal with a mouse) acts as a key.
+  struct Spot {
+    Mark place;
+    Key key;
+  };
+  std::vector<Spot> spots;
 };
 
 // What the user does next on a form.

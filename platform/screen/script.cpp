@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -169,7 +170,8 @@ namespace {
 
 class Script final : public Backend {
  public:
-  explicit Script(std::vector<Action> actions) : actions_(std::move(actions)) {}
+  Script(std::string path, std::vector<Action> actions)
+      : path_(std::move(path)), actions_(std::move(actions)) {}
 
   bool shows_screens() const override { return true; }
 
@@ -179,9 +181,9 @@ class Script final : public Backend {
     refuse(input, "\"ok\" or \"back\" for the page \"" + page.title + "\"");
   }
 
-  std::optional<std::size_t> choose(const Page& page,
-                                    const std::vector<std::string>& items) override {
-    const Input input = next_input(page_form(page, items));
+  std::optional<std::size_t> choose(const Page& page, const std::vector<std::string>& items,
+                                    std::size_t current) override {
+    const Input input = next_input(page_form(page, items, current));
     if (input.kind == Kind::pick && input.number >= 1 && input.number <= items.size())
       return input.number - 1;
     if (input.kind != Kind::end && input.kind != Kind::back)
@@ -226,23 +228,30 @@ class Script final : public Backend {
 
   void beep() override {}
 
-  void finish() override { std::fflush(stdout); }
+  // An action left over when the screens are done had nothing to act on.
+  void finish() override {
+    if (next_ < actions_.size())
+      refuse(actions_[next_].input, "nothing more: the screens have ended");
+    std::fflush(stdout);
+  }
 
   std::optional<std::string> refusal() const override { return error_; }
 
  private:
-  // Reported on standard error; the script counts as over from here on.
+  // Reported on standard error, after the program's name, as the script's
+  // FILE:LINE; the script counts as over from here on.
   void stop(std::size_t line, std::string_view why) {
     if (error_) return;
-    error_ = "script line " + std::to_string(line) + ": " + std::string(why);
+    error_ = path_ + ":" + std::to_string(line) + ": " + std::string(why);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", error_->c_str());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error_->c_str());
   }
 
   static void print_line(std::string_view line) {
     std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
   }
 
+  std::string path_;
   std::vector<Action> actions_;
   std::size_t next_ = 0;
   std::optional<std::string> error_;
@@ -271,7 +280,7 @@ app::Result<std::unique_ptr<Backend>> load_script(const std::string& path,
     input->line = number;
     loaded.push_back({std::move(*input), std::string(line)});
   }
-  return std::unique_ptr<Backend>(std::make_unique<Script>(std::move(loaded)));
+  return std::unique_ptr<Backend>(std::make_unique<Script>(path, std::move(loaded)));
 }
 
 }  // namespace appscreen

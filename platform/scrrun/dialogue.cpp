@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/kst/serial_details.h"
 #include "platform/scrrun/encoding.h"
 
 namespace scrrun {
@@ -32,18 +33,28 @@ std::string_view option_text(const ScreenData& data, std::size_t index) {
 }
 
 bool Dialogue::take_up(ScreenData& data) {
-  if (!running_) start(data);
+  const bool starting = !running_;
+  if (starting) start(data);
+  if (validating_) {
+    serial_accepted_ = data.status_code.is_zero();
+    validating_ = false;
+  }
   if (!data.status_code.is_zero()) {
     message_ = visible(data.msg_text.trimmed());
     data.status_code.set(0);
     has_pending_ = false;
+  } else if (refreshing_) {
+    message_ = "Lista de opções atualizada: " + std::to_string(option_count(data)) + " opções";
   }
+  refreshing_ = false;
   if (!data.serial_no.equals(serial_at_return_.view())) {
     enter_serial(data);
     hand_over(data, {'C', serial_number});
     return true;
   }
   if (highlight_ >= option_count(data)) highlight_ = 0;
+  // The highlighted option is the chosen one from the first frame on.
+  if (starting && data.option_text.trimmed().empty() && option_count(data) > 0) return choose(data);
   if (!has_pending_) return false;
   has_pending_ = false;
   hand_over(data, pending_);
@@ -55,6 +66,9 @@ void Dialogue::start(const ScreenData& data) {
   focus_ = Focus::serial;
   enter_serial(data);
   serial_at_return_ = data.serial_no;
+  // A number the program opens the set on has passed its validation.
+  serial_accepted_ = text_length(data.serial_no) > 0;
+  validating_ = false;
   highlight_ = 0;
   for (std::size_t i = 0; i < option_count(data); ++i)
     if (data.option_text.equals(option_text(data, i))) highlight_ = i;
@@ -95,8 +109,7 @@ void Dialogue::take(WindowAction action, const appscreen::Input& input) {
       return key({Name::tab});
     case WindowAction::choose:
       steps_.push_back({Step::Kind::focus_options});
-      steps_.push_back({Step::Kind::select, {}, input.number});
-      return key({Name::enter});
+      return steps_.push_back({Step::Kind::select, {}, input.number, input});
     case WindowAction::query:
       return key(function_key(query_key));
     case WindowAction::detail:
@@ -138,10 +151,19 @@ bool Dialogue::apply(ScreenData& data, const Step& step) {
       cursor_ = 0;
       return false;
     case Step::Kind::select:
-      if (step.number >= 1 && step.number <= option_count(data)) highlight_ = step.number - 1;
+      if (step.number >= 1 && step.number <= option_count(data)) {
+        highlight_ = step.number - 1;
+        return choose(data);
+      }
+      appscreen::refuse(step.from,
+                        "\"choose 1\" to \"choose " + std::to_string(option_count(data)) + "\"");
       return false;
     case Step::Kind::key:
       if (step.key.name == Name::function) return on_function(data, step.key.number);
+      if (step.key.name == Name::point) {
+        on_point(step.key.number);
+        return false;
+      }
       return focus_ == Focus::serial ? on_serial(data, step.key) : on_options(data, step.key);
   }
   return false;
@@ -188,17 +210,16 @@ bool Dialogue::on_options(ScreenData& data, const appscreen::Key& key) {
   const std::size_t count = option_count(data);
   switch (key.name) {
     case Name::up:
-      if (highlight_ > 0) --highlight_;
-      return false;
+      return highlight_ > 0 && move_to(data, highlight_ - 1);
     case Name::down:
-      if (highlight_ + 1 < count) ++highlight_;
-      return false;
+      return move_to(data, highlight_ + 1);
     case Name::home:
-      highlight_ = 0;
-      return false;
+      return move_to(data, 0);
     case Name::end:
-      highlight_ = count > 0 ? count - 1 : 0;
-      return false;
+    case Name::page_down:
+      return count > 0 && move_to(data, count - 1);
+    case Name::page_up:
+      return move_to(data, 0);
     case Name::enter:
       return choose(data);
     case Name::tab:
@@ -207,6 +228,11 @@ bool Dialogue::on_options(ScreenData& data, const appscreen::Key& key) {
       enter_serial(data);
       return false;
     case Name::character:
+      // The option's number chooses it.
+      if (key.ch >= U'1' && key.ch <= U'9' && key.ch - U'1' < count) {
+        highlight_ = key.ch - U'1';
+        return choose(data);
+      }
       appscreen::beep();
       return false;
     default:
@@ -242,6 +268,14 @@ bool Dialogue::on_function(ScreenData& data, int number) {
   }
 }
 
+// A click: on the serial-number field (0) it gets the focus, on an option
+// (from 1) chooses it, as a script's "choose" does.
+void Dialogue::on_point(int spot) {
+  if (spot <= 0) return steps_.push_front({Step::Kind::focus_serial});
+  steps_.push_front({Step::Kind::select, {}, static_cast<std::size_t>(spot)});
+  steps_.push_front({Step::Kind::focus_options});
+}
+
 // A changed serial number is validated when the field is left.
 bool Dialogue::leave_serial(ScreenData& data) {
   focus_ = Focus::options;
@@ -256,9 +290,12 @@ void Dialogue::enter_serial(const ScreenData& data) {
   cursor_ = text_length(data.serial_no);
 }
 
-// A launch from the serial-number field validates a changed number first,
-// and goes ahead only when that brings no message back.
+// A launch needs a number that its validation accepted. From the
+// serial-number field a changed number is validated first, and the launch
+// goes ahead only when that brings no message back.
 bool Dialogue::after_serial(ScreenData& data, const Event& event) {
+  if (text_length(data.serial_no) == 0)
+    return refuse_launch(data, "Informe o número de série antes de consultar");
   if (focus_ == Focus::serial && !data.serial_no.equals(serial_on_entry_.view())) {
     serial_on_entry_ = data.serial_no;
     pending_ = event;
@@ -266,8 +303,26 @@ bool Dialogue::after_serial(ScreenData& data, const Event& event) {
     hand_over(data, {'C', serial_number});
     return true;
   }
+  if (!serial_accepted_) return refuse_launch(data, "Corrija o número de série antes de consultar");
   hand_over(data, event);
   return true;
+}
+
+// Said on the message line, and the field gets the focus to be put right.
+bool Dialogue::refuse_launch(const ScreenData& data, std::string text) {
+  if (focus_ != Focus::serial) {
+    focus_ = Focus::serial;
+    enter_serial(data);
+  }
+  notice(std::move(text));
+  return false;
+}
+
+// Moving the highlight chooses the option it lands on.
+bool Dialogue::move_to(ScreenData& data, std::size_t index) {
+  if (index == highlight_ || index >= option_count(data)) return false;
+  highlight_ = index;
+  return choose(data);
 }
 
 // The description goes to the program, and the level check follows.
@@ -283,13 +338,17 @@ bool Dialogue::choose(ScreenData& data) {
   return true;
 }
 
+// Letters go in as capitals; anything a serial number cannot hold is
+// refused as it is typed.
 void Dialogue::type(ScreenData& data, char32_t c) {
   auto& bytes = data.serial_no.bytes;
+  if (c >= U'a' && c <= U'z') c += U'A' - U'a';
   const auto byte = typed(c);
-  if (!byte) {
+  if (!byte || !kst::serial_char(*byte)) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    return notice(std::string("Caractere não aceito no número de série (") + code + ")");
+    return notice(std::string("Caractere não aceito no número de série (") + code +
+                  "): use A-Z, 0-9 ou -");
   }
   if (cursor_ >= serial_width || bytes[serial_width - 1] != ' ')
     return notice("O número de série tem no máximo 15 caracteres");
@@ -313,6 +372,8 @@ void Dialogue::hand_over(ScreenData& data, const Event& event) {
   data.object_name.set(event.object);
   data.end_flag.set(event.ends ? "F" : " ");
   serial_at_return_ = data.serial_no;
+  validating_ = event.object == serial_number;
+  refreshing_ = event.code == 'R';
 }
 
 }  // namespace scrrun

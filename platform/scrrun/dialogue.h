@@ -35,6 +35,10 @@ inline constexpr int refresh_key = 7;
 inline constexpr int about_key = 9;
 inline constexpr int quit_key = 10;
 
+// What a click on the window points at (Key::Name::point): the serial-number
+// field, or option N from 1.
+inline constexpr int serial_spot = 0;
+
 // Whether the control block names the one screen set served here.
 [[nodiscard]] bool serves(const ScreenControl& control);
 
@@ -48,7 +52,8 @@ enum class Focus { serial, options };
 class Dialogue {
  public:
   // SCRRUN is called again. Takes up the set, starting it when it is not
-  // running; an "S" for the running set continues it. A message for a
+  // running (the highlighted option is then chosen, unless the program holds
+  // a choice already); an "S" for the running set continues it. A message for a
   // status is shown from here on and STATUS-CODE goes back to "00000". True
   // when an event is handed over at once: the one waiting behind the
   // validation of the serial number, or the validation of a number that
@@ -76,6 +81,7 @@ class Dialogue {
     enum class Kind { key, focus_serial, focus_options, clear, select } kind;
     appscreen::Key key{};
     std::size_t number = 0;
+    appscreen::Input from{};  // select: the script's action, refused when out of range
   };
 
   void take(WindowAction action, const appscreen::Input& input);
@@ -84,10 +90,13 @@ class Dialogue {
   bool on_serial(ScreenData& data, const appscreen::Key& key);
   bool on_options(ScreenData& data, const appscreen::Key& key);
   bool on_function(ScreenData& data, int number);
+  void on_point(int spot);
   bool apply(ScreenData& data, const Step& step);
   bool leave_serial(ScreenData& data);
   void enter_serial(const ScreenData& data);
   bool after_serial(ScreenData& data, const Event& event);
+  bool refuse_launch(const ScreenData& data, std::string text);
+  bool move_to(ScreenData& data, std::size_t index);
   bool choose(ScreenData& data);
   void type(ScreenData& data, char32_t c);
   void erase(ScreenData& data, std::size_t at);
@@ -99,6 +108,9 @@ class Dialogue {
   std::size_t highlight_ = 0;
   app::Chars<15> serial_on_entry_{};   // when the field got the focus
   app::Chars<15> serial_at_return_{};  // when the program last got an event
+  bool validating_ = false;            // the program has the number to validate
+  bool serial_accepted_ = false;       // its last validation brought no message
+  bool refreshing_ = false;            // the program has the list to load again
   bool has_pending_ = false;
   Event pending_{' ', main_window};
   std::deque<Step> steps_;

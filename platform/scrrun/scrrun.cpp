@@ -43,6 +43,8 @@ void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::
   }
   if (dialogue.take_up(data)) return;
   while (!dialogue.run(data)) dialogue.take(appscreen::next_input(window_form(data, dialogue)));
+  // The user has left the window: whatever the host prints now shows normally.
+  if (data.end_flag.equals("F")) appscreen::suspend();
 }
 
 }  // namespace

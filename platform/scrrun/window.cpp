@@ -5,7 +5,7 @@
 
 #include "common/cp1252.h"
 #include "common/field.h"
-#include "platform/kst/serial_details.h"
+#include "platform/kst/pages.h"
 #include "platform/scrrun/encoding.h"
 
 namespace scrrun {
@@ -23,7 +23,7 @@ constexpr std::string_view title = " Consulta de Número de Série";
 constexpr std::string_view rule = "─";
 constexpr std::string_view keys[] = {
     " F5 Consultar  F6 Detalhes  F7 Atualizar  F1 Ajuda  F2 Ajuda do campo  F9 Sobre",
-    " F10 Sair   Tab campo   ↑↓ Enter opção   Sem F1…F10: Esc e o número (Esc 5 = F5)",
+    " F10 Sair   Tab campo   ↑↓ 1-9 opção     Sem F1…F10: Esc e o número (Esc 5 = F5)",
 };
 
 void pad_to(std::string& row, std::size_t column) {
@@ -36,15 +36,14 @@ std::string rules(std::size_t n) {
   return out;
 }
 
-template <class F>
-std::string field(const F& f) {
-  return visible(app::without_trailing_spaces(f.view()));
+// Every byte shows, control bytes included.
+std::string shown_bytes(std::string_view bytes) {
+  return visible(app::without_trailing_spaces(bytes));
 }
 
-// A one-letter code with its meaning, when it has one.
-std::string coded(const app::Chars<1>& f, std::span<const kst::CodeMeaning> codes) {
-  const std::string_view meaning = kst::meaning_of(codes, f.bytes[0]);
-  return meaning.empty() ? field(f) : field(f) + " (" + std::string(meaning) + ")";
+template <class F>
+std::string field(const F& f) {
+  return shown_bytes(f.view());
 }
 
 struct Detail {
@@ -80,6 +79,8 @@ void add_serial(appscreen::Form& form, const ScreenData& data, const Dialogue& d
   form.rows.push_back((focused ? ">" : " ") + std::string(" Número de série:  [") +
                       visible(data.serial_no.view()) + "]");
   form.marks.push_back({serial_row, serial_column, data.serial_no.width});
+  form.spots.push_back({{serial_row, serial_column, data.serial_no.width},
+                        {appscreen::Key::Name::point, 0, serial_spot}});
   if (focused)
     form.cursor = appscreen::Form::Mark{serial_row, serial_column + dialogue.cursor(), 0};
 }
@@ -92,8 +93,10 @@ void add_options(appscreen::Form& form, const ScreenData& data, const Dialogue& 
     std::string row = std::string("   ") + (lit ? "*" : " ") + std::to_string(i + 1);
     pad_to(row, option_column + 4);
     row += visible(app::without_trailing_spaces(option_text(data, i)));
-    if (lit && focused)
-      form.marks.push_back({form.rows.size(), option_column, cp1252::columns(row) - option_column});
+    const appscreen::Form::Mark place{form.rows.size(), option_column,
+                                      cp1252::columns(row) - option_column};
+    if (lit && focused) form.marks.push_back(place);
+    form.spots.push_back({place, {appscreen::Key::Name::point, 0, static_cast<int>(i + 1)}});
     form.rows.push_back(row);
   }
   form.rows.push_back("  Opção escolhida: " + field(data.option_text) + "  [" +
@@ -103,11 +106,10 @@ void add_options(appscreen::Form& form, const ScreenData& data, const Dialogue& 
 void add_details(appscreen::Form& form, const ScreenData& d) {
   const std::string heading = "── Detalhes do número de série ";
   form.rows.push_back(heading + rules(width - cp1252::columns(heading)));
-  const Detail d1{1, field(d.sn_detail_1)}, d2{2, field(d.sn_detail_2)},
-      d3{3, field(d.sn_detail_3)}, d4{4, field(d.sn_detail_4)},
-      d5{5, coded(d.sn_detail_5, kst::situations)}, d6{6, field(d.sn_detail_6)},
-      d7{7, field(d.sn_detail_7)}, d8{8, coded(d.sn_detail_8, kst::customer_kinds)},
-      d9{9, field(d.sn_detail_9)}, d10{10, field(d.sn_detail_10)};
+  const auto texts = kst::detail_texts(d, shown_bytes);
+  const auto at = [&](std::size_t n) { return Detail{n, texts[n - 1]}; };
+  const Detail d1 = at(1), d2 = at(2), d3 = at(3), d4 = at(4), d5 = at(5), d6 = at(6), d7 = at(7),
+               d8 = at(8), d9 = at(9), d10 = at(10);
   form.rows.push_back(detail_row(d1, d2));
   form.rows.push_back(detail_row(d3, d6));
   form.rows.push_back(detail_row(d4));
@@ -116,9 +118,29 @@ void add_details(appscreen::Form& form, const ScreenData& d) {
   form.rows.push_back(detail_row(d10));
 }
 
+// A click on a key's hint ("F5 Consultar", up to the next double space)
+// presses the key.
+void add_key_spots(appscreen::Form& form, std::size_t row) {
+  const std::u32string text = cp1252::decode_utf8(form.rows[row]);
+  for (std::size_t at = 0; (at = text.find(U" F", at)) != std::u32string::npos;) {
+    const std::size_t start = at + 1;
+    std::size_t end = start + 1;
+    int number = 0;
+    while (end < text.size() && text[end] >= U'0' && text[end] <= U'9')
+      number = number * 10 + static_cast<int>(text[end++] - U'0');
+    at = end;
+    if (number < 1 || number > 12 || end >= text.size() || text[end] != U' ') continue;
+    const std::size_t stop = std::min(text.find(U"  ", end), text.size());
+    form.spots.push_back({{row, start, stop - start}, {appscreen::Key::Name::function, 0, number}});
+  }
+}
+
 void add_footer(appscreen::Form& form, const Dialogue& dialogue) {
   form.rows.push_back(dialogue.message().empty() ? "" : " " + dialogue.message());
-  for (const auto k : keys) form.rows.emplace_back(k);
+  for (const auto k : keys) {
+    form.rows.emplace_back(k);
+    add_key_spots(form, form.rows.size() - 1);
+  }
   form.footer = 1 + std::size(keys);
 }
 

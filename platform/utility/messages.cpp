@@ -22,6 +22,8 @@ constexpr Notice notices[] = {
     {outside::Uttaskrg::not_launchable,
      "Programa n\xE3o registrado para execu\xE7\xE3o nesta consulta."},
     {outside::Uttaskrg::unknown_function, "Fun\xE7\xE3o inv\xE1lida para o registro de tarefas."},
+    {outside::Uttaskrg::not_installed,
+     "Programa da consulta n\xE3o instalado ou inv\xE1lido nesta m\xE1quina."},
     {outside::Kstv2210::serial_blank, "Informe o n\xFAmero de s\xE9rie."},
     {outside::Kstv2210::serial_malformed,
      "N\xFAmero de s\xE9rie inv\xE1lido: use de 6 a 15 letras A-Z, 0-9 ou -."},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/module_call.h"
 #include "outside/uttaskrg.h"
 
 namespace utility {
@@ -29,11 +30,15 @@ void register_task(const app::Chars<1>& function, const app::Chars<8>& target_id
                    app::Chars<40>& target_path, app::Digits<5>& status_code) {
   using outside::Uttaskrg;
   if (function.equals(Uttaskrg::before_launch)) {
-    if (launchable(target_id)) {
-      path_of(target_id, target_path);
-      status_code.set(app::status_ok);
-    } else {
+    app::Chars<40> path;
+    modcall::PathCallEntry loaded;
+    if (!launchable(target_id)) {
       status_code.set(Uttaskrg::not_launchable);
+    } else if (path_of(target_id, path); modcall::resolve_path(path, loaded) == nullptr) {
+      status_code.set(Uttaskrg::not_installed);
+    } else {
+      target_path = path;
+      status_code.set(app::status_ok);
     }
   } else if (!function.equals(Uttaskrg::at_end)) {
     status_code.set(Uttaskrg::unknown_function);

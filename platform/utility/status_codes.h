@@ -13,10 +13,11 @@
 namespace utility {
 
 inline constexpr std::array every_error = {
-    outside::Kstp2210::level_too_low,  outside::Kstp2210::no_options,
-    outside::Uttaskrg::not_launchable, outside::Uttaskrg::unknown_function,
-    outside::Kstv2210::serial_blank,   outside::Kstv2210::serial_malformed,
-    outside::Kstv2210::serial_unknown, outside::Kstv2210::serial_data_unavailable,
+    outside::Kstp2210::level_too_low,           outside::Kstp2210::no_options,
+    outside::Uttaskrg::not_launchable,          outside::Uttaskrg::unknown_function,
+    outside::Uttaskrg::not_installed,           outside::Kstv2210::serial_blank,
+    outside::Kstv2210::serial_malformed,        outside::Kstv2210::serial_unknown,
+    outside::Kstv2210::serial_data_unavailable,
 };
 
 }  // namespace utility

@@ -61,7 +61,16 @@ struct Window : testing::Test {
   ScreenData data = loaded_screen();
   Dialogue dialogue;
 
-  void SetUp() override { ASSERT_FALSE(dialogue.take_up(data)); }
+  void SetUp() override { ASSERT_TRUE(opens()); }
+  // The set starts with the highlighted option chosen, as a choice is made.
+  testing::AssertionResult opens() {
+    if (!dialogue.take_up(data) || event() != "C OPCAO-CONSULTA")
+      return testing::AssertionFailure() << "no choice at the start: " << event();
+    if (!program_returns() || event() != "C PRIO-MATRICULA")
+      return testing::AssertionFailure() << "no level check at the start: " << event();
+    if (program_returns()) return testing::AssertionFailure() << "more at the start: " << event();
+    return testing::AssertionSuccess();
+  }
   // The user does something; true when that hands an event over.
   bool user(const appscreen::Input& in) {
     dialogue.take(in);
@@ -101,8 +110,9 @@ TEST_F(Window, EachActionHandsItsEventOver) {
   };
   for (const auto& c : cases) {
     data = loaded_screen();
+    data.serial_no.set("KS23A00012345");  // opened on a number, which was accepted
     dialogue = Dialogue{};
-    ASSERT_FALSE(dialogue.take_up(data));
+    ASSERT_TRUE(opens());
     bool handed = false;
     for (const auto& in : c.inputs) handed = user(in);
     EXPECT_TRUE(handed) << c.event;
@@ -114,10 +124,8 @@ TEST_F(Window, LeavingTheSerialNumberValidatesItOnlyWhenChanged) {
   EXPECT_FALSE(user(action("leave")));
   EXPECT_EQ(dialogue.focus(), Focus::options);
 
-  EXPECT_FALSE(user(action("type", "AÇ€1")));
-  EXPECT_EQ(serial(),
-            "A\xC7\x80"
-            "1           ");
+  EXPECT_FALSE(user(action("type", "ks-1")));
+  EXPECT_EQ(serial(), "KS-1           ");
   EXPECT_TRUE(user(action("leave")));
   EXPECT_EQ(event(), "C NUMERO-SERIE");
   EXPECT_FALSE(program_returns());
@@ -139,10 +147,22 @@ TEST_F(Window, KeysEditTheSerialNumberInPlace) {
   EXPECT_EQ(serial(), std::string(15, ' '));
 }
 
-TEST_F(Window, RefusesWhatTheFieldCannotHold) {
-  EXPECT_FALSE(user(action("type", "A😀B")));
-  EXPECT_EQ(serial(), "AB             ");
-  EXPECT_NE(dialogue.message().find("U+1F600"), std::string::npos) << dialogue.message();
+TEST_F(Window, RefusesWhatTheFieldCannotHoldAsItIsTyped) {
+  const struct {
+    std::string typed;
+    std::string kept;
+    std::string refused;  // named in the message
+  } cases[] = {
+      {"A😀B", "AB", "U+1F600"},
+      {"KS 1", "KS1", "U+0020"},
+      {"Ç-é", "-", "U+00E9"},  // the last one refused
+      {"ks#23a", "KS23A", "U+0023"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(user(action("type", c.typed)));
+    EXPECT_EQ(app::without_trailing_spaces(serial()), c.kept) << c.typed;
+    EXPECT_NE(dialogue.message().find(c.refused), std::string::npos) << dialogue.message();
+  }
 
   EXPECT_FALSE(user(action("type", "0123456789ABCDEF")));
   EXPECT_EQ(serial(), "0123456789ABCDE");
@@ -183,6 +203,51 @@ TEST_F(Window, ALaunchFromAChangedNumberWaitsForItsValidation) {
   EXPECT_EQ(dialogue.message(), "Número de série desconhecido");
 }
 
+TEST_F(Window, NoLaunchWithoutANumberThatWasAccepted) {
+  const struct {
+    std::vector<appscreen::Input> before;
+    unsigned validation;  // what the program says of the number, when it is asked
+    std::string message;
+  } cases[] = {
+      {{}, 0, "Informe o número de série antes de consultar"},
+      {{action("type", "KS1"), action("leave")},
+       101,
+       "Corrija o número de série antes de consultar"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& launch : {function_key(5), function_key(6)}) {
+      data = loaded_screen();
+      dialogue = Dialogue{};
+      ASSERT_TRUE(opens());
+      for (const auto& in : c.before) {
+        if (user(in)) {
+          EXPECT_FALSE(program_returns(c.validation, "N\xFAmero recusado"));
+        }
+      }
+      user(action("leave"));
+      EXPECT_FALSE(user(launch)) << c.message;
+      EXPECT_EQ(dialogue.message(), c.message);
+      EXPECT_EQ(dialogue.focus(), Focus::serial);
+    }
+  }
+  // Put right, it goes.
+  user(action("type", "KS2"));
+  ASSERT_TRUE(user(action("leave")));
+  EXPECT_FALSE(program_returns());
+  ASSERT_TRUE(user(function_key(5)));
+  EXPECT_EQ(event(), "P WIN-KSTP2210");
+}
+
+TEST_F(Window, ALoadedListSaysSo) {
+  ASSERT_TRUE(user(function_key(7)));
+  EXPECT_FALSE(program_returns());
+  EXPECT_EQ(dialogue.message(), "Lista de opções atualizada: 3 opções");
+  // A message of the program's own says more.
+  ASSERT_TRUE(user(function_key(7)));
+  EXPECT_FALSE(program_returns(330, "Nenhuma op\xE7\xE3o"));
+  EXPECT_EQ(dialogue.message(), "Nenhuma opção");
+}
+
 TEST_F(Window, StatusGoesBackToZeroOnceItsMessageIsShown) {
   EXPECT_FALSE(program_returns(330,
                                "N\xE3o h\xE1 op\xE7\xF5"
@@ -200,9 +265,56 @@ TEST_F(Window, StatusGoesBackToZeroOnceItsMessageIsShown) {
   EXPECT_TRUE(data.status_code.is_zero());
 }
 
+TEST_F(Window, MovingTheHighlightChoosesTheOptionItLandsOn) {
+  const struct {
+    appscreen::Key key;
+    std::size_t highlight;  // 3 options
+  } moves[] = {{{Name::down}, 1}, {{Name::end}, 2}, {{Name::up}, 1}, {{Name::home}, 0}};
+  user(action("leave"));
+  for (const auto& m : moves) {
+    ASSERT_TRUE(user(key(m.key)));
+    EXPECT_EQ(event(), "C OPCAO-CONSULTA");
+    std::string expected(options[m.highlight]);
+    expected.resize(55, ' ');
+    EXPECT_EQ(std::string(data.option_text.view()), expected);
+    ASSERT_TRUE(program_returns());
+    EXPECT_EQ(event(), "C PRIO-MATRICULA");
+    EXPECT_FALSE(program_returns());
+    EXPECT_EQ(dialogue.highlight(), m.highlight);
+  }
+  // Nowhere to go: nothing is chosen again.
+  EXPECT_FALSE(user(key({Name::up})));
+  EXPECT_FALSE(user(key({Name::home})));
+  EXPECT_FALSE(user(key({Name::page_up})));
+
+  // The option's number chooses it; a number past the list does nothing.
+  ASSERT_TRUE(user(character(U'3')));
+  EXPECT_EQ(event(), "C OPCAO-CONSULTA");
+  program_returns();
+  program_returns();
+  EXPECT_EQ(dialogue.highlight(), 2u);
+  EXPECT_FALSE(user(character(U'4')));
+  EXPECT_EQ(dialogue.highlight(), 2u);
+}
+
+TEST_F(Window, AClickFocusesTheFieldOrChoosesTheOption) {
+  const appscreen::Key on_option_3{Name::point, 0, 3},
+      on_field{Name::point, 0, scrrun::serial_spot};
+  ASSERT_TRUE(user(key(on_option_3)));
+  EXPECT_EQ(event(), "C OPCAO-CONSULTA");
+  ASSERT_TRUE(program_returns());
+  EXPECT_FALSE(program_returns());
+  EXPECT_EQ(dialogue.focus(), Focus::options);
+  EXPECT_EQ(dialogue.highlight(), 2u);
+  EXPECT_FALSE(user(key(on_field)));
+  EXPECT_EQ(dialogue.focus(), Focus::serial);
+}
+
 TEST_F(Window, AStartForTheRunningSetContinuesIt) {
   user(action("leave"));
-  user(key({Name::down}));
+  ASSERT_TRUE(user(key({Name::down})));
+  ASSERT_TRUE(program_returns());
+  EXPECT_FALSE(program_returns());
   ASSERT_TRUE(user(action("help")));
   EXPECT_FALSE(program_returns());
   EXPECT_EQ(dialogue.focus(), Focus::options);
@@ -218,6 +330,9 @@ TEST_F(Window, AStartForTheRunningSetContinuesIt) {
 }
 
 TEST_F(Window, ANumberFromTheDetailWindowIsValidatedAtOnce) {
+  user(action("type", "KS23A00012345"));
+  ASSERT_TRUE(user(action("leave")));
+  EXPECT_FALSE(program_returns());
   ASSERT_TRUE(user(action("detail")));
   data.serial_no.set("KS22B00480017");
   ASSERT_TRUE(program_returns());
@@ -226,8 +341,12 @@ TEST_F(Window, ANumberFromTheDetailWindowIsValidatedAtOnce) {
 }
 
 TEST_F(Window, NothingToChooseFromAnEmptyList) {
+  data = loaded_screen();
   data.option_count.set(0);
+  dialogue = Dialogue{};
+  EXPECT_FALSE(dialogue.take_up(data));
   EXPECT_FALSE(user(action("choose", "", 1)));
+  EXPECT_FALSE(user(key({Name::end})));
   EXPECT_TRUE(data.option_text.equals(""));
 }
 

@@ -1,6 +1,9 @@
 // The host's options, and the host without a terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "common/version.h"
 #include "tests/dialogue/process.h"
 
@@ -24,21 +27,33 @@ TEST(Host, RefusesWhatItCannotHandOver) {
       {{"--module-root", "/nonexistent/tree"}, "/nonexistent/tree"},
       {{"--script", "/nonexistent/script"}, "/nonexistent/script"},
   };
+  // One line that says what is wrong, and where to look.
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), consulta());
     const auto r = run(args);
-    EXPECT_NE(r.status, 0) << c.args.front();
+    EXPECT_EQ(r.status, 2) << c.args.front();
+    EXPECT_TRUE(r.err.starts_with("consulta: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nsee consulta --help\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.args.front() << ": " << r.err;
+    EXPECT_EQ(r.out, "");
   }
 }
 
-TEST(Host, HelpNamesEveryOption) {
+TEST(Host, HelpFitsEightyColumnsAndNamesEveryOptionVariableAndStatus) {
   const auto r = run({consulta(), "--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* option :
-       {"--serial", "--level", "--continue", "--module-root", "--script", "--trace", "--version"})
-    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_LE(line.size(), 80u) << line;  // ASCII only, so bytes are columns
+  for (const char* part :
+       {"--serial NUMBER", "--level C", "--continue", "--module-root DIR", "--script FILE",
+        "--trace FILE", "--version", "APP_MODULE_ROOT", "APP_MODULE_TRACE", "APP_SCREEN_SCRIPT",
+        "Exit statuses:", "\n  0 ", "\n  1 ", "\n  2 ", "\n  128+N "})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  // The interface's own names stay inside.
+  EXPECT_EQ(r.out.find("CA-"), std::string::npos) << r.out;
 }
 
 TEST(Host, ShowsTheProjectsVersion) {
@@ -47,10 +62,13 @@ TEST(Host, ShowsTheProjectsVersion) {
   EXPECT_EQ(r.out, "consulta " + std::string(app::version::text) + "\n");
 }
 
-TEST(Host, WithoutATerminalTheWindowSaysSoAndTheEntryEnds) {
+TEST(Host, WithoutATerminalSaysSoInOneLineAndFails) {
   const auto r = run({consulta()});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("SCRRUN: no terminal"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "consulta: standard input and output must be a terminal (or play a script with "
+            "--script FILE)\n");
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

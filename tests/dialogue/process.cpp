@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -80,6 +81,24 @@ std::string TempFile::read() const {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+TempDir::TempDir() {
+  std::string name = "/tmp/dialogue-test-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a directory");
+  path_ = name;
+}
+
+TempDir::~TempDir() { std::filesystem::remove_all(path_); }
+
+void TempDir::broken_module(const std::string& relative) const {
+  const auto file = std::filesystem::path(path_) / relative;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream{file} << "not a module";
+}
+
+std::string in_front_of_the_tree(const std::string& root) {
+  return "APP_MODULE_ROOT=" + root + ":" + APP_MODULE_TREE;
 }
 
 }  // namespace dialogue_test

@@ -44,4 +44,23 @@ class TempFile {
   std::string path_;
 };
 
+// A directory of its own, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] const std::string& path() const { return path_; }
+  // A file at `relative` that no loader takes for a module.
+  void broken_module(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+// The environment entry that searches `root` in front of the production
+// module tree.
+[[nodiscard]] std::string in_front_of_the_tree(const std::string& root);
+
 }  // namespace dialogue_test

@@ -1,6 +1,8 @@
 // The scripted flavour: consulta plays a script and prints every screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/dialogue/process.h"
 
 namespace {
@@ -10,10 +12,11 @@ using dialogue_test::run;
 using dialogue_test::screens;
 using dialogue_test::TempFile;
 
-dialogue_test::Outcome play(const std::string& script, std::vector<std::string> args = {}) {
+dialogue_test::Outcome play(const std::string& script, std::vector<std::string> args = {},
+                            const std::vector<std::string>& env = {}) {
   TempFile file(script);
   args.insert(args.begin(), {consulta(), "--script", file.path()});
-  return run(args);
+  return run(args, env);
 }
 
 const char* const window_after_choosing =
@@ -32,7 +35,7 @@ const char* const window_after_choosing =
    *9  Status do Número de Série
   Opção escolhida: Status do Número de Série  [KSTP2239]
 ── Detalhes do número de série ─────────────────────────────────────────────────
-  Data de fabricação:   20230115            Data de venda:      20230302
+  Data de fabricação:   15/01/2023          Data de venda:      02/03/2023
   Código do produto:    RF410FFX-220        UF da venda:        SP
   Descrição do produto: Refrigerador Frost Free 410 L Inox 220 V
   Situação:             A (Ativo)           Filial de venda:    0012
@@ -40,7 +43,7 @@ const char* const window_after_choosing =
   Lote de fabricação:   L2301-FAB01-T1
 
  F5 Consultar  F6 Detalhes  F7 Atualizar  F1 Ajuda  F2 Ajuda do campo  F9 Sobre
- F10 Sair   Tab campo   ↑↓ Enter opção   Sem F1…F10: Esc e o número (Esc 5 = F5)
+ F10 Sair   Tab campo   ↑↓ 1-9 opção     Sem F1…F10: Esc e o número (Esc 5 = F5)
 )";
 
 TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
@@ -54,8 +57,19 @@ TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
   ASSERT_EQ(s.size(), actions.size()) << r.out;
   for (std::size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].action, actions[i]);
 
+  // What is highlighted is chosen, from the first frame on.
+  for (const char* row : {"\n   *1  Arquivos Externos Associados ao Número de Série\n",
+                          "\n  Opção escolhida: Arquivos Externos Associados ao Número de Série  "
+                          "[KSTP2231]\n"})
+    EXPECT_NE(s[0].text.find(row), std::string::npos) << s[0].text;
   EXPECT_EQ(s[3].text, window_after_choosing);
   EXPECT_TRUE(s[4].text.starts_with("Status do Número de Série\n")) << s[4].text;
+  // Dates and missing values look the same on the window and on the pages.
+  EXPECT_NE(s[4].text.find("15/01/2023"), std::string::npos) << s[4].text;
+  for (const char* row : {"\n  Data de fabricação:   -                   Data de venda:      -\n",
+                          "\n  Código do produto:    -                   UF da venda:        -\n",
+                          "\n  Tipo de cliente:      -                   Código do cliente:  -\n"})
+    EXPECT_NE(s[0].text.find(row), std::string::npos) << s[0].text;
   EXPECT_NE(s[4].text.find("KSTP2239"), std::string::npos) << s[4].text;
   EXPECT_EQ(s[5].text, window_after_choosing);  // back from the query module
   // The number picked in the detail window is validated at once.
@@ -75,6 +89,20 @@ TEST(Script, AMessageIsShownOnceAndTheDialogueGoesOn) {
   EXPECT_NE(s[4].text.find(" Número de série inválido"), std::string::npos) << s[4].text;
 }
 
+TEST(Script, ALaunchWhoseModuleDoesNotLoadSaysWhy) {
+  dialogue_test::TempDir broken;
+  broken.broken_module("PGMS/KST/KSTP2239.so");
+  const auto r = play("type KS23A00012345\nleave\nchoose 9\nquery\n", {},
+                      {dialogue_test::in_front_of_the_tree(broken.path())});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto s = screens(r.out);
+  ASSERT_EQ(s.size(), 5u) << r.out;
+  EXPECT_TRUE(s[4].text.starts_with(
+      "!!! Aviso: Programa da consulta não instalado ou inválido nesta máquina. (KSTP2239)\n"))
+      << s[4].text;
+  EXPECT_NE(s[4].text.find("KSTP2210"), std::string::npos) << "back on the window";
+}
+
 TEST(Script, OpensOnTheNumberTheCallerHandsOver) {
   const auto r = play("quit\n", {"--serial", "KSR-2301-001147"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -91,25 +119,36 @@ TEST(Script, AnEndedScriptEndsTheWindow) {
   EXPECT_NE(s[1].text.find("[KS23A00012345  ]"), std::string::npos);
 }
 
-TEST(Script, MistakesAreReportedWithTheirLine) {
+// Refused before anything runs, or where the script meets a screen that it
+// does not fit: either way one line, "consulta: FILE:LINE: ...", and status 2.
+TEST(Script, MistakesAreReportedWithTheFileAndTheLine) {
   const struct {
     std::string script;
-    int status;
+    bool before_anything;
     std::string error;
   } cases[] = {
-      {"# a comment\n\njump 3\n", 1, ":3: unknown action \"jump\""},
-      {"choose\n", 1, ":1: \"choose\" needs a number from 1"},
-      {"key f13\n", 1, ":1: unknown key \"f13\""},
-      {"quit now\n", 1, ":1: \"quit\" takes nothing after it"},
-      {"query\ntype KS1\n", 2,
-       "script line 2: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
-      {"detail\npick 99\n", 2, "script line 2: \"pick 99\" does not fit here; expected \"pick 1\""},
-      {"ok\n", 2, "script line 1: \"ok\" does not fit here; expected an action on the window"},
+      {"# a comment\n\njump 3\n", true, ":3: unknown action \"jump\""},
+      {"choose\n", true, ":1: \"choose\" needs a number from 1"},
+      {"key f13\n", true, ":1: unknown key \"f13\""},
+      {"quit now\n", true, ":1: \"quit\" takes nothing after it"},
+      {"type KS23A00012345\nquery\ntype KS1\n", false,
+       ":3: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
+      {"type KS23A00012345\ndetail\npick 99\n", false,
+       ":3: \"pick 99\" does not fit here; expected \"pick 1\""},
+      {"choose 10\nhelp\n", false,
+       ":1: \"choose 10\" does not fit here; expected \"choose 1\" to \"choose 9\""},
+      {"ok\n", false, ":1: \"ok\" does not fit here; expected an action on the window"},
+      {"quit\n\nleave\n", false, ":3: \"leave\" does not fit here; expected nothing more"},
   };
   for (const auto& c : cases) {
-    const auto r = play(c.script);
-    EXPECT_EQ(r.status, c.status) << c.script;
-    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.script << r.err;
+    TempFile file(c.script);
+    const auto r = run({consulta(), "--script", file.path()});
+    EXPECT_EQ(r.status, 2) << c.script;
+    EXPECT_TRUE(r.err.starts_with("consulta: " + file.path() + c.error)) << c.script << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out.empty(), c.before_anything) << c.script << r.out;
+    // The rest of the script is dropped.
+    EXPECT_EQ(r.out.find(">>> help"), std::string::npos) << r.out;
   }
 }
 
@@ -128,13 +167,12 @@ TEST(Script, TheEnvironmentChoosesAScriptForAnyHost) {
     int status;
     std::string error;
   } cases[] = {
-      // refused as it is read: nothing is shown
-      {"key f13\n", 0, ":1: unknown key \"f13\"\nSCRRUN: no terminal"},
+      // refused as it is read: the window does not start
+      {"key f13\n", 1, ":1: unknown key \"f13\"\n"},
       // met on the window
-      {"choose 9\njump 3\nquit\n", 2, "script line 2: unknown action \"jump\"\n"},
-      {"choose\n", 2, "script line 1: \"choose\" needs a number from 1\n"},
-      {"query\ntype KS1\n", 2,
-       "script line 2: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
+      {"choose 9\njump 3\nquit\n", 2, ":2: unknown action \"jump\"\n"},
+      {"choose\n", 2, ":1: \"choose\" needs a number from 1\n"},
+      {"about\ntype KS1\n", 2, ":2: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
   };
   for (const auto& c : cases) {
     TempFile file(c.script);
@@ -143,9 +181,9 @@ TEST(Script, TheEnvironmentChoosesAScriptForAnyHost) {
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.script << r.err;
   }
   const auto unreadable = run({consulta()}, {"APP_SCREEN_SCRIPT=/nonexistent/script"});
-  EXPECT_TRUE(unreadable.err.starts_with(
-      "APP_SCREEN_SCRIPT: cannot read the script /nonexistent/script\nSCRRUN: no terminal"))
-      << unreadable.err;
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.err,
+            "consulta: APP_SCREEN_SCRIPT: cannot read the script /nonexistent/script\n");
 }
 
 }  // namespace

@@ -1,72 +1,20 @@
-// The window on a real terminal: consulta in tmux, driven by keys as a
-// person would, the screen read back with capture-pane.
+// The window on a real terminal, as a person uses it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <functional>
+#include <cstdio>
 #include <thread>
 
-#include "tests/dialogue/process.h"
+#include "tests/dialogue/tmux.h"
 #include "tests/support/options.h"
 
 namespace {
 
-using dialogue_test::run;
-using namespace std::chrono_literals;
-
-// A tmux server of the test's own, gone with the object.
-class Tmux {
- public:
-  explicit Tmux(const std::string& command) : socket_("dialogue-test-" + std::to_string(getpid())) {
-    started_ = tmux({"-f", "/dev/null", "new-session", "-d", "-s", "window", "-x", "120", "-y",
-                     "40", command})
-                   .status == 0;
-  }
-  ~Tmux() { (void)tmux({"kill-server"}); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  [[nodiscard]] bool started() const { return started_; }
-  void keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> args = {"send-keys", "-t", "window"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    (void)tmux(args);
-  }
-  void resize(int columns, int rows) {
-    (void)tmux({"resize-window", "-t", "window", "-x", std::to_string(columns), "-y",
-                std::to_string(rows)});
-  }
-  [[nodiscard]] std::string screen() { return tmux({"capture-pane", "-p", "-t", "window"}).out; }
-
-  // Polls the screen until it shows what is wanted, for at most ten seconds.
-  [[nodiscard]] testing::AssertionResult shows(const std::function<bool(const std::string&)>& want,
-                                               const std::string& what) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    std::string last;
-    while (std::chrono::steady_clock::now() < deadline) {
-      last = screen();
-      if (want(last)) return testing::AssertionSuccess();
-      std::this_thread::sleep_for(50ms);
-    }
-    return testing::AssertionFailure() << "the screen never showed " << what << ":\n" << last;
-  }
-  [[nodiscard]] testing::AssertionResult shows(const std::string& text) {
-    return shows([&](const std::string& s) { return s.find(text) != std::string::npos; },
-                 "\"" + text + "\"");
-  }
-
- private:
-  dialogue_test::Outcome tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"/usr/bin/tmux", "-u", "-L", socket_});
-    return run(args, {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
-  }
-  std::string socket_;
-  bool started_ = false;
-};
+using dialogue_test::TempFile;
+using dialogue_test::Tmux;
 
 TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
-  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(dialogue_test::consulta() + "; echo \"EXIT=$?\"; sleep 600");
   ASSERT_TRUE(tmux.started());
 
@@ -78,8 +26,8 @@ TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
   tmux.keys({"KS23A00012345", "Tab"});
   ASSERT_TRUE(tmux.shows("Refrigerador Frost Free 410 L Inox 220 V"));
 
+  // F5 runs what is highlighted; no Enter is needed.
   for (int i = 0; i < 8; ++i) tmux.keys({"Down"});
-  tmux.keys({"Enter"});
   ASSERT_TRUE(tmux.shows("Opção escolhida: Status do Número de Série  [KSTP2239]"));
 
   tmux.keys({"F5"});
@@ -108,6 +56,198 @@ TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
 
   tmux.keys({"Escape", "0"});  // F10 without a function key
   EXPECT_TRUE(tmux.shows("EXIT=0"));
+}
+
+TEST(Terminal, TheDetailWindowOpensOnTheNumberTheWindowHolds) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(dialogue_test::consulta() + "; sleep 600");
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  tmux.keys({"KS22B00480017", "Tab"});  // the third number of the sample data
+  ASSERT_TRUE(tmux.shows("Lavadora de Roupas"));
+  tmux.keys({"F6"});
+  ASSERT_TRUE(tmux.shows("Para trocar de número"));
+  tmux.keys({"Enter"});  // as "OK": the number stays
+  ASSERT_TRUE(tmux.shows("> Opções de consulta:"));
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("[KS22B00480017  ]"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Lavadora de Roupas"), std::string::npos) << screen;
+}
+
+// Bytes as a terminal sends them, straight to the window.
+std::vector<std::string> bytes(std::string_view text) {
+  std::vector<std::string> args = {"-H"};
+  for (const unsigned char c : text) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", c);
+    args.emplace_back(hex);
+  }
+  return args;
+}
+
+TEST(Terminal, KeysAsTheCommonTerminalsSendThem) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(dialogue_test::consulta() + "; sleep 600", 80, 24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+
+  // Sequences and Alt keys that mean nothing here never reach the field;
+  // small letters go in as capitals.
+  tmux.keys(bytes("\x1b[99~"));
+  tmux.keys({"M-x", "ks23a00012345"});
+  ASSERT_TRUE(tmux.shows("[KS23A00012345  ]"));
+  tmux.keys({"Tab"});
+  ASSERT_TRUE(tmux.shows("Refrigerador Frost Free"));
+
+  // An option's number chooses it.
+  tmux.keys({"9"});
+  ASSERT_TRUE(tmux.shows("Opção escolhida: Status do Número de Série  [KSTP2239]"));
+
+  // Pasted text goes into the field; its Tab and line end act as no key.
+  tmux.keys({"Tab", "C-u"});
+  ASSERT_TRUE(tmux.shows("> Número de série:  [               ]"));
+  tmux.paste("ks22b00480017\t\n");
+  ASSERT_TRUE(tmux.shows("> Número de série:  [KS22B00480017  ]"));
+  EXPECT_EQ(tmux.screen().find("Lavadora"), std::string::npos) << "not validated yet";
+  tmux.keys({"C-u"});
+  tmux.keys({"KS23A00012345", "Tab"});
+  ASSERT_TRUE(tmux.shows("Refrigerador Frost Free"));
+
+  // F1 as PuTTY sends it opens the help; "q" closes it.
+  tmux.keys(bytes("\x1b[11~"));
+  ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
+  tmux.keys({"q"});
+  ASSERT_TRUE(tmux.shows([](const std::string& s) { return s.find("Ajuda:") == std::string::npos; },
+                         "the help closed"));
+
+  // End in the detail window's list goes to its last number.
+  tmux.keys({"F6"});
+  ASSERT_TRUE(tmux.shows("Para trocar de número"));
+  tmux.keys({"End", "Enter"});
+  ASSERT_TRUE(tmux.shows("[KSR-2301-001147]"));
+
+  // A page taller than the terminal says that it scrolls.
+  tmux.resize(80, 12);
+  tmux.keys({"F1"});
+  ASSERT_TRUE(tmux.shows("rolar (linhas 1-"));
+  tmux.keys({"PageDown"});
+  ASSERT_TRUE(tmux.shows(
+      [](const std::string& s) {
+        return s.find("rolar (linhas") != std::string::npos &&
+               s.find("rolar (linhas 1-") == std::string::npos;
+      },
+      "the page scrolled"));
+}
+
+TEST(Terminal, ASmallTerminalHidesNothingSilently) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  dialogue_test::TempDir broken;
+  broken.broken_module("PGMS/KST/KSTP2231.so");
+  Tmux tmux(dialogue_test::in_front_of_the_tree(broken.path()) + " " + dialogue_test::consulta() +
+                "; sleep 600",
+            80, 23);
+  ASSERT_TRUE(tmux.started());
+  // One row short: it says what it needs, and the window comes once it fits.
+  ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas e 24 linhas"));
+  tmux.resize(80, 24);
+  ASSERT_TRUE(tmux.shows("Lote de fabricação:"));
+
+  // Narrow: the help and a message box wrap their lines instead of cutting them.
+  tmux.resize(50, 24);
+  ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas"));
+  tmux.keys({"F1"});
+  ASSERT_TRUE(tmux.shows("mostra a resposta e,"));
+  tmux.keys({"Escape"});
+  ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas"));
+  tmux.keys({"KS23A00012345", "Tab", "F5"});
+  ASSERT_TRUE(tmux.shows("(KSTP2231)"));
+}
+
+TEST(Terminal, ALocaleWithoutUtf8GetsAsciiAndTheTerminalsOwnLines) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const std::string locale : {"C", "POSIX"}) {
+    SCOPED_TRACE(locale);
+    Tmux tmux(
+        "LANG=" + locale + " LC_ALL=" + locale + " " + dialogue_test::consulta() + "; sleep 600",
+        80, 24);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.shows(" Consulta de Numero de Serie "));
+    EXPECT_TRUE(tmux.shows("  Opcoes de consulta:"));
+    const std::string screen = tmux.screen_with_attributes();
+    EXPECT_NE(screen.find("\x0eqqqqqqqqqqqqqqqq"), std::string::npos) << screen;  // the rule
+    EXPECT_NE(screen.find("\x0e-."), std::string::npos) << screen;  // the arrows of the keys
+    // Typed text still reaches the fields.
+    tmux.keys({"KS23A00012345", "Tab"});
+    EXPECT_TRUE(tmux.shows("Refrigerador Frost Free"));
+  }
+}
+
+// A click of the mouse's button (0 the left one, 64 and 65 the wheel, which
+// has no release) at column `x` and row `y` from 0, as an xterm reports it.
+std::vector<std::string> mouse(int button, int x, int y) {
+  const auto report = [&](int b) {
+    return std::string{'\x1b',
+                       '[',
+                       'M',
+                       static_cast<char>(32 + b),
+                       static_cast<char>(33 + x),
+                       static_cast<char>(33 + y)};
+  };
+  constexpr int release = 3;
+  return bytes(button < 64 ? report(button) + report(release) : report(button));
+}
+
+TEST(Terminal, TheMouseChoosesFocusesPressesAndScrolls) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(dialogue_test::consulta() + " --serial KS23A00012345; sleep 600", 80, 24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+
+  tmux.keys(mouse(0, 10, 12));  // the ninth option
+  ASSERT_TRUE(tmux.shows("Opção escolhida: Status do Número de Série  [KSTP2239]"));
+  EXPECT_TRUE(tmux.shows("> Opções de consulta:"));
+  tmux.keys(mouse(0, 25, 2));  // the serial-number field
+  ASSERT_TRUE(tmux.shows("> Número de série:"));
+
+  // The hint of a key presses it; the wheel scrolls a page.
+  const std::string screen = tmux.screen();
+  const auto hint = screen.find("F1 Ajuda ");
+  ASSERT_NE(hint, std::string::npos);
+  const int column = static_cast<int>(hint - screen.rfind('\n', hint) - 1);
+  tmux.keys(mouse(0, column + 1, 22));
+  ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
+  tmux.resize(80, 12);
+  ASSERT_TRUE(tmux.shows("rolar (linhas 1-"));
+  tmux.keys(mouse(65, 5, 5));
+  ASSERT_TRUE(tmux.shows("rolar (linhas 2-"));
+}
+
+// A terminal that is not UTF-8 cannot be had in tmux, so what the window
+// writes under a Latin-1 locale is read as it leaves the program.
+TEST(Terminal, ALatin1LocaleGetsItsAccentsAndTheTerminalsOwnLines) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  dialogue_test::TempDir locales;
+  const std::string locale = "pt_BR.ISO-8859-1";
+  if (dialogue_test::run(
+          {"/usr/bin/localedef", "-i", "pt_BR", "-f", "ISO-8859-1", locales.path() + "/" + locale})
+          .status != 0)
+    GTEST_SKIP() << "no Latin-1 locale can be made here";
+  TempFile raw;
+  Tmux tmux("read go; LOCPATH=" + locales.path() + " LANG=" + locale + " LC_ALL=" + locale + " " +
+            dialogue_test::consulta() + "; sleep 600");
+  ASSERT_TRUE(tmux.started());
+  tmux.record_output(raw.path());
+  tmux.keys({"Enter"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto complete = [](const std::string& out) {
+    return out.find("KSTP2210") != std::string::npos && out.find("\x0eqqqq") != std::string::npos;
+  };
+  while (!complete(raw.read()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string out = raw.read();
+  ASSERT_TRUE(complete(out)) << out;
+  EXPECT_NE(out.find("Consulta de N\xFAmero de S\xE9rie"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\xC3"), std::string::npos) << "no UTF-8";
 }
 
 }  // namespace

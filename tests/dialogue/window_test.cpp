@@ -74,4 +74,28 @@ TEST_F(WindowForm, TheMessageLineAndTheKeysStayAtTheBottom) {
   EXPECT_NE(f.rows.back().find("Esc 5 = F5"), std::string::npos);
 }
 
+TEST_F(WindowForm, AClickOnAKeysHintPressesIt) {
+  const appscreen::Form f = form();
+  const auto spot_at = [&](std::string_view hint) -> const appscreen::Form::Spot* {
+    for (const auto& spot : f.spots) {
+      const std::u32string row = cp1252::decode_utf8(f.rows[spot.place.row]);
+      const std::u32string wanted = cp1252::decode_utf8(hint);
+      if (row.substr(spot.place.column, spot.place.width) == wanted) return &spot;
+    }
+    return nullptr;
+  };
+  for (const auto& [hint, number] :
+       {std::pair{"F5 Consultar", 5}, std::pair{"F2 Ajuda do campo", 2}, std::pair{"F9 Sobre", 9},
+        std::pair{"F10 Sair", 10}}) {
+    const auto* spot = spot_at(hint);
+    ASSERT_NE(spot, nullptr) << hint;
+    EXPECT_EQ(spot->key.name, appscreen::Key::Name::function) << hint;
+    EXPECT_EQ(spot->key.number, number) << hint;
+  }
+  // The hint that explains Esc is no key of its own.
+  for (const auto& spot : f.spots)
+    EXPECT_FALSE(spot.key.name == appscreen::Key::Name::function && spot.key.number == 1 &&
+                 spot.place.row == f.rows.size() - 1);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "outside/uttaskrg.h"
 #include "platform/utility/messages.h"
@@ -52,6 +53,34 @@ TEST(TaskRegistry, RefusesAnyOtherIdentifierWithACodeThatHasAText) {
     EXPECT_EQ(a.target_path, test::padded("", 40)) << "the path stays as it came";
   }
   EXPECT_TRUE(utility::notice_text(test::digits<5>(outside::Uttaskrg::not_launchable)).has_value());
+}
+
+// A directory of its own, removed with the object.
+struct TempDir {
+  TempDir() {
+    std::string name = "/tmp/registry-test-XXXXXX";
+    if (mkdtemp(name.data()) != nullptr) path = name;
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::filesystem::path path;
+};
+
+TEST(TaskRegistry, RefusesALaunchableModuleThatDoesNotLoadFromTheTree) {
+  const std::string production = modcall::module_root();
+  TempDir empty, broken;
+  std::filesystem::create_directories(broken.path / "PGMS/KST");
+  std::ofstream{broken.path / "PGMS/KST/KSTP2238.so"} << "not a module";
+  (void)ask_registry('E', "        ", "00000");  // the registry itself from the production tree
+  for (const auto& root : {empty.path.string(), broken.path.string() + ":" + production}) {
+    SCOPED_TRACE(root);
+    modcall::unload("PGMS\\KST\\KSTP2238.DLL");
+    modcall::set_module_root(root);
+    const Answer a = ask_registry('I', "KSTP2238", "00000");
+    modcall::set_module_root(production);
+    EXPECT_EQ(a.status_code, "00803");
+    EXPECT_EQ(a.target_path, test::padded("", 40)) << "the path stays as it came";
+  }
+  EXPECT_EQ(ask_registry('I', "KSTP2238", "00000").status_code, "00000");
 }
 
 TEST(TaskRegistry, AcceptsTheEndAndRefusesUnknownFunctions) {
