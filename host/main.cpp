@@ -19,6 +19,7 @@ struct Options {
   host::Request request;
   std::string module_root;
   std::string script;
+  std::string web;
   std::string trace;
 };
 
@@ -40,6 +41,11 @@ void describe(CLI::App& app, Options& o) {
                  "play the user actions of this script and print every screen to standard "
                  "output instead of using the terminal (see the README, \"Scripts\")")
       ->check(CLI::ExistingFile);
+  app.add_option("--web", o.web,
+                 "serve the window to one browser at [ADDRESS:]PORT (loopback unless ADDRESS "
+                 "is given; 0 picks a free port): the address to open, with its token, is the "
+                 "first line of standard output")
+      ->excludes("--script");
   app.add_option("--trace", o.trace,
                  "write a line for every module call, load and unload to this file "
                  "(also APP_MODULE_TRACE)");
@@ -54,6 +60,12 @@ int run(const Options& o) {
   if (!o.script.empty()) {
     if (const auto script = appscreen::use_script(o.script, scrrun::window_actions); !script) {
       std::fprintf(stderr, "consulta: %s\n", script.error().c_str());
+      return EXIT_FAILURE;
+    }
+  }
+  if (!o.web.empty()) {
+    if (const auto web = appscreen::use_web(o.web); !web) {
+      std::fprintf(stderr, "consulta: %s\n", web.error().c_str());
       return EXIT_FAILURE;
     }
   }

@@ -48,6 +48,9 @@ void use(std::unique_ptr<Backend> backend);
 // script.
 [[nodiscard]] app::Result<std::unique_ptr<Backend>> load_script(
     const std::string& path, std::span<const ActionSpelling> actions);
+// The web back-end when APP_SCREEN_WEB asks for it; nothing otherwise, or
+// when it cannot listen where asked (the reason on standard error).
+[[nodiscard]] std::unique_ptr<Backend> web_from_environment();
 // No screen at all: message boxes go to standard error, the rest is dropped.
 [[nodiscard]] std::unique_ptr<Backend> no_screen();
 

@@ -14,6 +14,7 @@ std::unique_ptr<Backend> chosen;
 // The terminal is started on first use, so a host that never shows a screen
 // never touches it.
 Backend& backend() {
+  if (!chosen) chosen = web_from_environment();
   if (!chosen) chosen = start_terminal();
   if (!chosen) chosen = no_screen();
   return *chosen;
