@@ -190,7 +190,7 @@ class Web final : public Backend {
   void busy_off() override { channel_->overlay({}); }
 
   Input next_input(const Form& form) override {
-    channel_->show(form_message(form, ++screen_));
+    channel_->show(form_message(form, ++screen_, heard_));
     while (const auto message = next()) {
       if (auto input = input_on(form, *message)) return *input;
     }
@@ -229,7 +229,10 @@ class Web final : public Backend {
         abandoned_ = true;
         break;
       }
-      if (auto message = channel_->receive(until)) return message;
+      if (auto message = channel_->receive(until)) {
+        heard_ = message->number;
+        return std::move(message->text);
+      }
     }
     return std::nullopt;
   }
@@ -237,6 +240,7 @@ class Web final : public Backend {
   std::unique_ptr<Channel> channel_;
   std::chrono::milliseconds grace_;
   std::size_t screen_ = 0;
+  std::size_t heard_ = 0;
   bool abandoned_ = false;
   bool finished_ = false;
 };
@@ -270,9 +274,9 @@ std::string key_name(const Key& key) {
   return {};
 }
 
-std::string form_message(const Form& form, std::size_t screen) {
+std::string form_message(const Form& form, std::size_t screen, std::size_t heard) {
   Json j;
-  j.raw("{").str("t", "form").num("n", screen).strings("rows", form.rows);
+  j.raw("{").str("t", "form").num("n", screen).num("heard", heard).strings("rows", form.rows);
   if (const auto& c = form.controls) {
     j.key("controls").raw("{").str("title", c->title).str("id", c->id);
     j.key("entry")

@@ -26,6 +26,12 @@ using Clock = std::chrono::steady_clock;
 // connection.
 inline constexpr std::size_t message_limit = 4096;
 
+// A message from the page, numbered from 1 on each connection.
+struct Heard {
+  std::string text;
+  std::size_t number = 0;
+};
+
 // How the messages travel. A channel keeps the screen last shown and gives
 // it to every browser that connects after it.
 class Channel {
@@ -38,7 +44,7 @@ class Channel {
   // A passing message (the bell) to the browser connected now, if any.
   virtual void tell(std::string message) = 0;
   // The browser's next message, waiting until `until` at most.
-  [[nodiscard]] virtual std::optional<std::string> receive(Clock::time_point until) = 0;
+  [[nodiscard]] virtual std::optional<Heard> receive(Clock::time_point until) = 0;
   // Since when no browser is connected; nothing while one is.
   [[nodiscard]] virtual std::optional<Clock::time_point> unconnected_since() const = 0;
   // Whether a browser may still come back once the connection is lost.
@@ -66,7 +72,9 @@ class Channel {
 // `text` as a JSON string, quotes included; bytes that are not UTF-8 become
 // U+FFFD.
 [[nodiscard]] std::string json_string(std::string_view text);
-[[nodiscard]] std::string form_message(const Form& form, std::size_t screen);
+// `heard`: the number of the page's last message taken before the form was
+// drawn, so that the page knows which of its own edits the form has seen.
+[[nodiscard]] std::string form_message(const Form& form, std::size_t screen, std::size_t heard);
 [[nodiscard]] std::string page_message(const Page& page, const std::vector<std::string>* items,
                                        std::size_t screen);
 [[nodiscard]] std::string box_message(std::string_view title, std::string_view text,

@@ -108,6 +108,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
   bool writing_ = false;
   bool open_ = false;
   bool closing_ = false;
+  std::size_t heard_ = 0;
 };
 
 class Server final : public Channel {
@@ -137,13 +138,13 @@ class Server final : public Channel {
     if (current_) current_->send(std::move(message));
   }
 
-  std::optional<std::string> receive(Clock::time_point until) override {
+  std::optional<Heard> receive(Clock::time_point until) override {
     while (inbox_.empty() && Clock::now() < until) {
       io_.run_one_until(until);
       if (io_.stopped()) io_.restart();
     }
     if (inbox_.empty()) return std::nullopt;
-    std::string message = std::move(inbox_.front());
+    Heard message = std::move(inbox_.front());
     inbox_.pop_front();
     return message;
   }
@@ -173,7 +174,7 @@ class Server final : public Channel {
     if (!overlay_.empty()) socket->send(overlay_);
   }
 
-  void heard(const Socket* socket, std::string message) {
+  void heard(const Socket* socket, Heard message) {
     if (socket == current_.get()) inbox_.push_back(std::move(message));
   }
 
@@ -219,7 +220,7 @@ class Server final : public Channel {
   unsigned short port_ = 0;
   bool loopback_ = true;
   std::shared_ptr<Socket> current_;
-  std::deque<std::string> inbox_;
+  std::deque<Heard> inbox_;
   std::string screen_;
   std::string overlay_;
   Clock::time_point lost_ = Clock::now();
@@ -356,7 +357,8 @@ void Socket::read() {
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec) return self->lost();
     if (self->ws_.got_text())
-      self->server_.heard(self.get(), beast::buffers_to_string(self->buffer_.data()));
+      self->server_.heard(self.get(),
+                          {beast::buffers_to_string(self->buffer_.data()), ++self->heard_});
     self->buffer_.consume(self->buffer_.size());
     self->read();
   });

@@ -3,6 +3,7 @@
 // serves the page itself. Losing the connection closes standard input, and
 // nothing comes back: the window is closed at once.
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +19,10 @@ class Stdio final : public Channel {
  public:
   // Standard output is kept for the messages alone; whatever else the
   // process writes there goes to standard error.
+  // A write after the server has gone fails instead of ending the process,
+  // so that the shutdown still runs.
   Stdio() : out_(dup(STDOUT_FILENO)) {
+    signal(SIGPIPE, SIG_IGN);
     std::fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);
   }
@@ -32,9 +36,9 @@ class Stdio final : public Channel {
   }
   void tell(std::string message) override { line(message); }
 
-  std::optional<std::string> receive(Clock::time_point until) override {
+  std::optional<Heard> receive(Clock::time_point until) override {
     for (;;) {
-      if (auto message = take_line()) return message;
+      if (auto message = take_line()) return Heard{std::move(*message), ++heard_};
       if (ended_) return std::nullopt;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
       if (left.count() <= 0) return std::nullopt;
@@ -69,10 +73,14 @@ class Stdio final : public Channel {
     std::string message = pending_.substr(0, newline);
     pending_.erase(0, newline + 1);
     if (!message.empty() && message.back() == '\r') message.pop_back();
-    if (message.size() > message_limit) return end();
+    if (message.size() > message_limit) {
+      end();
+      return std::nullopt;
+    }
     return message;
   }
-  std::optional<std::string> end() {
+  // The connection is gone: nothing more comes.
+  std::nullopt_t end() {
     ended_ = true;
     lost_ = Clock::now();
     return std::nullopt;
@@ -92,6 +100,7 @@ class Stdio final : public Channel {
   int out_;
   std::string pending_;
   bool ended_ = false;
+  std::size_t heard_ = 0;
   Clock::time_point lost_{};
 };
 

@@ -14,7 +14,7 @@ from selenium.webdriver.chrome.service import Service
 SKIP = 77  # CTest's SKIP_RETURN_CODE
 
 
-def chromium(width=1000, height=900):
+def chromium(width=960, height=860):
     """A fresh headless Chromium; exits as skipped when it is not installed."""
     binary = shutil.which("chromium")
     driver = shutil.which("chromedriver")
@@ -56,11 +56,14 @@ def serve(consulta, *args, env=None):
     return process, address
 
 
-def wait_for(what, test, timeout=10.0):
+def wait_for(what, test, timeout=10.0, browser=None):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         value = test()
         if value:
             return value
         time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
+    seen = ""
+    if browser is not None:
+        seen = "; the page shows:\n" + browser.find_element("tag name", "body").text
+    raise AssertionError(f"timed out waiting for {what}{seen}")

@@ -14,17 +14,19 @@ from selenium.webdriver.common.keys import Keys
 import browser as b
 
 consulta = sys.argv[1]
-grace = 3
+grace = 8
 trace = tempfile.NamedTemporaryFile(prefix="consulta-trace-", delete=False).name
+# The browser first: the set time runs from the start until a page connects.
+br = b.chromium()
 process, address = b.serve(consulta, "--trace", trace,
                            env={"APP_SCREEN_WEB_GRACE": str(grace)})
-br = b.chromium()
 try:
     br.get(address)
     entry = b.wait_for("the serial-number field", lambda: br.find_element(By.ID, "entry"))
     b.wait_for("the option list", lambda: br.find_element(By.ID, "list").text)
     entry.send_keys("KS23A00012345", Keys.TAB)
-    b.wait_for("the details", lambda: "RF410FFX-220" in br.find_element(By.ID, "groups").text)
+    b.wait_for("the details", lambda: "RF410FFX-220" in br.find_element(By.ID, "groups").text,
+               browser=br)
 
     # A reload is the same dialogue: the number and its details are still there.
     br.refresh()

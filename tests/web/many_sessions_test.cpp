@@ -65,7 +65,7 @@ std::vector<Sample> samples() {
 // With `together`, F10 waits until every visit has seen its details, so
 // that all the sessions are open at once.
 std::string visit(unsigned short port, const Sample& sample, const std::string& user = "",
-                  std::latch* together = nullptr) {
+                  std::latch* together = nullptr, bool leave = true) {
   // A visit that fails still arrives, so that the others go on.
   struct Arrival {
     std::latch* latch;
@@ -107,6 +107,7 @@ std::string visit(unsigned short port, const Sample& sample, const std::string& 
     const std::string details = until("\"" + sample.product + "\"");
     if (details.find(R"("value":")" + sample.serial + "\"") == std::string::npos)
       throw std::runtime_error("the details came with another number");
+    if (!leave) return "";  // the connection just drops
     if (together) {
       arrival.latch = nullptr;
       together->arrive_and_wait();
@@ -197,6 +198,25 @@ TEST(ManySessions, TwentyBrowsersEachWithAProcessAndADialogueOfItsOwn) {
   EXPECT_EQ(files, static_cast<std::size_t>(sessions));
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(sessions));
 
+  fs::remove_all(traces);
+}
+
+// A browser that goes away ends its session as F10 does: the shutdown runs.
+TEST(ManySessions, ALostBrowserEndsItsSessionWithItsShutdown) {
+  if (std::system("command -v websocketd >/dev/null") != 0) GTEST_SKIP() << "no websocketd";
+  const fs::path traces = fs::temp_directory_path() / ("consulta-lost-" + std::to_string(getpid()));
+  fs::create_directories(traces);
+  const unsigned short port = free_port();
+  Many server(port, {"--trace-dir", traces.string()});
+  EXPECT_EQ(visit(port, samples()[0], "", nullptr, /*leave=*/false), "");
+  bool shut_down = false;
+  for (int wait = 0; wait < 100 && !shut_down; ++wait) {
+    std::this_thread::sleep_for(100ms);
+    for (const auto& file : fs::directory_iterator(traces))
+      shut_down =
+          shut_down || read(file.path()).find("> PGMS\\UTTASKRG.DLL 1:1\"E\"") != std::string::npos;
+  }
+  EXPECT_TRUE(shut_down);
   fs::remove_all(traces);
 }
 

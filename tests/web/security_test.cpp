@@ -138,6 +138,7 @@ struct Socket {
   net::io_context io;
   websocket::stream<beast::tcp_stream> ws{io};
   bool refused = false;
+  std::string error;  // why the last read ended
 
   Socket(const Window& w, const std::string& target, const std::string& host,
          const std::string& origin) {
@@ -161,10 +162,14 @@ struct Socket {
     beast::flat_buffer buffer;
     beast::error_code ec;
     ws.read(buffer, ec);
-    if (ec) return "";
+    if (ec) {
+      error = ec.message();
+      return "";
+    }
     return beast::buffers_to_string(buffer.data());
   }
-  // Messages until one holding `part`; "" when none comes.
+  // Messages until one holding `part`; "" when none comes. The busy
+  // indicator may come first, before the window's first form.
   std::string until(const std::string& part) {
     for (int i = 0; i < 50; ++i) {
       std::string m = next();
@@ -232,7 +237,7 @@ TEST(WebServer, TakesAWebSocketOnlyFromItsOwnOrigin) {
   EXPECT_EQ(get(w, w.path(), w.host(), "http://evil.example").status, 403u);
   Socket own(w);
   EXPECT_FALSE(own.refused);
-  EXPECT_NE(own.next().find(R"("t":"form")"), std::string::npos);
+  EXPECT_NE(own.until(R"("t":"form")"), "");
 }
 
 TEST(WebServer, LimitsTheSizeOfRequestsAndMessages) {
@@ -258,7 +263,7 @@ TEST(WebServer, LimitsTheSizeOfRequestsAndMessages) {
   EXPECT_EQ(big.until("never"), "") << "a message past the limit ends its connection";
   // The window is still there for the next connection.
   Socket next(w);
-  EXPECT_NE(next.next().find(R"("t":"form")"), std::string::npos);
+  EXPECT_NE(next.until(R"("t":"form")"), "");
 }
 
 TEST(WebServer, TakesOneBrowserAtATimeAndTellsTheFirstItIsReplaced) {

@@ -19,8 +19,8 @@ import browser as b
 
 consulta, screenshot = sys.argv[1], (sys.argv[2] if len(sys.argv) > 2 else "")
 trace = tempfile.NamedTemporaryFile(prefix="consulta-trace-", delete=False).name
-process, address = b.serve(consulta, "--trace", trace)
 br = b.chromium()
+process, address = b.serve(consulta, "--trace", trace)
 try:
     br.get(address)
     entry = b.wait_for("the serial-number field", lambda: br.find_element(By.ID, "entry"))

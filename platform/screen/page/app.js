@@ -54,15 +54,21 @@
     $("entry-label").textContent = c.entry.label;
     entry.maxLength = 64;
     if (entry.value !== c.entry.value) entry.value = c.entry.value;
-    list.replaceChildren(...c.list.items.map((text, i) => {
-      const li = element("li");
-      li.id = "option-" + (i + 1);
-      li.setAttribute("role", "option");
-      li.setAttribute("aria-selected", String(i === c.list.current));
-      li.append(element("span", String(i + 1), "number"), " " + text);
-      li.addEventListener("click", () => send(c.list.action + " " + (i + 1)));
-      return li;
-    }));
+    // Rebuilt only when it changes, so that a click is not lost to a
+    // redraw between pressing the button and letting it go.
+    const items = JSON.stringify([c.list.action, c.list.items]);
+    if (list.dataset.items !== items) {
+      list.dataset.items = items;
+      list.replaceChildren(...c.list.items.map((text, i) => {
+        const li = element("li");
+        li.id = "option-" + (i + 1);
+        li.setAttribute("role", "option");
+        li.append(element("span", String(i + 1), "number"), " " + text);
+        li.addEventListener("click", () => send(c.list.action + " " + (i + 1)));
+        return li;
+      }));
+    }
+    [...list.children].forEach((li, i) => li.setAttribute("aria-selected", String(i === c.list.current)));
     if (c.list.items.length) list.setAttribute("aria-activedescendant", "option-" + (c.list.current + 1));
     $("groups").replaceChildren(...c.groups.map((group) => {
       const section = element("section");
@@ -73,7 +79,11 @@
       return section;
     }));
     $("message").textContent = c.message;
-    $("buttons").replaceChildren(...c.buttons.map((b) => button(b.label, () => key(b.key))));
+    const keys = JSON.stringify(c.buttons);
+    if ($("buttons").dataset.keys !== keys) {
+      $("buttons").dataset.keys = keys;
+      $("buttons").replaceChildren(...c.buttons.map((b) => button(b.label, () => key(b.key))));
+    }
     if (open === null && !dialog.open) (c.list_focused ? list : entry).focus();
   }
 
@@ -103,7 +113,7 @@
     $("dialog-keys").textContent = message.keys || "";
     $("dialog-buttons").replaceChildren(...buttons);
     if (!dialog.open) dialog.showModal();
-    (buttons[0] || body).focus();
+    (body.querySelector("button") || buttons[0]).focus();
   }
 
   function receive(event) {
@@ -161,6 +171,13 @@
     if (ended) return;
     if (open !== null) {
       if (e.key === "Escape" || e.key === "F10") { e.preventDefault(); answer("back"); }
+      if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+        // The arrows move between the dialog's buttons, as on the terminal's list.
+        const all = [...dialog.querySelectorAll("button")];
+        const at = all.indexOf(document.activeElement);
+        const to = at + (e.key === "ArrowDown" ? 1 : -1);
+        if (at >= 0 && to >= 0 && to < all.length) { e.preventDefault(); all[to].focus(); }
+      }
       return;
     }
     if (f) key("f" + f[1]);
@@ -172,6 +189,16 @@
   entry.addEventListener("keydown", (e) => {
     const leaves = { Tab: e.shiftKey ? "backtab" : "tab", Enter: "enter", ArrowDown: "down" };
     if (leaves[e.key]) { e.preventDefault(); key(leaves[e.key]); }
+  });
+  // Leaving the field with the mouse leaves it as Tab does: clicking the
+  // list, or anywhere that takes no focus. A button of the footer does not,
+  // so that F5 and F6 validate a changed number first, as on the terminal.
+  const entryFocused = () => form && form.controls && !form.controls.list_focused && open === null;
+  entry.addEventListener("blur", (e) => {
+    if (!ended && entryFocused() && !e.relatedTarget && document.hasFocus()) key("tab");
+  });
+  list.addEventListener("focus", () => {
+    if (!ended && entryFocused()) key("tab");
   });
   entry.addEventListener("focus", () => {
     if (form && form.controls && form.controls.list_focused) key("tab");
