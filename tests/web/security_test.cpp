@@ -33,7 +33,8 @@ using namespace std::chrono_literals;
 // consulta --web 0, running until the test is over.
 class Window {
  public:
-  explicit Window(const char* grace = "60") {
+  // `by_environment`: APP_SCREEN_WEB asks for the browser, not --web.
+  explicit Window(const char* grace = "60", bool by_environment = false) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -43,6 +44,10 @@ class Window {
       dup2(null, STDIN_FILENO);
       close(out[0]);
       setenv("APP_SCREEN_WEB_GRACE", grace, 1);
+      if (by_environment) {
+        setenv("APP_SCREEN_WEB", "0", 1);
+        execl(CONSULTA_PATH, CONSULTA_PATH, static_cast<char*>(nullptr));
+      }
       execl(CONSULTA_PATH, CONSULTA_PATH, "--web", "0", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -319,6 +324,16 @@ TEST(WebServer, CarriesWindows1252AsUtf8BothWaysWithTheTerminalsRefusals) {
   s.say("type 0123456789ABCDEF");
   EXPECT_NE(s.until("no máximo 15 caracteres").find(R"("value":"0123456789ABCDE")"),
             std::string::npos);
+}
+
+TEST(WebServer, AnyHostChoosesItByTheEnvironmentAndF10EndsIt) {
+  Window w("60", true);
+  EXPECT_TRUE(w.address().starts_with("http://127.0.0.1:")) << w.address();
+  Socket s(w);
+  ASSERT_NE(s.until(R"("t":"form")"), "");
+  s.say("key f10");
+  EXPECT_NE(s.until(R"("t":"end")"), "");
+  EXPECT_EQ(w.wait(10s), 0);
 }
 
 TEST(WebServer, EndsTheWindowWhenNoBrowserComesBackInTime) {
