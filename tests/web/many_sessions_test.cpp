@@ -65,7 +65,8 @@ std::vector<Sample> samples() {
 // With `together`, F10 waits until every visit has seen its details, so
 // that all the sessions are open at once.
 std::string visit(unsigned short port, const Sample& sample, const std::string& user = "",
-                  std::latch* together = nullptr, bool leave = true) {
+                  std::latch* together = nullptr, bool leave = true,
+                  const std::string& origin = "") {
   // A visit that fails still arrives, so that the others go on.
   struct Arrival {
     std::latch* latch;
@@ -87,7 +88,7 @@ std::string visit(unsigned short port, const Sample& sample, const std::string& 
     }
     const std::string host = "127.0.0.1:" + std::to_string(port);
     ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& r) {
-      r.set(beast::http::field::origin, "http://" + host);
+      r.set(beast::http::field::origin, origin.empty() ? "http://" + host : origin);
       if (!user.empty()) r.set("X-Forwarded-User", user);
     }));
     ws.handshake(host, "/ws");
@@ -221,8 +222,9 @@ TEST(ManySessions, ALostBrowserEndsItsSessionWithItsShutdown) {
 }
 
 // Behind a proxy that signs users in, the level is the one the server's
-// file gives the user the proxy names; a session without one never starts.
-TEST(ManySessions, TakesTheLevelOfTheSignedInUserFromTheServersFile) {
+// file gives the user the proxy names; a session without one never starts,
+// nor one opened by a page of another site.
+TEST(ManySessions, TakesTheSignedInUsersLevelFromTheServersFileAndNoOtherSitesPage) {
   if (std::system("command -v websocketd >/dev/null") != 0) GTEST_SKIP() << "no websocketd";
   const fs::path dir = fs::temp_directory_path() / ("consulta-levels-" + std::to_string(getpid()));
   fs::create_directories(dir / "traces");
@@ -234,6 +236,8 @@ TEST(ManySessions, TakesTheLevelOfTheSignedInUserFromTheServersFile) {
   EXPECT_EQ(visit(port, all[0], "ana"), "");
   EXPECT_NE(visit(port, all[1], "carla"), "") << "a user the file does not know";
   EXPECT_NE(visit(port, all[1]), "") << "no user signed in";
+  EXPECT_NE(visit(port, all[1], "ana", nullptr, true, "http://evil.example"), "")
+      << "a page of another site";
   std::size_t files = 0;
   for (const auto& file : fs::directory_iterator(dir / "traces")) {
     ++files;
