@@ -24,6 +24,7 @@ struct Options {
   host::Request request;
   std::string module_root;
   std::string script;
+  std::string web;
   std::string trace;
 };
 
@@ -34,6 +35,7 @@ Environment:
   APP_MODULE_TRACE    write the trace of module calls to this file
   APP_SCREEN_SCRIPT   play this script instead of using the terminal, for
                       any host (as --script)
+  APP_SCREEN_WEB      serve the window to a browser, for any host (as --web)
 
 Exit statuses:
   0                   the window was left normally
@@ -69,6 +71,12 @@ void describe(CLI::App& app, Options& o) {
                  "(README,\n\"Scripts\")")
       ->type_name("FILE")
       ->check(CLI::Validator(CLI::ExistingFile).description(""));
+  app.add_option("--web", o.web,
+                 "serve the window to one browser at\n[ADDRESS:]PORT (loopback unless ADDRESS is\n"
+                 "given; 0 picks a free port); the address to\nopen, with its token, is the first "
+                 "line of\nstandard output")
+      ->type_name("[ADDRESS:]PORT")
+      ->excludes("--script");
   app.add_option("--trace", o.trace,
                  "write a line for every module call, load and\nunload to this file "
                  "(as APP_MODULE_TRACE)")
@@ -87,6 +95,11 @@ int run(const Options& o) {
     if (const auto script = appscreen::use_script(o.script, scrrun::window_actions); !script) {
       std::fprintf(stderr, "consulta: %s\n", script.error().c_str());
       return usage_error;
+    }
+  } else if (!o.web.empty()) {
+    if (const auto web = appscreen::use_web(o.web); !web) {
+      std::fprintf(stderr, "consulta: %s\n", web.error().c_str());
+      return cannot_start;
     }
   } else if (const auto terminal = appscreen::use_default(); !terminal) {
     std::fprintf(stderr, "consulta: %s\n", terminal.error().c_str());

@@ -65,6 +65,9 @@ enum class UnknownWords { refuse, check_when_met };
     UnknownWords unknown = UnknownWords::refuse);
 // What declare_actions has gathered so far.
 [[nodiscard]] std::span<const ActionSpelling> declared_actions();
+// The web back-end when APP_SCREEN_WEB asks for it; nothing otherwise, or
+// when it cannot listen where asked (the reason on standard error).
+[[nodiscard]] std::unique_ptr<Backend> web_from_environment();
 // No screen at all: message boxes go to standard error, the rest is dropped.
 [[nodiscard]] std::unique_ptr<Backend> no_screen();
 

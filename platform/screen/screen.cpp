@@ -22,6 +22,11 @@ std::vector<ActionSpelling> declared;
 // The back-end that the environment names for any host: nothing when it
 // names none, or the reason it cannot be had.
 app::Result<std::unique_ptr<Backend>> chosen_by_environment() {
+  if (const char* web = std::getenv("APP_SCREEN_WEB"); web && *web) {
+    auto served = web_from_environment();  // says why it cannot
+    if (!served) return app::Failure{"APP_SCREEN_WEB: the window cannot be served there"};
+    return served;
+  }
   if (const char* script = std::getenv("APP_SCREEN_SCRIPT"); script && *script) {
     auto loaded = load_script(script, {}, UnknownWords::check_when_met);
     if (!loaded) return app::Failure{"APP_SCREEN_SCRIPT: " + loaded.error()};

@@ -52,8 +52,13 @@ app::Result<> use_script(const std::string& path, std::span<const ActionSpelling
 // use and, failing that, nothing is shown.
 app::Result<> use_terminal();
 // What a host gets without choosing: the back-end that the environment names
-// (APP_SCREEN_SCRIPT), or else the terminal, with the reason it cannot be.
+// (APP_SCREEN_WEB, APP_SCREEN_SCRIPT), or else the terminal, with the reason it cannot be.
 app::Result<> use_default();
+// Serves every screen to one browser at `where`, "[ADDRESS:]PORT" (the
+// loopback address when ADDRESS is left out; PORT 0 picks a free port), and
+// prints the address to open, with its token, as the first line of standard
+// output. The reason, when it cannot listen there.
+app::Result<> use_web(std::string_view where);
 // Leaves the terminal as it was found; the host calls it before it exits,
 // and it happens at the process's exit anyway.
 void finish();
@@ -155,6 +160,46 @@ struct Form {
     Key key;
   };
   std::vector<Spot> spots;
+
+  // The same form as controls, for a back-end that draws its own (the
+  // browser); given by the form's owner beside the rows. Its entry and its
+  // list answer with the owner's actions: `entry.action` with the entry's
+  // whole text, `list.action` with the item chosen, from 1.
+  struct Entry {
+    std::string label;
+    std::string value;
+    std::size_t width = 0;
+    std::string action;
+  };
+  struct List {
+    std::string label;
+    std::vector<std::string> items;
+    std::size_t current = 0;
+    std::string action;
+  };
+  struct Value {
+    std::string label;
+    std::string value;
+  };
+  struct Group {
+    std::string heading;  // may be empty
+    std::vector<Value> values;
+  };
+  struct Button {
+    std::string label;  // the footer's words, "F5 Consultar"
+    Key key;
+  };
+  struct Controls {
+    std::string title;
+    std::string id;  // the program's name, shown beside the title
+    Entry entry;
+    List list;
+    bool list_focused = false;  // else the entry has the focus
+    std::vector<Group> groups;
+    std::string message;
+    std::vector<Button> buttons;
+  };
+  std::optional<Controls> controls;
 };
 
 // What the user does next on a form.

@@ -144,6 +144,45 @@ void add_footer(appscreen::Form& form, const Dialogue& dialogue) {
   form.footer = 1 + std::size(keys);
 }
 
+// The footer's keys as buttons, in its order and with its words.
+struct KeyButton {
+  std::string_view label;
+  int number;
+};
+constexpr KeyButton buttons[] = {
+    {"F5 Consultar", query_key}, {"F6 Detalhes", detail_key},         {"F7 Atualizar", refresh_key},
+    {"F1 Ajuda", help_key},      {"F2 Ajuda do campo", ctx_help_key}, {"F9 Sobre", about_key},
+    {"F10 Sair", quit_key},
+};
+
+appscreen::Form::Controls controls(const ScreenData& d, const Dialogue& dialogue) {
+  appscreen::Form::Controls c;
+  c.title = title.substr(1);
+  c.id = main_window.substr(4);
+  c.entry = {"Número de série", visible(app::without_trailing_spaces(d.serial_no.view())),
+             d.serial_no.width, std::string(window_actions[0].word)};
+  c.list.label = "Opções de consulta";
+  for (std::size_t i = 0; i < option_count(d); ++i)
+    c.list.items.push_back(visible(app::without_trailing_spaces(option_text(d, i))));
+  c.list.current = dialogue.highlight();
+  c.list.action = std::string(window_actions[2].word);
+  c.list_focused = dialogue.focus() == Focus::options;
+  const std::string program = field(d.option_program);
+  c.groups.push_back({"",
+                      {{"Opção escolhida",
+                        field(d.option_text) + (program.empty() ? "" : "  [" + program + "]")}}});
+  auto& details = c.groups.emplace_back();
+  details.heading = "Detalhes do número de série";
+  // In the order of the terminal's rows, left to right.
+  const auto texts = kst::detail_texts(d, shown_bytes);
+  for (const std::size_t n : {1, 2, 3, 6, 4, 5, 7, 8, 9, 10})
+    details.values.push_back({std::string(kst::detail_label(n)), texts[n - 1]});
+  c.message = dialogue.message();
+  for (const auto& b : buttons)
+    c.buttons.push_back({std::string(b.label), {appscreen::Key::Name::function, 0, b.number}});
+  return c;
+}
+
 }  // namespace
 
 appscreen::Form window_form(const ScreenData& data, const Dialogue& dialogue) {
@@ -153,6 +192,7 @@ appscreen::Form window_form(const ScreenData& data, const Dialogue& dialogue) {
   add_options(form, data, dialogue);
   add_details(form, data);
   add_footer(form, dialogue);
+  form.controls = controls(data, dialogue);
   return form;
 }
 

@@ -1,0 +1,111 @@
+// The web back-end over standard input and output, one message a line, for
+// a server that starts one process for each WebSocket (websocketd) and
+// serves the page itself. Losing the connection closes standard input, and
+// nothing comes back: the window is closed at once.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <deque>
+
+#include "platform/screen/web.h"
+
+namespace appscreen::web {
+namespace {
+
+class Stdio final : public Channel {
+ public:
+  // Standard output is kept for the messages alone; whatever else the
+  // process writes there goes to standard error.
+  // A write after the server has gone fails instead of ending the process,
+  // so that the shutdown still runs.
+  Stdio() : out_(dup(STDOUT_FILENO)) {
+    signal(SIGPIPE, SIG_IGN);
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+  }
+  ~Stdio() override {
+    if (out_ >= 0) ::close(out_);
+  }
+
+  void show(std::string screen) override { line(screen); }
+  void overlay(std::string message) override {
+    line(message.empty() ? R"({"t":"idle"})" : message);
+  }
+  void tell(std::string message) override { line(message); }
+
+  std::optional<Heard> receive(Clock::time_point until) override {
+    for (;;) {
+      if (auto message = take_line()) return Heard{std::move(*message), ++heard_};
+      if (ended_) return std::nullopt;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd in{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&in, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+      if (ready < 0 && errno != EINTR) return end();
+      if (ready <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return end();
+      pending_.append(chunk, static_cast<std::size_t>(n));
+      if (pending_.size() > message_limit && pending_.find('\n') == std::string::npos) return end();
+    }
+  }
+
+  std::optional<Clock::time_point> unconnected_since() const override {
+    if (ended_) return lost_;
+    return std::nullopt;
+  }
+  bool reconnects() const override { return false; }
+  void close(std::string last) override {
+    line(last);
+    if (out_ >= 0) ::close(out_);
+    out_ = -1;
+  }
+
+ private:
+  std::optional<std::string> take_line() {
+    const auto newline = pending_.find('\n');
+    if (newline == std::string::npos) return std::nullopt;
+    std::string message = pending_.substr(0, newline);
+    pending_.erase(0, newline + 1);
+    if (!message.empty() && message.back() == '\r') message.pop_back();
+    if (message.size() > message_limit) {
+      end();
+      return std::nullopt;
+    }
+    return message;
+  }
+  // The connection is gone: nothing more comes.
+  std::nullopt_t end() {
+    ended_ = true;
+    lost_ = Clock::now();
+    return std::nullopt;
+  }
+  void line(std::string_view message) {
+    if (out_ < 0) return;
+    std::string whole(message);
+    whole += '\n';
+    for (std::size_t done = 0; done < whole.size();) {
+      const ssize_t n = ::write(out_, whole.data() + done, whole.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  int out_;
+  std::string pending_;
+  bool ended_ = false;
+  std::size_t heard_ = 0;
+  Clock::time_point lost_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Channel> stdio_channel() { return std::make_unique<Stdio>(); }
+
+}  // namespace appscreen::web

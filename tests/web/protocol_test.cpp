@@ -1,0 +1,139 @@
+// What the web back-end says to the page (JSON that is always valid UTF-8,
+// whatever bytes a screen holds, and key names the page can send back), and
+// what it takes from the page, over a channel played by the test.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/screen/web.h"
+
+namespace {
+
+using appscreen::Key;
+using appscreen::web::json_string;
+
+TEST(WebProtocol, TextBecomesAJsonStringOfValidUtf8) {
+  const struct {
+    std::string_view text;
+    std::string_view json;
+  } cases[] = {
+      {"Número", "\"Número\""},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\n\x01\x7f", R"("\u000A\u0001\u007F")"},
+      {"\u2028", R"("\u2028")"},                             // ends a line in older JavaScript
+      {"\xC3", "\"\uFFFD\""},                                // cut short
+      {"\xC0\xAF", "\"\uFFFD\uFFFD\""},                      // overlong
+      {"\xED\xA0\x80", "\"\uFFFD\uFFFD\uFFFD\""},            // a surrogate
+      {"\xF4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},  // past U+10FFFF
+      {"€\xFFx", "\"€\uFFFDx\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_string(c.text), c.json) << c.text;
+}
+
+TEST(WebProtocol, EveryKeyThePageIsToldOfCanBeSentBack) {
+  for (int n = 1; n <= 12; ++n) {
+    const Key f{Key::Name::function, 0, n};
+    const auto back = appscreen::key_named(appscreen::web::key_name(f));
+    ASSERT_TRUE(back) << n;
+    EXPECT_EQ(back->number, n);
+  }
+  for (const auto name : {Key::Name::enter, Key::Name::tab, Key::Name::back_tab, Key::Name::up,
+                          Key::Name::down, Key::Name::home, Key::Name::end, Key::Name::escape}) {
+    const auto back = appscreen::key_named(appscreen::web::key_name({name}));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, name);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace web = appscreen::web;
+
+// The page as a list of what it will say, in order; nothing connected once
+// it has said everything and `leaves`.
+class Page final : public web::Channel {
+ public:
+  Page(std::vector<std::string> says, bool leaves) : says_(std::move(says)), leaves_(leaves) {}
+  void show(std::string screen) override { shown.push_back(std::move(screen)); }
+  void overlay(std::string message) override { shown.push_back(std::move(message)); }
+  void tell(std::string message) override { shown.push_back(std::move(message)); }
+  std::optional<web::Heard> receive(web::Clock::time_point) override {
+    if (next_ == says_.size()) {
+      if (!leaves_) throw std::runtime_error("waited on a page with nothing more to say");
+      lost_ = web::Clock::now();
+      return std::nullopt;
+    }
+    ++next_;
+    return web::Heard{says_[next_ - 1], next_};
+  }
+  std::optional<web::Clock::time_point> unconnected_since() const override { return lost_; }
+  bool reconnects() const override { return true; }
+  void close(std::string last) override { shown.push_back(std::move(last)); }
+
+  std::vector<std::string> shown;
+
+ private:
+  std::vector<std::string> says_;
+  bool leaves_;
+  std::size_t next_ = 0;
+  std::optional<web::Clock::time_point> lost_;
+};
+
+appscreen::Form entry_form() {
+  appscreen::Form form;
+  form.rows = {"row"};
+  form.controls.emplace();
+  form.controls->entry.action = "type";
+  form.controls->list = {"Opções", {"um", "dois"}, 0, "choose"};
+  return form;
+}
+
+// Screens are numbered 1, 2, ... in the order shown; an answer counts only
+// for the screen on show, and what means nothing there is passed over.
+TEST(WebBackend, TakesOnlyWhatFitsTheScreenOnShow) {
+  auto owned = std::make_unique<Page>(
+      std::vector<std::string>{
+          "1 back", "key nonsense", "choose 3", "type KS2 é",  // screen 1, the form
+          "1 ok", "2 ok",                                      // 2, a page
+          "2 back", "key f5",                                  // 3, the form
+          "choose 2",                                          // 4, the form
+          "5 pick 9", "6 pick 2",  // 5, a list: 9 is past it, so it is shown again as 6
+          "7 ok",                  // 7, a message box
+      },
+      false);
+  Page& page = *owned;
+  auto screen = web::backend(std::move(owned), 60s);
+  const auto typed = screen->next_input(entry_form());
+  EXPECT_EQ(typed.kind, appscreen::Input::Kind::action);
+  EXPECT_EQ(typed.action, "type");
+  EXPECT_EQ(typed.text, "KS2 é");
+  screen->show_page({"Ajuda", {"linha"}, ""});
+  const auto key = screen->next_input(entry_form());
+  EXPECT_EQ(key.kind, appscreen::Input::Kind::key);
+  EXPECT_EQ(key.key.number, 5);
+  const auto chosen = screen->next_input(entry_form());
+  EXPECT_EQ(chosen.action, "choose");
+  EXPECT_EQ(chosen.number, 2u);
+  EXPECT_EQ(screen->choose({"Lista", {}, ""}, {"a", "b"}, 0), 1u);
+  screen->message_box("Aviso", "texto");
+  EXPECT_NE(page.shown.back().find(R"("t":"box","n":7)"), std::string::npos) << page.shown.back();
+  // The form tells the page which of its messages it has seen.
+  EXPECT_NE(page.shown[2].find(R"("n":3,"heard":6)"), std::string::npos) << page.shown[2];
+}
+
+// With the page gone for the set time, every screen is answered at once:
+// the window ends, and the shutdown's screens do not wait.
+TEST(WebBackend, AGonePageEndsTheWindowAfterTheSetTime) {
+  auto screen = web::backend(std::make_unique<Page>(std::vector<std::string>{}, true), 0ms);
+  EXPECT_EQ(screen->next_input(entry_form()).kind, appscreen::Input::Kind::end);
+  screen->show_page({"Ajuda", {}, ""});
+  EXPECT_EQ(screen->choose({"Lista", {}, ""}, {"a"}, 0), std::nullopt);
+  screen->message_box("Aviso", "texto");
+}
+
+}  // namespace

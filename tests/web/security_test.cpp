@@ -1,0 +1,352 @@
+// The web server's defences, each against a real `consulta --web 0`: the
+// loopback address, the token, Host and Origin, size limits, one browser at
+// a time, nothing from disk, and the content security policy.
+#define BOOST_BEAST_USE_STD_STRING_VIEW
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Boost 1.74's Asio uses std::exchange without including it.
+#include <utility>
+
+#include <gtest/gtest.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using namespace std::chrono_literals;
+
+// consulta --web 0, running until the test is over.
+class Window {
+ public:
+  // `by_environment`: APP_SCREEN_WEB asks for the browser, not --web.
+  explicit Window(const char* grace = "60", bool by_environment = false) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+      close(out[0]);
+      setenv("APP_SCREEN_WEB_GRACE", grace, 1);
+      if (by_environment) {
+        setenv("APP_SCREEN_WEB", "0", 1);
+        execl(CONSULTA_PATH, CONSULTA_PATH, static_cast<char*>(nullptr));
+      }
+      execl(CONSULTA_PATH, CONSULTA_PATH, "--web", "0", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c = 0;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    address_ = line;
+    // http://127.0.0.1:PORT/TOKEN/
+    const auto port_at = line.find(':', 7) + 1;
+    const auto slash = line.find('/', port_at);
+    port_ = static_cast<unsigned short>(std::stoi(line.substr(port_at, slash - port_at)));
+    path_ = line.substr(slash);
+  }
+  ~Window() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  const std::string& address() const { return address_; }
+  unsigned short port() const { return port_; }
+  const std::string& path() const { return path_; }  // "/TOKEN/"
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string origin() const { return "http://" + host(); }
+
+  // The exit status within `timeout`, or -1.
+  int wait(std::chrono::milliseconds timeout) {
+    for (auto end = std::chrono::steady_clock::now() + timeout;
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms)) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string address_;
+  unsigned short port_ = 0;
+  std::string path_;
+};
+
+struct Reply {
+  unsigned status = 0;
+  http::fields headers;
+  std::string body;
+};
+
+// One GET, its Host and Origin as given ("" leaves Origin out).
+Reply get(const Window& w, const std::string& target, const std::string& host,
+          const std::string& origin = "", bool upgrade = false) {
+  net::io_context io;
+  beast::tcp_stream stream(io);
+  stream.expires_after(5s);
+  stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), w.port()));
+  http::request<http::empty_body> request(http::verb::get, target, 11);
+  request.set(http::field::host, host);
+  if (!origin.empty()) request.set(http::field::origin, origin);
+  if (upgrade) {
+    request.set(http::field::connection, "Upgrade");
+    request.set(http::field::upgrade, "websocket");
+    request.set(http::field::sec_websocket_version, "13");
+    request.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+  }
+  http::write(stream, request);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  beast::error_code ec;
+  http::read(stream, buffer, response, ec);
+  if (ec) return {};
+  return {response.result_int(), response.base(), response.body()};
+}
+
+Reply get(const Window& w, const std::string& target) { return get(w, target, w.host()); }
+
+// The status a WebSocket upgrade is answered with: 101 when taken.
+unsigned upgrade(const Window& w, const std::string& target, const std::string& host,
+                 const std::string& origin) {
+  return get(w, target, host, origin, true).status;
+}
+
+// A WebSocket to the window; `refused` when the upgrade was not taken.
+struct Socket {
+  net::io_context io;
+  websocket::stream<beast::tcp_stream> ws{io};
+  bool refused = false;
+  std::string error;  // why the last read ended
+
+  Socket(const Window& w, const std::string& target, const std::string& host,
+         const std::string& origin) {
+    beast::get_lowest_layer(ws).expires_after(5s);
+    beast::get_lowest_layer(ws).connect(
+        tcp::endpoint(net::ip::make_address("127.0.0.1"), w.port()));
+    ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& r) {
+      if (!origin.empty()) r.set(http::field::origin, origin);
+    }));
+    websocket::response_type response;
+    beast::error_code ec;
+    ws.handshake(response, host, target, ec);
+    refused = !!ec;
+    beast::get_lowest_layer(ws).expires_never();
+  }
+  explicit Socket(const Window& w) : Socket(w, w.path() + "ws", w.host(), w.origin()) {}
+
+  // The next message, or "" when the connection ends first.
+  std::string next(std::chrono::milliseconds timeout = 5s) {
+    beast::get_lowest_layer(ws).expires_after(timeout);
+    beast::flat_buffer buffer;
+    beast::error_code ec;
+    ws.read(buffer, ec);
+    if (ec) {
+      error = ec.message();
+      return "";
+    }
+    return beast::buffers_to_string(buffer.data());
+  }
+  // Messages until one holding `part`; "" when none comes. The busy
+  // indicator may come first, before the window's first form.
+  std::string until(const std::string& part) {
+    for (int i = 0; i < 50; ++i) {
+      std::string m = next();
+      if (m.empty() || m.find(part) != std::string::npos) return m;
+    }
+    return "";
+  }
+  void say(const std::string& text) { ws.write(net::buffer(text)); }
+};
+
+TEST(WebServer, ListensOnLoopbackOnlyUnlessToldAndPrintsTheTokenedAddress) {
+  Window w;
+  EXPECT_TRUE(w.address().starts_with("http://127.0.0.1:")) << w.address();
+  EXPECT_EQ(w.path().size(), 1 + 64 + 1) << "a 256-bit token in hex";
+  Window other;
+  EXPECT_NE(w.path(), other.path());
+  // Nothing answers on the machine's other addresses.
+  net::io_context io;
+  tcp::resolver resolver(io);
+  beast::error_code ec;
+  for (const auto& entry : resolver.resolve(net::ip::host_name(), "0", ec)) {
+    const auto address = entry.endpoint().address();
+    if (address.is_loopback() || address.is_unspecified()) continue;
+    tcp::socket s(io);
+    beast::error_code refused;
+    s.connect(tcp::endpoint(address, w.port()), refused);
+    EXPECT_TRUE(refused) << address.to_string() << " answered";
+  }
+}
+
+TEST(WebServer, RefusesEveryRequestAndSocketWithoutTheToken) {
+  Window w;
+  const std::string token = w.path().substr(1, 64);
+  std::string wrong = token;
+  wrong[10] = wrong[10] == 'a' ? 'b' : 'a';
+  for (const std::string& target : std::vector<std::string>{
+           "/", "/index.html", "/app.js", "/ws", "/" + wrong + "/", "/" + token, "/x" + token + "/",
+           "/" + token.substr(0, 63) + "/", "/?token=" + token, "/favicon.ico"})
+    EXPECT_EQ(get(w, target).status, 403u) << target;
+  EXPECT_EQ(upgrade(w, "/ws", w.host(), w.origin()), 403u);
+  EXPECT_EQ(upgrade(w, "/" + wrong + "/ws", w.host(), w.origin()), 403u);
+  EXPECT_EQ(upgrade(w, w.path() + "ws", w.host(), w.origin()), 101u);
+  EXPECT_EQ(get(w, w.path()).status, 200u);
+}
+
+TEST(WebServer, RefusesAHostThatIsNotItsOwnAgainstDnsRebinding) {
+  Window w;
+  const std::string port = std::to_string(w.port());
+  for (const std::string& host :
+       std::vector<std::string>{"evil.example:" + port, "evil.example", "127.0.0.1", "127.0.0.1:1",
+                                "localhost.evil.example:" + port, ""})
+    EXPECT_EQ(get(w, w.path(), host).status, 403u) << host;
+  for (const std::string& host : std::vector<std::string>{"127.0.0.1:" + port, "localhost:" + port})
+    EXPECT_EQ(get(w, w.path(), host).status, 200u) << host;
+  EXPECT_EQ(upgrade(w, w.path() + "ws", "evil.example:" + port, "http://evil.example:" + port),
+            403u);
+}
+
+TEST(WebServer, TakesAWebSocketOnlyFromItsOwnOrigin) {
+  Window w;
+  for (const std::string& origin :
+       std::vector<std::string>{std::string("http://evil.example"), std::string("null"),
+                                "https://" + w.host(), "http://localhost:1", std::string("")})
+    EXPECT_EQ(upgrade(w, w.path() + "ws", w.host(), origin), 403u) << origin;
+  EXPECT_EQ(get(w, w.path(), w.host(), "http://evil.example").status, 403u);
+  Socket own(w);
+  EXPECT_FALSE(own.refused);
+  EXPECT_NE(own.until(R"("t":"form")"), "");
+}
+
+TEST(WebServer, LimitsTheSizeOfRequestsAndMessages) {
+  Window w;
+  {
+    net::io_context io;
+    beast::tcp_stream stream(io);
+    stream.expires_after(5s);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), w.port()));
+    http::request<http::empty_body> request(http::verb::get, w.path(), 11);
+    request.set(http::field::host, w.host());
+    request.set("X-Padding", std::string(10000, 'x'));
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response);
+    EXPECT_EQ(response.result_int(), 431u);
+  }
+  Socket big(w);
+  ASSERT_FALSE(big.refused);
+  ASSERT_NE(big.next(), "");
+  big.say("type " + std::string(5000, 'A'));
+  EXPECT_EQ(big.until("never"), "") << "a message past the limit ends its connection";
+  // The window is still there for the next connection.
+  Socket next(w);
+  EXPECT_NE(next.until(R"("t":"form")"), "");
+}
+
+TEST(WebServer, TakesOneBrowserAtATimeAndTellsTheFirstItIsReplaced) {
+  Window w;
+  Socket first(w);
+  ASSERT_NE(first.next(), "");
+  first.say("type KS23");
+  ASSERT_NE(first.until("KS23"), "");
+  Socket second(w);
+  EXPECT_NE(second.next().find("KS23"), std::string::npos) << "the same dialogue";
+  EXPECT_NE(first.until(R"("t":"taken")"), "");
+  EXPECT_EQ(first.next(), "") << "then closed";
+  second.say("type KS24");
+  EXPECT_NE(second.until("KS24"), "");
+}
+
+TEST(WebServer, ServesOnlyTheBuiltPageAndNothingFromDisk) {
+  Window w;
+  for (const std::string& file : std::vector<std::string>{"", "index.html", "app.js", "app.css"})
+    EXPECT_EQ(get(w, w.path() + file).status, 200u) << file;
+  for (const std::string& file : std::vector<std::string>{
+           "../../etc/passwd", "..%2f..%2fetc%2fpasswd", "%2e%2e/%2e%2e/etc/passwd",
+           "CMakeLists.txt", "page/app.js", "web.cpp", "app.js/", "ws", "/etc/passwd"})
+    EXPECT_EQ(get(w, w.path() + file).status, 404u) << file;
+}
+
+TEST(WebServer, SendsAPolicyThatAllowsOnlyThePagesOwnScriptAndStyle) {
+  Window w;
+  const Reply page = get(w, w.path());
+  EXPECT_EQ(page.headers["Content-Security-Policy"],
+            "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
+            "img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+  EXPECT_EQ(page.headers["X-Content-Type-Options"], "nosniff");
+  EXPECT_EQ(page.headers["Referrer-Policy"], "no-referrer");
+  // No inline script or style for the policy to have to allow.
+  EXPECT_EQ(page.body.find("<script>"), std::string::npos);
+  EXPECT_EQ(page.body.find("style="), std::string::npos);
+  EXPECT_EQ(page.body.find("<style"), std::string::npos);
+  EXPECT_EQ(page.body.find("http"), std::string::npos) << "nothing from elsewhere";
+}
+
+TEST(WebServer, CarriesWindows1252AsUtf8BothWaysWithTheTerminalsRefusals) {
+  Window w;
+  Socket s(w);
+  EXPECT_NE(s.until("Status do Número de Série"), "")
+      << "the catalogue's Windows-1252 reaches the page as UTF-8";
+  s.say("type ks-9");
+  EXPECT_NE(s.until(R"("value":"KS-9")"), "") << "small letters go in as capitals";
+  for (const auto& [typed, code] : {std::pair{"KSÑ", "U+00D1"}, std::pair{"KS日", "U+65E5"}}) {
+    s.say(std::string("type ") + typed);
+    const std::string refused = s.until("Caractere");
+    EXPECT_NE(refused.find(std::string("Caractere não aceito no número de série (") + code + ")"),
+              std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find(R"("value":"KS")"), std::string::npos) << refused;
+  }
+  s.say("type 0123456789ABCDEF");
+  EXPECT_NE(s.until("no máximo 15 caracteres").find(R"("value":"0123456789ABCDE")"),
+            std::string::npos);
+}
+
+TEST(WebServer, AnyHostChoosesItByTheEnvironmentAndF10EndsIt) {
+  Window w("60", true);
+  EXPECT_TRUE(w.address().starts_with("http://127.0.0.1:")) << w.address();
+  Socket s(w);
+  ASSERT_NE(s.until(R"("t":"form")"), "");
+  s.say("key f10");
+  EXPECT_NE(s.until(R"("t":"end")"), "");
+  EXPECT_EQ(w.wait(10s), 0);
+}
+
+TEST(WebServer, EndsTheWindowWhenNoBrowserComesBackInTime) {
+  Window w("1");
+  {
+    Socket s(w);
+    ASSERT_NE(s.next(), "");
+  }
+  EXPECT_EQ(w.wait(10s), 0);
+}
+
+}  // namespace
