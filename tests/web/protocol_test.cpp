@@ -87,7 +87,7 @@ class Page final : public web::Channel {
 appscreen::Form entry_form() {
   appscreen::Form form;
   form.rows = {"row"};
-  form.controls.emplace();
+  form.controls = appscreen::Form::Controls{};
   form.controls->entry.action = "type";
   form.controls->list = {"Opções", {"um", "dois"}, 0, "choose"};
   return form;
