@@ -162,8 +162,19 @@ void unload(const app::Chars<40>& name) noexcept;
 
 // Call trace, for the people who maintain the application: one line for
 // every call, load and unload. Off unless a file is given or the environment
-// names one (APP_MODULE_TRACE).
+// names one (APP_MODULE_TRACE). The file is opened for appending at the
+// first line, every line is one write prefixed with "[pid] ", and a run
+// starts with a "run started" line, so that several runs, at once or one
+// after another, can share a file. A file inside a module root, or one
+// that a host has kept out, is refused.
 void set_trace_file(std::string_view path);
+// A file the trace must never go to, such as the script being played; `what`
+// says what it is, for the line that refuses it.
+void keep_trace_out_of(std::string_view file, std::string_view what);
+// False once a trace was asked for and a line of it could not be written:
+// the file was refused, could not be opened or could not take a line. The
+// reason went to standard error when it happened.
+[[nodiscard]] bool trace_complete() noexcept;
 
 namespace detail {
 

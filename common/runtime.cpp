@@ -1,13 +1,17 @@
 // The module-call run-time: the one registry of loaded modules of a process.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -61,14 +65,28 @@ struct Roots {
   }
 };
 
+// The call trace: asked for by a file name, opened at its first line, when
+// the host has set the roots and named the files it must not write into.
+struct Trace {
+  std::string path;  // empty while no trace is asked for
+  int fd = -1;
+  bool failed = false;   // a line that was asked for did not reach the file
+  char prefix[32] = "";  // "[pid] ", so that each run's lines can be told apart
+  // Files the trace must never go to, with what each is to the run.
+  std::vector<std::pair<std::string, std::string>> kept_out;
+};
+
 // Everything the run-time keeps for the process, but for detail::trace_on,
-// which the callers' inline code reads and which is set with trace_file.
+// which the callers' inline code reads and which is set with the trace.
 struct State {
   // The environment can switch the trace on for any host.
   State() {
-    if (const char* path = std::getenv("APP_MODULE_TRACE"); path && *path) open_trace(path);
+    if (const char* path = std::getenv("APP_MODULE_TRACE"); path && *path) ask_trace(path);
   }
-  void open_trace(const char* path);
+  void ask_trace(std::string_view path);
+  bool open_trace();
+  void trace_failure(const char* format, const char* detail);
+  void write_trace(std::string_view line);
   void renew_load_ids();
 
   // Keyed by the module's file relative to the roots, so that a module is
@@ -79,7 +97,7 @@ struct State {
   Roots given;         // by set_module_root; no directory when none is given
   Roots from_env;      // APP_MODULE_ROOT as last read
   Roots from_library;  // the directory of this library
-  std::FILE* trace_file = nullptr;
+  Trace trace;
 };
 
 State state;
@@ -381,29 +399,124 @@ void append_field(std::string& line, const unsigned char* p, std::size_t width) 
   line += '"';
 }
 
-void State::open_trace(const char* path) {
-  if (trace_file != nullptr && trace_file != stderr) std::fclose(trace_file);
-  trace_file = std::fopen(path, "w");
-  if (trace_file == nullptr)
-    std::fprintf(stderr, "modcall: cannot write the call trace to %s\n", path);
-  detail::trace_on = trace_file != nullptr;
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The module root that holds `path`, if one does: both seen through every
+// symbolic link, so that no spelling of a path reaches into a root.
+std::optional<std::string> root_holding(const std::string& path) {
+  char real[PATH_MAX];
+  std::string full;
+  if (realpath(path.c_str(), real) != nullptr) {
+    full = real;
+  } else {
+    const auto slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (realpath(dir.c_str(), real) == nullptr) return std::nullopt;  // the open will say why
+    full = std::string(real) + '/' + path.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  for (const std::string& root : roots().dirs) {
+    if (realpath(root.c_str(), real) == nullptr) continue;
+    const std::string_view r = real;
+    if (full.starts_with(r) && (r == "/" || (full.size() > r.size() && full[r.size()] == '/')))
+      return root;
+  }
+  return std::nullopt;
+}
+
+void State::ask_trace(std::string_view path) {
+  if (trace.fd >= 0) close(trace.fd);
+  trace.fd = -1;
+  trace.path = path;
+  detail::trace_on = !trace.path.empty();
   // Calls through handles recorded before the trace was on must be traced too.
   if (detail::trace_on) renew_load_ids();
 }
 
+// One line on standard error, and no more trace: the run is marked as one
+// whose trace is incomplete.
+void State::trace_failure(const char* format, const char* detail) {
+  std::fprintf(stderr, format, trace.path.c_str(), detail);
+  std::fputc('\n', stderr);
+  if (trace.fd >= 0) close(trace.fd);
+  trace.fd = -1;
+  trace.failed = true;
+  detail::trace_on = false;
+}
+
+// Appends, never truncates: the file may hold other runs' lines, and a
+// wrong name must not destroy what it names.
+bool State::open_trace() {
+  struct stat target {};
+  if (stat(trace.path.c_str(), &target) == 0) {
+    for (const auto& [file, what] : trace.kept_out) {
+      struct stat kept {};
+      if (stat(file.c_str(), &kept) == 0 && same_file(kept, target)) {
+        trace_failure("modcall: the call trace cannot go to %s: it is %s", what.c_str());
+        return false;
+      }
+    }
+  }
+  if (const auto root = root_holding(trace.path)) {
+    trace_failure("modcall: the call trace cannot go to %s: it lies inside the module root %s",
+                  root->c_str());
+    return false;
+  }
+  trace.fd = open(trace.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (trace.fd < 0) {
+    trace_failure("modcall: cannot open the call trace %s: %s", std::strerror(errno));
+    return false;
+  }
+  std::snprintf(trace.prefix, sizeof trace.prefix, "[%ld] ", static_cast<long>(getpid()));
+  char started[64];
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::strftime(started, sizeof started, "run started %Y-%m-%dT%H:%M:%SZ\n", &utc);
+  write_trace(std::string(trace.prefix) + started);
+  return trace.fd >= 0;
+}
+
+// One write a line, so that the lines of processes tracing into one file
+// never mix; a write cut short by a full disk goes on until it fails.
+void State::write_trace(std::string_view line) {
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = write(trace.fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      trace_failure("modcall: cannot write the call trace %s: %s; the trace is incomplete",
+                    std::strerror(n < 0 ? errno : EIO));
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 }  // namespace
 
-void set_trace_file(std::string_view path) { state.open_trace(std::string(path).c_str()); }
+void set_trace_file(std::string_view path) { state.ask_trace(path); }
+
+void keep_trace_out_of(std::string_view file, std::string_view what) {
+  auto& [kept_file, kept_what] = state.trace.kept_out.emplace_back(file, what);
+  struct stat open_one {
+  }, kept{};
+  if (state.trace.fd >= 0 && fstat(state.trace.fd, &open_one) == 0 &&
+      stat(kept_file.c_str(), &kept) == 0 && same_file(open_one, kept))
+    state.trace_failure("modcall: the call trace cannot go to %s: it is %s", kept_what.c_str());
+}
+
+bool trace_complete() noexcept { return !state.trace.failed; }
 
 void detail::trace_call(std::string_view name, bool returning, const ArgView* args,
                         std::size_t count, ReturnCode rc) noexcept {
-  if (state.trace_file == nullptr) return;
+  if (!trace_on || (state.trace.fd < 0 && !state.open_trace())) return;
   try {
-    std::string line;
+    std::string line = state.trace.prefix;
     if (args == nullptr) {
-      line = name;  // a load, unload or skip line, already formatted
+      line += name;  // a load, unload or skip line, already formatted
     } else {
-      line = returning ? "< " : "> ";
+      line += returning ? "< " : "> ";
       line += app::without_trailing_spaces(name);
       if (returning) line += " rc=" + std::to_string(rc);
       for (std::size_t i = 0; i < count; ++i) {
@@ -414,10 +527,11 @@ void detail::trace_call(std::string_view name, bool returning, const ArgView* ar
       }
       line += '\n';
     }
-    std::fwrite(line.data(), 1, line.size(), state.trace_file);
-    std::fflush(state.trace_file);
+    state.write_trace(line);
   } catch (...) {
-    // A trace line that cannot be built is dropped; the call goes on.
+    // A line that cannot be built leaves the trace incomplete; the call goes on.
+    state.trace_failure("modcall: cannot write the call trace %s: %s; the trace is incomplete",
+                        "out of memory");
   }
 }
 

@@ -12,8 +12,9 @@
 
 namespace {
 
-// Exit status when a script does not fit the screens it meets.
+// Exit statuses besides the entry's return code (README, "Exit status").
 constexpr int script_failed = 2;
+constexpr int trace_incomplete = 3;
 
 struct Options {
   host::Request request;
@@ -64,6 +65,7 @@ int run(const Options& o) {
       outside::Kstp2210::call(entry, call->area, call->ctx_word_1, call->ctx_word_2);
   appscreen::finish();
   if (appscreen::script_error()) return script_failed;
+  if (!modcall::trace_complete()) return trace_incomplete;
   return rc;
 }
 

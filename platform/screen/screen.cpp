@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/module_call.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/screen.h"
 
@@ -27,6 +28,7 @@ bool use_script(const std::string& path, std::span<const ActionSpelling> actions
                 std::string& error) {
   auto script = load_script(path, actions, error);
   if (!script) return false;
+  modcall::keep_trace_out_of(path, "the script being played");
   use(std::move(script));
   return true;
 }

@@ -456,9 +456,11 @@ TEST_F(RuntimeDeathTest, TheTraceNamesTheFileLoadedFromALaterRoot) {
     Later::unload();
     std::ifstream in(trace);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
-    return text.starts_with("load PGMS\\TST\\LATER.DLL " +
-                            file_in(later_tree, "PGMS/TST/LATER.so") + "\n") &&
-           text.ends_with("\nunload PGMS\\TST\\LATER.DLL\n");
+    const std::string pid = "[" + std::to_string(getpid()) + "] ";
+    return text.starts_with(pid + "run started ") &&
+           text.find("\n" + pid + "load PGMS\\TST\\LATER.DLL " +
+                     file_in(later_tree, "PGMS/TST/LATER.so") + "\n") != std::string::npos &&
+           text.ends_with("\n" + pid + "unload PGMS\\TST\\LATER.DLL\n");
   };
   EXPECT_EXIT(std::exit(traced() ? 0 : 1), testing::ExitedWithCode(0), "");
   std::remove(trace.c_str());
