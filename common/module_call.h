@@ -25,6 +25,28 @@
 // Declares a module's entry: the one symbol its file exports.
 #define MODCALL_ENTRY extern "C" __attribute__((visibility("default"))) int
 
+// Declares, in a note of the module's file, how many parameters its entry
+// takes and where it counts its calls in progress; the run-time reads the
+// note when it loads the file and skips a call through the path field that
+// passes another number, or that reaches the module while it is running.
+// Nothing more is exported: the counter is hidden, and the note holds its
+// place relative to the note, fixed when the file is linked. One a file.
+#define MODCALL_DECLARE(COUNT) MODCALL_DECLARE_(COUNT)
+#define MODCALL_DECLARE_(COUNT)                                                    \
+  extern "C" __attribute__((visibility("hidden"))) unsigned modcall_calls_running; \
+  unsigned modcall_calls_running = 0;                                              \
+  __asm__(                                                                         \
+      ".pushsection .note.modcall,\"a\",%note\n.balign 4\n.long 8, 8, 1\n"         \
+      ".asciz \"MODCALL\"\n.long " #COUNT                                          \
+      "\n.long modcall_calls_running - .\n"                                        \
+      ".popsection")
+
+// The first statement of an entry that MODCALL_DECLARE declares: counts the
+// call while it runs, and ends the process when the module is entered again
+// before it returned.
+#define MODCALL_RUNNING(ID) \
+  const ::modcall::detail::Running modcall_running_call(modcall_calls_running, MODCALL_TEXT(ID))
+
 // Defines the entry ID of a module that serves INTERFACE: COUNT pointers,
 // bound to the interface's declared fields and handed to the function (or
 // function object) that follows, which gives back the return code or
@@ -34,7 +56,9 @@
 #define MODCALL_SERVE(ID, COUNT, INTERFACE, ...)                           \
   static_assert(::modcall::names_entry<INTERFACE>(MODCALL_TEXT(ID)),       \
                 "the interface names another entry");                      \
+  MODCALL_DECLARE(COUNT);                                                  \
   MODCALL_ENTRY ID(MODCALL_PARAMS_##COUNT) {                               \
+    MODCALL_RUNNING(ID);                                                   \
     return ::modcall::serve<INTERFACE>(__VA_ARGS__, MODCALL_ARGS_##COUNT); \
   }
 
@@ -151,11 +175,16 @@ void at_fatal_end(void (*hook)() noexcept) noexcept;
 // one line on standard error naming the module and the file looked for.
 // While the trace is on, the handle is left empty, so that every
 // call comes back here and is traced.
-void* resolve_literal(std::string_view name, CallTableEntry& entry);
-// Resolves a path-field name afresh; nullptr when it cannot be resolved.
-void* resolve_path(const app::Chars<40>& name, PathCallEntry& entry);
+// A module that declares another parameter count than the call's `count`,
+// or that is running, cannot be resolved either.
+void* resolve_literal(std::string_view name, std::size_t count, CallTableEntry& entry);
+// Resolves a path-field name afresh; nullptr when it cannot be resolved:
+// no module of that name, no such entry in its own file, another declared
+// parameter count, or the module is running. The trace says which.
+void* resolve_path(const app::Chars<40>& name, std::size_t count, PathCallEntry& entry);
 
-// Releases the module; nothing when it is not loaded or names no module.
+// Releases the module; nothing when it is not loaded or names no module, or
+// while it is running, since its code is executing (the trace says so).
 // Every handle to it in the process goes stale.
 void unload(std::string_view name) noexcept;
 void unload(const app::Chars<40>& name) noexcept;
@@ -180,6 +209,42 @@ namespace detail {
 
 extern bool trace_on;
 
+// The module whose entry is running innermost, for the line that names a
+// module that crashed; empty between calls.
+extern std::string_view calling;
+
+// Names the module being entered for as long as the call lasts.
+class CallingScope {
+ public:
+  explicit CallingScope(std::string_view name) noexcept : outer_(calling) { calling = name; }
+  ~CallingScope() { calling = outer_; }
+  CallingScope(const CallingScope&) = delete;
+  CallingScope& operator=(const CallingScope&) = delete;
+
+ private:
+  std::string_view outer_;
+};
+
+// Ends the process as a literal name that cannot be resolved does.
+[[noreturn]] void called_while_running(std::string_view name) noexcept;
+
+// A call of a module that declares itself, counted while it runs.
+class Running {
+ public:
+  Running(unsigned& calls, std::string_view name) noexcept : calls_(calls), scope_(name) {
+    if (calls_ != 0) [[unlikely]]
+      called_while_running(name);
+    ++calls_;
+  }
+  ~Running() { --calls_; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  unsigned& calls_;
+  CallingScope scope_;
+};
+
 struct ArgView {
   const void* data;
   std::size_t width;
@@ -199,6 +264,7 @@ ReturnCode enter(void* entry, Fields&... args) {
 
 template <class... Fields>
 ReturnCode invoke(std::string_view name, void* entry, Fields&... args) {
+  const CallingScope scope(name);
   if (trace_on) [[unlikely]] {
     const ArgView views[] = {{&args, sizeof(Fields)}..., {nullptr, 0}};
     trace_call(name, false, views, sizeof...(Fields), 0);
@@ -214,7 +280,7 @@ ReturnCode invoke(std::string_view name, void* entry, Fields&... args) {
 template <class... Fields>
 [[gnu::noinline]] ReturnCode resolve_and_invoke(std::string_view name, CallTableEntry& entry,
                                                 Fields&... args) {
-  return invoke(name, resolve_literal(name, entry), args...);
+  return invoke(name, resolve_literal(name, sizeof...(Fields), entry), args...);
 }
 
 }  // namespace detail
@@ -261,7 +327,7 @@ struct PathModule {
   using Params = std::tuple<Fields...>;
 
   static ReturnCode call(const app::Chars<40>& path, PathCallEntry& entry, Fields&... args) {
-    void* fn = resolve_path(path, entry);
+    void* fn = resolve_path(path, sizeof...(Fields), entry);
     if (fn == nullptr) return 0;
     return detail::invoke(path.view(), fn, args...);
   }

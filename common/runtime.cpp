@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,14 +30,22 @@ const LoadState detail::no_module{UINT64_MAX};
 
 namespace detail {
 bool trace_on = false;
-}
+std::string_view calling;
+}  // namespace detail
 
 namespace {
+
+// What a module's file declares of itself; a count of -1 when it declares nothing.
+struct Declaration {
+  long count = -1;
+  const unsigned* running = nullptr;  // its calls in progress
+};
 
 struct LoadedModule {
   LoadState state;  // load_id 0 while not loaded
   void* library;
   void* entry;
+  Declaration declared;
   std::string name;  // as it was first called, trailing spaces dropped
 };
 
@@ -219,43 +228,155 @@ void trace_text(const char* what, std::string_view name, std::string_view detail
   detail::trace_call({line.data(), line.size()}, false, nullptr, 0, 0);
 }
 
-// The loaded module for a mapped name, loading it if it is not loaded.
-// nullptr when the file cannot be loaded or has no such entry; `file` then
-// names the file that was tried.
-LoadedModule* load(std::string_view name, const MappedName& mapped, RootedFile& file,
-                   const char** why) {
+// Why a name could not be resolved, in a fixed buffer, so that a skipped
+// call through the path field allocates nothing.
+struct Reason {
+  char text[2 * PATH_MAX + 256] = "";
+
+  template <class... Args>
+  void say(const char* format, Args... args) {
+    std::snprintf(text, sizeof text, format, args...);
+  }
+};
+
+// Why the loader refused a file: missing, out of reach or not to be opened,
+// a directory, or else no module, as the loader says.
+void explain_refused(const RootedFile& file, const char* loader_says, Reason& why) {
+  struct stat st {};
+  if (stat(file.path, &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      why.say("no such module: %s", file.path);
+    else
+      why.say("cannot open %s: %s", file.path, std::strerror(errno));
+  } else if (S_ISDIR(st.st_mode)) {
+    why.say("not a module: %s is a directory", file.path);
+  } else if (const int fd = open(file.path, O_RDONLY | O_CLOEXEC); fd < 0) {
+    why.say("cannot open %s: %s", file.path, std::strerror(errno));  // no descriptor left, say
+  } else {
+    close(fd);
+    why.say("not a module: %s", loader_says ? loader_says : file.path);
+  }
+}
+
+// Whether `symbol` lies in the library's own file: dlsym also searches the
+// libraries it depends on, and a file without the entry would hand out a
+// function of theirs (`abort`, `puts`) under the entry's name.
+bool in_own_file(void* library, void* symbol) {
+  link_map* own = nullptr;
+  void* holder = nullptr;
+  Dl_info info{};
+  return dlinfo(library, RTLD_DI_LINKMAP, &own) == 0 &&
+         dladdr1(symbol, &info, &holder, RTLD_DL_LINKMAP) != 0 && holder == own;
+}
+
+std::size_t padded(std::size_t n, std::size_t align) { return (n + align - 1) / align * align; }
+
+// What a module's file declares of itself (MODCALL_DECLARE), read from the
+// notes of its loaded image; nothing for a module that declares nothing.
+Declaration declaration_of(void* library) {
+  struct Search {
+    const link_map* own = nullptr;
+    Declaration found;
+  } search;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &search.own) != 0) return {};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto& s = *static_cast<Search*>(data);
+        if (info->dlpi_addr != s.own->l_addr || std::strcmp(info->dlpi_name, s.own->l_name) != 0)
+          return 0;
+        for (std::size_t i = 0; i < info->dlpi_phnum; ++i) {
+          const auto& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_NOTE) continue;
+          const std::size_t align = ph.p_align == 8 ? 8 : 4;
+          const auto* at = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
+          const auto* end = at + ph.p_memsz;
+          while (static_cast<std::size_t>(end - at) >= sizeof(ElfW(Nhdr))) {
+            ElfW(Nhdr) note;
+            std::memcpy(&note, at, sizeof note);
+            const auto* name = at + sizeof note;
+            const auto* desc = name + padded(note.n_namesz, align);
+            if (desc > end || padded(note.n_descsz, align) > static_cast<std::size_t>(end - desc))
+              break;
+            if (note.n_type == 1 && note.n_namesz == 8 && std::memcmp(name, "MODCALL", 8) == 0 &&
+                note.n_descsz == 8) {
+              std::uint32_t count;
+              std::int32_t offset;
+              std::memcpy(&count, desc, 4);
+              std::memcpy(&offset, desc + 4, 4);
+              s.found.count = count;
+              s.found.running = reinterpret_cast<const unsigned*>(desc + 4 + offset);
+            }
+            at = desc + padded(note.n_descsz, align);
+          }
+        }
+        return 1;
+      },
+      &search);
+  return search.found;
+}
+
+bool running(const LoadedModule& m) { return m.declared.running && *m.declared.running != 0; }
+
+// The loaded module for a mapped name, loading it if it is not loaded, and
+// fit for a call that passes `count` arguments. nullptr, with the reason,
+// when it is not: the file cannot be loaded, has no such entry of its own,
+// declares another count, or the module is running.
+LoadedModule* load(std::string_view name, const MappedName& mapped, std::size_t count,
+                   Reason& why) {
   const std::string_view relative(mapped.relative, mapped.relative_len);
   auto it = state.registry.find(relative);
-  if (it != state.registry.end() && it->second->state.load_id != 0) return it->second.get();
-
-  locate(relative, file);
-  void* library = dlopen(file.path, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    *why = dlerror();
+  LoadedModule* m =
+      it != state.registry.end() && it->second->state.load_id != 0 ? it->second.get() : nullptr;
+  RootedFile file;
+  if (m == nullptr) {
+    locate(relative, file);
+    void* library;
+    {
+      // A constructor that crashes is a crash in this module.
+      const detail::CallingScope scope(name);
+      library = dlopen(file.path, RTLD_NOW | RTLD_LOCAL);
+    }
+    if (library == nullptr) {
+      explain_refused(file, dlerror(), why);
+      return nullptr;
+    }
+    void* entry = dlsym(library, mapped.entry);
+    if (entry == nullptr || !in_own_file(library, entry)) {
+      why.say("no entry %s in %s", mapped.entry, file.path);
+      dlclose(library);
+      return nullptr;
+    }
+    if (it == state.registry.end()) {
+      auto record = std::make_unique<LoadedModule>();
+      record->name = app::without_trailing_spaces(name);
+      it = state.registry.emplace(std::string(relative), std::move(record)).first;
+    }
+    m = it->second.get();
+    m->library = library;
+    m->entry = entry;
+    m->declared = declaration_of(library);
+    m->state.load_id = state.next_load_id++;
+    trace_text("load", name, {file.path, file.len});
+  }
+  if (m->declared.count >= 0 && static_cast<std::size_t>(m->declared.count) != count) {
+    why.say("declares %ld parameters; the call passes %zu", m->declared.count, count);
     return nullptr;
   }
-  void* entry = dlsym(library, mapped.entry);
-  if (entry == nullptr) {
-    *why = "the file has no entry of that name";
-    dlclose(library);
+  if (running(*m)) {
+    why.say("running: its call has not returned");
     return nullptr;
   }
-  if (it == state.registry.end()) {
-    auto record = std::make_unique<LoadedModule>();
-    record->name = app::without_trailing_spaces(name);
-    it = state.registry.emplace(std::string(relative), std::move(record)).first;
-  }
-  LoadedModule& m = *it->second;
-  m.library = library;
-  m.entry = entry;
-  m.state.load_id = state.next_load_id++;
-  trace_text("load", name, {file.path, file.len});
-  return &m;
+  return m;
 }
 
 void release(LoadedModule& m, std::string_view name) {
+  if (running(m)) {
+    trace_text("keep", name, "(running: its call has not returned)");
+    return;
+  }
   m.state.load_id = 0;
   m.entry = nullptr;
+  m.declared = {};
   dlclose(m.library);
   m.library = nullptr;
   trace_text("unload", name, "");
@@ -311,6 +432,69 @@ void run_fatal_hooks() noexcept {
   }
 }
 
+// ---- a crash inside a module ----
+
+struct CrashSignal {
+  int number;
+  const char* text;
+};
+constexpr CrashSignal crash_signals[] = {
+    {SIGSEGV, "segmentation fault (SIGSEGV)"},
+    {SIGBUS, "bus error (SIGBUS)"},
+    {SIGILL, "illegal instruction (SIGILL)"},
+    {SIGFPE, "arithmetic fault (SIGFPE)"},
+    {SIGABRT, "abort (SIGABRT)"},
+};
+
+// Only what is safe in a signal handler: the hooks give the terminal back,
+// one write names the module, and the signal, back at its default action,
+// ends the process as it would have without the run-time.
+void on_crash(int number) {
+  run_fatal_hooks();
+  if (!detail::calling.empty()) {
+    const char* text = "signal";
+    for (const auto& s : crash_signals)
+      if (s.number == number) text = s.text;
+    const std::string_view parts[] = {"modcall: module \"",
+                                      app::without_trailing_spaces(detail::calling),
+                                      "\" crashed: ", text, "\n"};
+    char line[512];
+    std::size_t n = 0;
+    for (const auto part : parts)
+      for (const char c : part)
+        if (n < sizeof line - 1) line[n++] = c;
+    if (line[n - 1] != '\n') line[n++] = '\n';
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, line, n);
+  }
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
+// Taken where nobody else handles the signal (a sanitizer may); on a stack
+// of its own, so that a module that overflows its stack is reported too.
+bool take_crash_signals() {
+  static char alternate[64 * 1024];
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    const stack_t own{alternate, 0, sizeof alternate};
+    sigaltstack(&own, nullptr);
+  }
+  for (const auto& s : crash_signals) {
+    struct sigaction old {};
+    if (sigaction(s.number, nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
+        (old.sa_flags & SA_SIGINFO))
+      continue;
+    struct sigaction crash {};
+    crash.sa_handler = on_crash;
+    crash.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&crash.sa_mask);
+    sigaction(s.number, &crash, nullptr);
+  }
+  return true;
+}
+
+[[maybe_unused]] const bool crash_signals_taken = take_crash_signals();
+
 }  // namespace
 
 void at_fatal_end(void (*hook)() noexcept) noexcept {
@@ -324,36 +508,45 @@ void fatal_end(std::string_view line) noexcept {
   std::_Exit(EXIT_FAILURE);
 }
 
-void* resolve_literal(std::string_view name, CallTableEntry& entry) {
-  char line[2 * PATH_MAX + 256];
+void* resolve_literal(std::string_view name, std::size_t count, CallTableEntry& entry) {
+  Reason why;
   MappedName mapped;
-  if (!map_name(name, mapped)) {
-    std::snprintf(line, sizeof line, "modcall: \"%.*s\" is not a valid module name",
-                  static_cast<int>(name.size()), name.data());
-    fatal_end(line);
-  }
-  RootedFile file;
-  const char* why = "";
-  const LoadedModule* m = load(name, mapped, file, &why);
+  const LoadedModule* m = nullptr;
+  if (!map_name(name, mapped))
+    why.say("not a valid module name");
+  else
+    m = load(name, mapped, count, why);
   if (m == nullptr) {
-    std::snprintf(line, sizeof line, "modcall: cannot call module \"%.*s\": file %s: %s",
-                  static_cast<int>(name.size()), name.data(), file.path, why);
+    char line[sizeof why.text + 128];
+    std::snprintf(line, sizeof line, "modcall: cannot call module \"%.*s\": %s",
+                  static_cast<int>(name.size()), name.data(), why.text);
     fatal_end(line);
   }
   record(entry.handle, *m);
   return m->entry;
 }
 
-void* resolve_path(const app::Chars<40>& name, PathCallEntry& entry) {
+void detail::called_while_running(std::string_view name) noexcept {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "modcall: cannot call module \"%.*s\": running: its call has not returned",
+                static_cast<int>(name.size()), name.data());
+  trace_text("refuse", name, "(running: its call has not returned)");
+  fatal_end(line);
+}
+
+void* resolve_path(const app::Chars<40>& name, std::size_t count, PathCallEntry& entry) {
   entry.name = name;
+  Reason why;
   MappedName mapped;
-  RootedFile file;
-  const char* why = "";
-  const LoadedModule* m =
-      map_name(name.view(), mapped) ? load(name.view(), mapped, file, &why) : nullptr;
+  const LoadedModule* m = nullptr;
+  if (!map_name(name.view(), mapped))
+    why.say("not a module name");
+  else
+    m = load(name.view(), mapped, count, why);
   if (m == nullptr) {
     entry.handle = {};
-    trace_text("skip", name.view(), "(no such module)");
+    if (detail::trace_on) trace_text("skip", name.view(), "(" + std::string(why.text) + ")");
     return nullptr;
   }
   record(entry.handle, *m);

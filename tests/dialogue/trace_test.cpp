@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,9 +113,11 @@ TEST(Trace, AppendsWholeLinesThatTellEachRunApartEvenWhenRunsShareTheFile) {
   for (const auto& [pid, n] : per_run) EXPECT_EQ(n, solo.size()) << pid;
   // Every line of a run alone, four times; the date the start-up service
   // gives back may differ from run to run.
-  for (std::size_t i = 1; i < solo.size(); ++i)
-    if (!solo[i].text.starts_with("< PGMS\\UTGETDAT.DLL "))
+  for (std::size_t i = 1; i < solo.size(); ++i) {
+    if (!solo[i].text.starts_with("< PGMS\\UTGETDAT.DLL ")) {
       EXPECT_EQ(texts.count(solo[i].text), 4u) << solo[i].text;
+    }
+  }
 }
 
 // A trace that cannot be written completely: the file it names is left as it
@@ -159,6 +162,25 @@ TEST(Trace, ATraceThatCannotBeWrittenDamagesNothingAndFailsTheRun) {
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), sample_before);
     }
   }
+}
+
+// A query module that crashes: everything shown so far is in the output,
+// the trace up to the call is in its file, one line names the module, and
+// the process ends with the signal.
+TEST(Trace, ACrashInAModuleLosesNothingAndEndsTheRunWithItsSignal) {
+  TempFile script("type KS23A00012345\nleave\nchoose 9\nquery\nok\nquit\n");
+  TempFile trace;
+  const auto outcome =
+      run({consulta(), "--script", script.path(), "--trace", trace.path()},
+          {std::string("APP_MODULE_ROOT=") + DIALOGUE_CRASH_TREE + ":" + module_tree(),
+           // A sanitizer would take the signal for its own report.
+           "ASAN_OPTIONS=handle_segv=0"});
+  EXPECT_EQ(outcome.signal, SIGSEGV);
+  EXPECT_EQ(outcome.err, "modcall: module \"KSTP2239\" crashed: segmentation fault (SIGSEGV)\n");
+  EXPECT_TRUE(outcome.out.ends_with(">>> query\n")) << outcome.out;
+  EXPECT_NE(outcome.out.find("Opção escolhida: Status do Número de Série"), std::string::npos);
+  EXPECT_TRUE(one_run(trace.read()).ends_with(" 3:4\"\\x00\\x00\\x00\\x00\"\n")) << trace.read();
+  EXPECT_TRUE(has_line_starting(one_run(trace.read()), "> PGMS\\KST\\KSTP2239.DLL "));
 }
 
 }  // namespace

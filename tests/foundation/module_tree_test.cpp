@@ -54,6 +54,36 @@ TEST(ModuleFiles, EachExportsItsEntryAndNothingElse) {
   EXPECT_GE(checked, 8u);
 }
 
+// So that a call through the path field never reaches a module with
+// another parameter list; RETVAL declares nothing on purpose, as a module
+// built elsewhere may not.
+TEST(ModuleFiles, EachDeclaresItsParameterCount) {
+  const fs::path trees[] = {APP_MODULE_TREE, APP_TEST_MODULE_TREE, foundation::test_tree,
+                            foundation::later_tree, fs::path(APP_BINARY_DIR) / "bench-modules"};
+  for (const auto& tree : trees) {
+    for (const auto& file : module_files(tree)) {
+      if (file.stem() != "RETVAL") {
+        EXPECT_TRUE(foundation::declared_parameter_count(file.string())) << file;
+      }
+    }
+  }
+  const struct {
+    fs::path file;
+    std::uint32_t count;
+  } known[] = {
+      {fs::path(APP_MODULE_TREE) / "PGMS/KST/KSTP2210.so", 3},
+      {fs::path(APP_MODULE_TREE) / "PGMS/LST/LSTP0870.so", 14},
+      {fs::path(APP_MODULE_TREE) / "PGMS/KST/KSTV2210.so", 19},
+      {fs::path(APP_MODULE_TREE) / "PGMS/UTNOTICE.so", 2},
+      {fs::path(APP_MODULE_TREE) / "PGMS/KST/KSTP2239.so", 3},
+      {fs::path(foundation::test_tree) / "PGMS/TST/COUNTER.so", 2},
+  };
+  for (const auto& k : known)
+    EXPECT_EQ(foundation::declared_parameter_count(k.file), k.count) << k.file;
+  EXPECT_EQ(foundation::declared_parameter_count(foundation::test_tree + "/PGMS/TST/RETVAL.so"),
+            std::nullopt);
+}
+
 struct Dependency {
   std::string name;
   std::string file;  // empty when the loader finds none

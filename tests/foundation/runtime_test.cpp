@@ -306,6 +306,45 @@ TEST_F(Runtime, RefusesNamesThatCouldReachOutsideTheRootWhateverTheRoots) {
   }
 }
 
+TEST_F(Runtime, AModuleThatDeclaresNothingIsCalledWhateverTheCallPasses) {
+  using TwoWords = modcall::PathModule<app::Word32, app::Word32>;
+  modcall::PathCallEntry entry{};
+  app::Word32 value, spare;
+  value.set(9);
+  EXPECT_EQ(TwoWords::call(path_field("PGMS\\TST\\RETVAL.DLL"), entry, value, spare), 9);
+  // while one that declares its count is skipped, as the fault tests show.
+  using TwoFields = modcall::PathModule<Chars<8>, Chars<8>>;
+  Chars<8> who, other;
+  who.set("untouchd");
+  EXPECT_EQ(TwoFields::call(path_field("BARE"), entry, who, other), 0);
+  EXPECT_EQ(who.view(), "untouchd"sv);
+}
+
+// NESTER meets itself again while it runs: "P" through the path field, "U"
+// by an unload, "L" by its literal name.
+using Nester = modcall::PathModule<Chars<40>, Chars<1>>;
+
+modcall::ReturnCode nest(char how) {
+  Chars<40> path = path_field("PGMS\\TST\\NESTER.DLL");
+  Chars<1> h;
+  h.bytes[0] = how;
+  modcall::PathCallEntry entry{};
+  return Nester::call(path, entry, path, h);
+}
+
+TEST_F(Runtime, AModuleThatIsRunningIsNeitherCalledAgainNorUnloaded) {
+  const std::string file = file_in(test_tree, "PGMS/TST/NESTER.so");
+  // The nested call is skipped: 1 plus the 0 of a skipped call.
+  EXPECT_EQ(nest('P'), 1);
+  // The unload while it runs does nothing; one after it returned unloads.
+  EXPECT_EQ(nest('U'), 1);
+  EXPECT_TRUE(loaded(file));
+  modcall::unload("PGMS\\TST\\NESTER.DLL");
+  EXPECT_FALSE(loaded(file));
+  // and it can be called again once it returned.
+  EXPECT_EQ(nest('P'), 1);
+}
+
 // Several roots, searched in order.
 using SearchPath = Runtime;
 
@@ -418,6 +457,28 @@ TEST_F(RuntimeDeathTest, ALiteralNameThatCannotBeResolvedEndsTheProcess) {
               one_line_naming("PGMS\\TST\\ABSENT.DLL", file_in(test_tree, "PGMS/TST/ABSENT.so")));
   EXPECT_EXIT(Escape::call(entry, who), failed,
               one_line_naming("..\\foundation-outside\\ESCAPE.DLL", "not a valid module name"));
+}
+
+TEST_F(RuntimeDeathTest, ALiteralCallOfAModuleThatIsRunningEndsTheProcess) {
+  EXPECT_EXIT(nest('L'), failed,
+              one_line_naming("\"PGMS\\TST\\NESTER.DLL\"", "running: its call has not returned"));
+}
+
+TEST_F(RuntimeDeathTest, TheTraceSaysWhyARunningModuleWasNotCalledOrUnloaded) {
+  const std::string trace = testing::TempDir() + "foundation-trace-" + std::to_string(getpid());
+  const auto traced = [&] {
+    modcall::set_trace_file(trace);
+    nest('P');
+    nest('U');
+    std::ifstream in(trace);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    return text.find("] skip PGMS\\TST\\NESTER.DLL (running: its call has not returned)\n") !=
+               std::string::npos &&
+           text.find("] keep PGMS\\TST\\NESTER.DLL (running: its call has not returned)\n") !=
+               std::string::npos;
+  };
+  EXPECT_EXIT(std::exit(traced() ? 0 : 1), testing::ExitedWithCode(0), "");
+  std::remove(trace.c_str());
 }
 
 // In a child process too, because the trace cannot be switched off again.
