@@ -133,7 +133,8 @@ TEST_F(Faults, EachBrokenModuleOrRootIsSkippedWithItsReasonOrEndsTheProcessWithI
           who.set("untouchd");
           modcall::PathCallEntry entry{};
           const auto rc = modcall::PathModule<Chars<8>>::call(path, entry, who);
-          std::exit(rc == 0 && who.view() == "untouchd" ? 0 : 2);
+          // No destructors: with no descriptor left, a sanitizer could not check them.
+          std::_Exit(rc == 0 && who.view() == "untouchd" ? 0 : 2);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_THAT(read(trace), testing::HasSubstr("skip " + c.name + " (" + c.reason));
