@@ -166,6 +166,13 @@ void at_fatal_end(void (*hook)() noexcept) noexcept;
 // ends the process with status 1.
 [[noreturn]] void fatal_end(std::string_view line) noexcept;
 
+// Makes a crash inside a module (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT)
+// run the fatal hooks and write one line naming the module being called,
+// before the signal ends the process as it would have. For hosts, once, at
+// their start; a signal that something else already handles is left to it,
+// and a program that wants crashes for itself (a fuzzer) does not call it.
+void take_crash_signals() noexcept;
+
 // The file a name maps to under the current roots, found as a call would
 // find it, or nothing when the name is not a safe module name.
 [[nodiscard]] std::optional<std::string> file_for(std::string_view name);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -233,9 +234,11 @@ void trace_text(const char* what, std::string_view name, std::string_view detail
 struct Reason {
   char text[2 * PATH_MAX + 256] = "";
 
-  template <class... Args>
-  void say(const char* format, Args... args) {
-    std::snprintf(text, sizeof text, format, args...);
+  [[gnu::format(printf, 2, 3)]] void say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
   }
 };
 
@@ -470,9 +473,11 @@ void on_crash(int number) {
   std::raise(number);
 }
 
+}  // namespace
+
 // Taken where nobody else handles the signal (a sanitizer may); on a stack
 // of its own, so that a module that overflows its stack is reported too.
-bool take_crash_signals() {
+void take_crash_signals() noexcept {
   static char alternate[64 * 1024];
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
@@ -490,12 +495,7 @@ bool take_crash_signals() {
     sigemptyset(&crash.sa_mask);
     sigaction(s.number, &crash, nullptr);
   }
-  return true;
 }
-
-[[maybe_unused]] const bool crash_signals_taken = take_crash_signals();
-
-}  // namespace
 
 void at_fatal_end(void (*hook)() noexcept) noexcept {
   if (fatal_hook_count < static_cast<std::sig_atomic_t>(std::size(fatal_hooks)))

@@ -47,6 +47,7 @@ void describe(CLI::App& app, Options& o) {
 }
 
 int run(const Options& o) {
+  modcall::take_crash_signals();
   auto call = host::build_call(o.request);
   if (!call) {
     std::fprintf(stderr, "consulta: %s\n", call.error().c_str());

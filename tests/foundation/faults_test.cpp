@@ -158,6 +158,7 @@ TEST_F(Faults, EachBrokenModuleOrRootIsSkippedWithItsReasonOrEndsTheProcessWithI
 TEST_F(Faults, AModuleWhoseConstructorCrashesEndsTheProcessWithItsSignalAndItsName) {
   EXPECT_EXIT(
       {
+        modcall::take_crash_signals();
         modcall::set_module_root(test_tree);
         Chars<40> path;
         path.set("PGMS\\TST\\CRASHER.DLL");
