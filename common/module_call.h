@@ -41,6 +41,23 @@
       "\n.long modcall_calls_running - .\n"                                        \
       ".popsection")
 
+// Declares, in a second note, the width in bytes of each of the interface's
+// parameters, so that a call through the path field that passes fields of
+// other widths (the same count of another module's fields) is skipped too.
+#define MODCALL_DECLARE_WIDTHS(INTERFACE)                                   \
+  [[gnu::used, gnu::section(".note.modcall"),                               \
+    gnu::aligned(4)]] MODCALL_UNPADDED static constexpr ::modcall::detail:: \
+      WidthsNote<typename INTERFACE::Params>                                \
+          modcall_declared_widths {}
+
+// A note must lie as written: clang's AddressSanitizer would pad the object
+// with red zones (GCC leaves objects in a section of their own alone).
+#if defined(__clang__)
+#define MODCALL_UNPADDED __attribute__((no_sanitize("address")))
+#else
+#define MODCALL_UNPADDED
+#endif
+
 // The first statement of an entry that MODCALL_DECLARE declares: counts the
 // call while it runs, and ends the process when the module is entered again
 // before it returned.
@@ -53,10 +70,12 @@
 // nothing for 0. The count must match the interface, and a literal name's
 // last component must be ID:
 //   MODCALL_SERVE(UTNOTICE, 2, outside::Utnotice, fill_text)
+// It declares the width of every parameter too (MODCALL_DECLARE_WIDTHS).
 #define MODCALL_SERVE(ID, COUNT, INTERFACE, ...)                           \
   static_assert(::modcall::names_entry<INTERFACE>(MODCALL_TEXT(ID)),       \
                 "the interface names another entry");                      \
   MODCALL_DECLARE(COUNT);                                                  \
+  MODCALL_DECLARE_WIDTHS(INTERFACE);                                       \
   MODCALL_ENTRY ID(MODCALL_PARAMS_##COUNT) {                               \
     MODCALL_RUNNING(ID);                                                   \
     return ::modcall::serve<INTERFACE>(__VA_ARGS__, MODCALL_ARGS_##COUNT); \
@@ -183,12 +202,15 @@ void take_crash_signals() noexcept;
 // While the trace is on, the handle is left empty, so that every
 // call comes back here and is traced.
 // A module that declares another parameter count than the call's `count`,
-// or that is running, cannot be resolved either.
-void* resolve_literal(std::string_view name, std::size_t count, CallTableEntry& entry);
+// or other widths than the call's `widths`, or that is running, cannot be
+// resolved either.
+void* resolve_literal(std::string_view name, const std::uint32_t* widths, std::size_t count,
+                      CallTableEntry& entry);
 // Resolves a path-field name afresh; nullptr when it cannot be resolved:
 // no module of that name, no such entry in its own file, another declared
-// parameter count, or the module is running. The trace says which.
-void* resolve_path(const app::Chars<40>& name, std::size_t count, PathCallEntry& entry);
+// parameter count or width, or the module is running. The trace says which.
+void* resolve_path(const app::Chars<40>& name, const std::uint32_t* widths, std::size_t count,
+                   PathCallEntry& entry);
 
 // Releases the module; nothing when it is not loaded or names no module, or
 // while it is running, since its code is executing (the trace says so).
@@ -231,6 +253,23 @@ class CallingScope {
  private:
   std::string_view outer_;
 };
+
+// The note MODCALL_DECLARE_WIDTHS puts into a module's file: type 2 of the
+// owner "MODCALL", one 32-bit width a parameter.
+template <class Params>
+struct WidthsNote;
+template <class... Fields>
+struct WidthsNote<std::tuple<Fields...>> {
+  std::uint32_t name_size = 8;
+  std::uint32_t desc_size = 4 * sizeof...(Fields);
+  std::uint32_t type = 2;
+  char name[8] = {'M', 'O', 'D', 'C', 'A', 'L', 'L', '\0'};
+  std::uint32_t widths[sizeof...(Fields)] = {sizeof(Fields)...};
+};
+
+// The widths of a call's fields; one more, so that a call of none has some.
+template <class... Fields>
+inline constexpr std::uint32_t widths_of[] = {sizeof(Fields)..., 0};
 
 // Ends the process as a literal name that cannot be resolved does.
 [[noreturn]] void called_while_running(std::string_view name) noexcept;
@@ -287,7 +326,8 @@ ReturnCode invoke(std::string_view name, void* entry, Fields&... args) {
 template <class... Fields>
 [[gnu::noinline]] ReturnCode resolve_and_invoke(std::string_view name, CallTableEntry& entry,
                                                 Fields&... args) {
-  return invoke(name, resolve_literal(name, sizeof...(Fields), entry), args...);
+  return invoke(name, resolve_literal(name, widths_of<Fields...>, sizeof...(Fields), entry),
+                args...);
 }
 
 }  // namespace detail
@@ -334,7 +374,7 @@ struct PathModule {
   using Params = std::tuple<Fields...>;
 
   static ReturnCode call(const app::Chars<40>& path, PathCallEntry& entry, Fields&... args) {
-    void* fn = resolve_path(path, sizeof...(Fields), entry);
+    void* fn = resolve_path(path, detail::widths_of<Fields...>, sizeof...(Fields), entry);
     if (fn == nullptr) return 0;
     return detail::invoke(path.view(), fn, args...);
   }

@@ -39,7 +39,9 @@ namespace {
 // What a module's file declares of itself; a count of -1 when it declares nothing.
 struct Declaration {
   long count = -1;
-  const unsigned* running = nullptr;  // its calls in progress
+  const unsigned* running = nullptr;      // its calls in progress
+  const std::uint32_t* widths = nullptr;  // in the loaded image
+  std::size_t width_count = 0;
 };
 
 struct LoadedModule {
@@ -308,6 +310,10 @@ Declaration declaration_of(void* library) {
               std::memcpy(&offset, desc + 4, 4);
               s.found.count = count;
               s.found.running = reinterpret_cast<const unsigned*>(desc + 4 + offset);
+            } else if (note.n_type == 2 && note.n_namesz == 8 &&
+                       std::memcmp(name, "MODCALL", 8) == 0 && note.n_descsz % 4 == 0) {
+              s.found.widths = reinterpret_cast<const std::uint32_t*>(desc);
+              s.found.width_count = note.n_descsz / 4;
             }
             at = desc + padded(note.n_descsz, align);
           }
@@ -323,9 +329,9 @@ bool running(const LoadedModule& m) { return m.declared.running && *m.declared.r
 // The loaded module for a mapped name, loading it if it is not loaded, and
 // fit for a call that passes `count` arguments. nullptr, with the reason,
 // when it is not: the file cannot be loaded, has no such entry of its own,
-// declares another count, or the module is running.
-LoadedModule* load(std::string_view name, const MappedName& mapped, std::size_t count,
-                   Reason& why) {
+// declares another count or other widths, or the module is running.
+LoadedModule* load(std::string_view name, const MappedName& mapped, const std::uint32_t* widths,
+                   std::size_t count, Reason& why) {
   const std::string_view relative(mapped.relative, mapped.relative_len);
   auto it = state.registry.find(relative);
   LoadedModule* m =
@@ -364,6 +370,13 @@ LoadedModule* load(std::string_view name, const MappedName& mapped, std::size_t 
   if (m->declared.count >= 0 && static_cast<std::size_t>(m->declared.count) != count) {
     why.say("declares %ld parameters; the call passes %zu", m->declared.count, count);
     return nullptr;
+  }
+  for (std::size_t i = 0; i < m->declared.width_count && i < count; ++i) {
+    if (m->declared.widths[i] != widths[i]) {
+      why.say("declares parameter %zu of %u bytes; the call passes %u", i + 1,
+              m->declared.widths[i], widths[i]);
+      return nullptr;
+    }
   }
   if (running(*m)) {
     why.say("running: its call has not returned");
@@ -508,14 +521,15 @@ void fatal_end(std::string_view line) noexcept {
   std::_Exit(EXIT_FAILURE);
 }
 
-void* resolve_literal(std::string_view name, std::size_t count, CallTableEntry& entry) {
+void* resolve_literal(std::string_view name, const std::uint32_t* widths, std::size_t count,
+                      CallTableEntry& entry) {
   Reason why;
   MappedName mapped;
   const LoadedModule* m = nullptr;
   if (!map_name(name, mapped))
     why.say("not a valid module name");
   else
-    m = load(name, mapped, count, why);
+    m = load(name, mapped, widths, count, why);
   if (m == nullptr) {
     char line[sizeof why.text + 128];
     std::snprintf(line, sizeof line, "modcall: cannot call module \"%.*s\": %s",
@@ -535,7 +549,8 @@ void detail::called_while_running(std::string_view name) noexcept {
   fatal_end(line);
 }
 
-void* resolve_path(const app::Chars<40>& name, std::size_t count, PathCallEntry& entry) {
+void* resolve_path(const app::Chars<40>& name, const std::uint32_t* widths, std::size_t count,
+                   PathCallEntry& entry) {
   entry.name = name;
   Reason why;
   MappedName mapped;
@@ -543,7 +558,7 @@ void* resolve_path(const app::Chars<40>& name, std::size_t count, PathCallEntry&
   if (!map_name(name.view(), mapped))
     why.say("not a module name");
   else
-    m = load(name.view(), mapped, count, why);
+    m = load(name.view(), mapped, widths, count, why);
   if (m == nullptr) {
     entry.handle = {};
     if (detail::trace_on) trace_text("skip", name.view(), "(" + std::string(why.text) + ")");
