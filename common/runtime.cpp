@@ -234,7 +234,9 @@ void trace_text(const char* what, std::string_view name, std::string_view detail
 // Why a name could not be resolved, in a fixed buffer, so that a skipped
 // call through the path field allocates nothing.
 struct Reason {
-  char text[2 * PATH_MAX + 256] = "";
+  // Not cleared whole: every path call makes one.
+  char text[2 * PATH_MAX + 256];
+  Reason() { text[0] = '\0'; }
 
   [[gnu::format(printf, 2, 3)]] void say(const char* format, ...) {
     va_list args;
@@ -276,8 +278,9 @@ bool in_own_file(void* library, void* symbol) {
 
 std::size_t padded(std::size_t n, std::size_t align) { return (n + align - 1) / align * align; }
 
-// What a module's file declares of itself (MODCALL_DECLARE), read from the
-// notes of its loaded image; nothing for a module that declares nothing.
+// What a module's file declares of itself (MODCALL_DECLARE and
+// MODCALL_DECLARE_WIDTHS), read from the notes of its loaded image; nothing
+// for a module that declares nothing.
 Declaration declaration_of(void* library) {
   struct Search {
     const link_map* own = nullptr;
