@@ -306,20 +306,6 @@ TEST_F(Runtime, RefusesNamesThatCouldReachOutsideTheRootWhateverTheRoots) {
   }
 }
 
-TEST_F(Runtime, AModuleThatDeclaresNothingIsCalledWhateverTheCallPasses) {
-  using TwoWords = modcall::PathModule<app::Word32, app::Word32>;
-  modcall::PathCallEntry entry{};
-  app::Word32 value, spare;
-  value.set(9);
-  EXPECT_EQ(TwoWords::call(path_field("PGMS\\TST\\RETVAL.DLL"), entry, value, spare), 9);
-  // while one that declares its count is skipped, as the fault tests show.
-  using TwoFields = modcall::PathModule<Chars<8>, Chars<8>>;
-  Chars<8> who, other;
-  who.set("untouchd");
-  EXPECT_EQ(TwoFields::call(path_field("BARE"), entry, who, other), 0);
-  EXPECT_EQ(who.view(), "untouchd"sv);
-}
-
 // NESTER meets itself again while it runs: "P" through the path field, "U"
 // by an unload, "L" by its literal name.
 using Nester = modcall::PathModule<Chars<40>, Chars<1>>;

@@ -4,5 +4,5 @@
 #include "common/module_call.h"
 
 // VALUE (32-bit word, in). It declares nothing, as a module built elsewhere
-// may not: it is called whatever the call passes.
+// may not, and is called as ever: no declaration, no check.
 MODCALL_ENTRY RETVAL(void* value) { return static_cast<app::Word32*>(value)->get(); }
