@@ -204,13 +204,20 @@ void take_crash_signals() noexcept;
 // A module that declares another parameter count than the call's `count`,
 // or other widths than the call's `widths`, or that is running, cannot be
 // resolved either.
-void* resolve_literal(std::string_view name, const std::uint32_t* widths, std::size_t count,
-                      CallTableEntry& entry);
+// What a resolution gives the call: the entry, and for a module that does
+// not count its calls in progress itself, the count the run-time keeps for
+// it, so that the calls made through the run-time are counted all the same.
+struct Resolved {
+  void* entry;
+  unsigned* calls;
+};
+Resolved resolve_literal(std::string_view name, const std::uint32_t* widths, std::size_t count,
+                         CallTableEntry& entry);
 // Resolves a path-field name afresh; nullptr when it cannot be resolved:
 // no module of that name, no such entry in its own file, another declared
 // parameter count or width, or the module is running. The trace says which.
-void* resolve_path(const app::Chars<40>& name, const std::uint32_t* widths, std::size_t count,
-                   PathCallEntry& entry);
+Resolved resolve_path(const app::Chars<40>& name, const std::uint32_t* widths, std::size_t count,
+                      PathCallEntry& entry);
 
 // Releases the module; nothing when it is not loaded or names no module, or
 // while it is running, since its code is executing (the trace says so).
@@ -274,6 +281,23 @@ inline constexpr std::uint32_t widths_of[] = {sizeof(Fields)..., 0};
 // Ends the process as a literal name that cannot be resolved does.
 [[noreturn]] void called_while_running(std::string_view name) noexcept;
 
+// A call made through the run-time, counted while it runs when the module
+// keeps no count itself.
+class Counted {
+ public:
+  explicit Counted(unsigned* calls) noexcept : calls_(calls) {
+    if (calls_ != nullptr) ++*calls_;
+  }
+  ~Counted() {
+    if (calls_ != nullptr) --*calls_;
+  }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+
+ private:
+  unsigned* calls_;
+};
+
 // A call of a module that declares itself, counted while it runs.
 class Running {
  public:
@@ -326,8 +350,9 @@ ReturnCode invoke(std::string_view name, void* entry, Fields&... args) {
 template <class... Fields>
 [[gnu::noinline]] ReturnCode resolve_and_invoke(std::string_view name, CallTableEntry& entry,
                                                 Fields&... args) {
-  return invoke(name, resolve_literal(name, widths_of<Fields...>, sizeof...(Fields), entry),
-                args...);
+  const Resolved to = resolve_literal(name, widths_of<Fields...>, sizeof...(Fields), entry);
+  const Counted counted(to.calls);
+  return invoke(name, to.entry, args...);
 }
 
 }  // namespace detail
@@ -374,9 +399,10 @@ struct PathModule {
   using Params = std::tuple<Fields...>;
 
   static ReturnCode call(const app::Chars<40>& path, PathCallEntry& entry, Fields&... args) {
-    void* fn = resolve_path(path, detail::widths_of<Fields...>, sizeof...(Fields), entry);
-    if (fn == nullptr) return 0;
-    return detail::invoke(path.view(), fn, args...);
+    const Resolved to = resolve_path(path, detail::widths_of<Fields...>, sizeof...(Fields), entry);
+    if (to.entry == nullptr) return 0;
+    const detail::Counted counted(to.calls);
+    return detail::invoke(path.view(), to.entry, args...);
   }
   static void unload(const app::Chars<40>& path) noexcept { modcall::unload(path); }
 };

@@ -49,7 +49,12 @@ struct LoadedModule {
   void* library;
   void* entry;
   Declaration declared;
+  bool counts_itself;  // else its calls through the run-time are counted here
+  unsigned own_calls = 0;
   std::string name;  // as it was first called, trailing spaces dropped
+
+  // The count for a call through the run-time to keep, if any.
+  [[nodiscard]] Resolved resolved() { return {entry, counts_itself ? nullptr : &own_calls}; }
 };
 
 // A list of module roots: the text as given, and the directories in it, in
@@ -367,6 +372,8 @@ LoadedModule* load(std::string_view name, const MappedName& mapped, const std::u
     m->library = library;
     m->entry = entry;
     m->declared = declaration_of(library);
+    m->counts_itself = m->declared.running != nullptr;
+    if (!m->counts_itself) m->declared.running = &m->own_calls;
     m->state.load_id = state.next_load_id++;
     trace_text("load", name, {file.path, file.len});
   }
@@ -524,11 +531,11 @@ void fatal_end(std::string_view line) noexcept {
   std::_Exit(EXIT_FAILURE);
 }
 
-void* resolve_literal(std::string_view name, const std::uint32_t* widths, std::size_t count,
-                      CallTableEntry& entry) {
+Resolved resolve_literal(std::string_view name, const std::uint32_t* widths, std::size_t count,
+                         CallTableEntry& entry) {
   Reason why;
   MappedName mapped;
-  const LoadedModule* m = nullptr;
+  LoadedModule* m = nullptr;
   if (!map_name(name, mapped))
     why.say("not a valid module name");
   else
@@ -540,7 +547,7 @@ void* resolve_literal(std::string_view name, const std::uint32_t* widths, std::s
     fatal_end(line);
   }
   record(entry.handle, *m);
-  return m->entry;
+  return m->resolved();
 }
 
 void detail::called_while_running(std::string_view name) noexcept {
@@ -552,12 +559,12 @@ void detail::called_while_running(std::string_view name) noexcept {
   fatal_end(line);
 }
 
-void* resolve_path(const app::Chars<40>& name, const std::uint32_t* widths, std::size_t count,
-                   PathCallEntry& entry) {
+Resolved resolve_path(const app::Chars<40>& name, const std::uint32_t* widths, std::size_t count,
+                      PathCallEntry& entry) {
   entry.name = name;
   Reason why;
   MappedName mapped;
-  const LoadedModule* m = nullptr;
+  LoadedModule* m = nullptr;
   if (!map_name(name.view(), mapped))
     why.say("not a module name");
   else
@@ -565,10 +572,10 @@ void* resolve_path(const app::Chars<40>& name, const std::uint32_t* widths, std:
   if (m == nullptr) {
     entry.handle = {};
     if (detail::trace_on) trace_text("skip", name.view(), "(" + std::string(why.text) + ")");
-    return nullptr;
+    return {nullptr, nullptr};
   }
   record(entry.handle, *m);
-  return m->entry;
+  return m->resolved();
 }
 
 void unload(std::string_view name) noexcept {

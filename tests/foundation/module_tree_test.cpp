@@ -55,14 +55,14 @@ TEST(ModuleFiles, EachExportsItsEntryAndNothingElse) {
 }
 
 // So that a call through the path field never reaches a module with
-// another parameter list; RETVAL declares nothing on purpose, as a module
-// built elsewhere may not.
+// another parameter list; RETVAL and SILENT declare nothing on purpose, as
+// a module built elsewhere may not.
 TEST(ModuleFiles, EachDeclaresItsParameterCount) {
   const fs::path trees[] = {APP_MODULE_TREE, APP_TEST_MODULE_TREE, foundation::test_tree,
                             foundation::later_tree, fs::path(APP_BINARY_DIR) / "bench-modules"};
   for (const auto& tree : trees) {
     for (const auto& file : module_files(tree)) {
-      if (file.stem() != "RETVAL") {
+      if (file.stem() != "RETVAL" && file.stem() != "SILENT") {
         EXPECT_TRUE(foundation::declared_parameter_count(file.string())) << file;
       }
     }

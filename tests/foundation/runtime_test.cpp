@@ -307,11 +307,13 @@ TEST_F(Runtime, RefusesNamesThatCouldReachOutsideTheRootWhateverTheRoots) {
 }
 
 // NESTER meets itself again while it runs: "P" through the path field, "U"
-// by an unload, "L" by its literal name.
+// by an unload, "L" by its literal name. SILENT does the same, declaring
+// nothing: the calls made through the run-time are counted for it.
 using Nester = modcall::PathModule<Chars<40>, Chars<1>>;
+constexpr std::string_view nesters[] = {"PGMS\\TST\\NESTER.DLL", "PGMS\\TST\\SILENT.DLL"};
 
-modcall::ReturnCode nest(char how) {
-  Chars<40> path = path_field("PGMS\\TST\\NESTER.DLL");
+modcall::ReturnCode nest(std::string_view name, char how) {
+  Chars<40> path = path_field(name);
   Chars<1> h;
   h.bytes[0] = how;
   modcall::PathCallEntry entry{};
@@ -319,16 +321,20 @@ modcall::ReturnCode nest(char how) {
 }
 
 TEST_F(Runtime, AModuleThatIsRunningIsNeitherCalledAgainNorUnloaded) {
-  const std::string file = file_in(test_tree, "PGMS/TST/NESTER.so");
-  // The nested call is skipped: 1 plus the 0 of a skipped call.
-  EXPECT_EQ(nest('P'), 1);
-  // The unload while it runs does nothing; one after it returned unloads.
-  EXPECT_EQ(nest('U'), 1);
-  EXPECT_TRUE(loaded(file));
-  modcall::unload("PGMS\\TST\\NESTER.DLL");
-  EXPECT_FALSE(loaded(file));
-  // and it can be called again once it returned.
-  EXPECT_EQ(nest('P'), 1);
+  for (const auto name : nesters) {
+    SCOPED_TRACE(name);
+    const std::string file =
+        file_in(test_tree, "PGMS/TST/" + std::string(name.substr(9, 6)) + ".so");
+    // The nested call is skipped: 1 plus the 0 of a skipped call.
+    EXPECT_EQ(nest(name, 'P'), 1);
+    // The unload while it runs does nothing; one after it returned unloads.
+    EXPECT_EQ(nest(name, 'U'), 1);
+    EXPECT_TRUE(loaded(file));
+    modcall::unload(name);
+    EXPECT_FALSE(loaded(file));
+    // and it can be called again once it returned.
+    EXPECT_EQ(nest(name, 'P'), 1);
+  }
 }
 
 // Several roots, searched in order.
@@ -446,16 +452,18 @@ TEST_F(RuntimeDeathTest, ALiteralNameThatCannotBeResolvedEndsTheProcess) {
 }
 
 TEST_F(RuntimeDeathTest, ALiteralCallOfAModuleThatIsRunningEndsTheProcess) {
-  EXPECT_EXIT(nest('L'), failed,
-              one_line_naming("\"PGMS\\TST\\NESTER.DLL\"", "running: its call has not returned"));
+  for (const auto name : nesters)
+    EXPECT_EXIT(
+        nest(name, 'L'), failed,
+        one_line_naming("\"" + std::string(name) + "\"", "running: its call has not returned"));
 }
 
 TEST_F(RuntimeDeathTest, TheTraceSaysWhyARunningModuleWasNotCalledOrUnloaded) {
   const std::string trace = testing::TempDir() + "foundation-trace-" + std::to_string(getpid());
   const auto traced = [&] {
     modcall::set_trace_file(trace);
-    nest('P');
-    nest('U');
+    nest(nesters[0], 'P');
+    nest(nesters[0], 'U');
     std::ifstream in(trace);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     return text.find("] skip PGMS\\TST\\NESTER.DLL (running: its call has not returned)\n") !=
