@@ -3,6 +3,8 @@
 // two modules: NOOP14_ENTRY names the entry.
 #include "common/module_call.h"
 
+// Its count, but no count of calls in progress, which would be measured too.
+MODCALL_DECLARE(14);
 MODCALL_ENTRY NOOP14_ENTRY(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
                            void*, void*, void*, void*) {
   return 0;

@@ -25,16 +25,59 @@
 // Declares a module's entry: the one symbol its file exports.
 #define MODCALL_ENTRY extern "C" __attribute__((visibility("default"))) int
 
+// Declares, in a note of the module's file, how many parameters its entry
+// takes and where it counts its calls in progress; the run-time reads the
+// note when it loads the file and skips a call through the path field that
+// passes another number, or that reaches the module while it is running.
+// Nothing more is exported: the counter is hidden, and the note holds its
+// place relative to the note, fixed when the file is linked. One a file.
+#define MODCALL_DECLARE(COUNT) MODCALL_DECLARE_(COUNT)
+#define MODCALL_DECLARE_(COUNT)                                                    \
+  extern "C" __attribute__((visibility("hidden"))) unsigned modcall_calls_running; \
+  unsigned modcall_calls_running = 0;                                              \
+  __asm__(                                                                         \
+      ".pushsection .note.modcall,\"a\",%note\n.balign 4\n.long 8, 8, 1\n"         \
+      ".asciz \"MODCALL\"\n.long " #COUNT                                          \
+      "\n.long modcall_calls_running - .\n"                                        \
+      ".popsection")
+
+// Declares, in a second note, the width in bytes of each of the interface's
+// parameters, so that a call through the path field that passes fields of
+// other widths (the same count of another module's fields) is skipped too.
+#define MODCALL_DECLARE_WIDTHS(INTERFACE)                                   \
+  [[gnu::used, gnu::section(".note.modcall"),                               \
+    gnu::aligned(4)]] MODCALL_UNPADDED static constexpr ::modcall::detail:: \
+      WidthsNote<typename INTERFACE::Params>                                \
+          modcall_declared_widths {}
+
+// A note must lie as written: clang's AddressSanitizer would pad the object
+// with red zones (GCC leaves objects in a section of their own alone).
+#if defined(__clang__)
+#define MODCALL_UNPADDED __attribute__((no_sanitize("address")))
+#else
+#define MODCALL_UNPADDED
+#endif
+
+// The first statement of an entry that MODCALL_DECLARE declares: counts the
+// call while it runs, and ends the process when the module is entered again
+// before it returned.
+#define MODCALL_RUNNING(ID) \
+  const ::modcall::detail::Running modcall_running_call(modcall_calls_running, MODCALL_TEXT(ID))
+
 // Defines the entry ID of a module that serves INTERFACE: COUNT pointers,
 // bound to the interface's declared fields and handed to the function (or
 // function object) that follows, which gives back the return code or
 // nothing for 0. The count must match the interface, and a literal name's
 // last component must be ID:
 //   MODCALL_SERVE(UTNOTICE, 2, outside::Utnotice, fill_text)
+// It declares the width of every parameter too (MODCALL_DECLARE_WIDTHS).
 #define MODCALL_SERVE(ID, COUNT, INTERFACE, ...)                           \
   static_assert(::modcall::names_entry<INTERFACE>(MODCALL_TEXT(ID)),       \
                 "the interface names another entry");                      \
+  MODCALL_DECLARE(COUNT);                                                  \
+  MODCALL_DECLARE_WIDTHS(INTERFACE);                                       \
   MODCALL_ENTRY ID(MODCALL_PARAMS_##COUNT) {                               \
+    MODCALL_RUNNING(ID);                                                   \
     return ::modcall::serve<INTERFACE>(__VA_ARGS__, MODCALL_ARGS_##COUNT); \
   }
 
@@ -143,6 +186,13 @@ void at_fatal_end(void (*hook)() noexcept) noexcept;
 // ends the process with status 1.
 [[noreturn]] void fatal_end(std::string_view line) noexcept;
 
+// Makes a crash inside a module (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT)
+// run the fatal hooks and write one line naming the module being called,
+// before the signal ends the process as it would have. For hosts, once, at
+// their start; a signal that something else already handles is left to it,
+// and a program that wants crashes for itself (a fuzzer) does not call it.
+void take_crash_signals() noexcept;
+
 // The file a name maps to under the current roots, found as a call would
 // find it, or nothing when the name is not a safe module name.
 [[nodiscard]] std::optional<std::string> file_for(std::string_view name);
@@ -152,23 +202,119 @@ void at_fatal_end(void (*hook)() noexcept) noexcept;
 // one line on standard error naming the module and the file looked for.
 // While the trace is on, the handle is left empty, so that every
 // call comes back here and is traced.
-void* resolve_literal(std::string_view name, CallTableEntry& entry);
-// Resolves a path-field name afresh; nullptr when it cannot be resolved.
-void* resolve_path(const app::Chars<40>& name, PathCallEntry& entry);
+// A module that declares another parameter count than the call's `count`,
+// or other widths than the call's `widths`, or that is running, cannot be
+// resolved either.
+// What a resolution gives the call: the entry, and for a module that does
+// not count its calls in progress itself, the count the run-time keeps for
+// it, so that the calls made through the run-time are counted all the same.
+struct Resolved {
+  void* entry;
+  unsigned* calls;
+};
+Resolved resolve_literal(std::string_view name, const std::uint32_t* widths, std::size_t count,
+                         CallTableEntry& entry);
+// Resolves a path-field name afresh; nullptr when it cannot be resolved:
+// no module of that name, no such entry in its own file, another declared
+// parameter count or width, or the module is running. The trace says which.
+Resolved resolve_path(const app::Chars<40>& name, const std::uint32_t* widths, std::size_t count,
+                      PathCallEntry& entry);
 
-// Releases the module; nothing when it is not loaded or names no module.
+// Releases the module; nothing when it is not loaded or names no module, or
+// while it is running, since its code is executing (the trace says so).
 // Every handle to it in the process goes stale.
 void unload(std::string_view name) noexcept;
 void unload(const app::Chars<40>& name) noexcept;
 
 // Call trace, for the people who maintain the application: one line for
 // every call, load and unload. Off unless a file is given or the environment
-// names one (APP_MODULE_TRACE).
+// names one (APP_MODULE_TRACE). The file is opened for appending at the
+// first line, every line is one write prefixed with "[pid] ", and a run
+// starts with a "run started" line, so that several runs, at once or one
+// after another, can share a file. A file inside a module root, or one
+// that a host has kept out, is refused.
 void set_trace_file(std::string_view path);
+// A file the trace must never go to, such as the script being played; `what`
+// says what it is, for the line that refuses it.
+void keep_trace_out_of(std::string_view file, std::string_view what);
+// False once a trace was asked for and a line of it could not be written:
+// the file was refused, could not be opened or could not take a line. The
+// reason went to standard error when it happened.
+[[nodiscard]] bool trace_complete() noexcept;
 
 namespace detail {
 
 extern bool trace_on;
+
+// The module whose entry is running innermost, for the line that names a
+// module that crashed; empty between calls.
+extern std::string_view calling;
+
+// Names the module being entered for as long as the call lasts.
+class CallingScope {
+ public:
+  explicit CallingScope(std::string_view name) noexcept : outer_(calling) { calling = name; }
+  ~CallingScope() { calling = outer_; }
+  CallingScope(const CallingScope&) = delete;
+  CallingScope& operator=(const CallingScope&) = delete;
+
+ private:
+  std::string_view outer_;
+};
+
+// The note MODCALL_DECLARE_WIDTHS puts into a module's file: type 2 of the
+// owner "MODCALL", one 32-bit width a parameter.
+template <class Params>
+struct WidthsNote;
+template <class... Fields>
+struct WidthsNote<std::tuple<Fields...>> {
+  std::uint32_t name_size = 8;
+  std::uint32_t desc_size = 4 * sizeof...(Fields);
+  std::uint32_t type = 2;
+  char name[8] = {'M', 'O', 'D', 'C', 'A', 'L', 'L', '\0'};
+  std::uint32_t widths[sizeof...(Fields)] = {sizeof(Fields)...};
+};
+
+// The widths of a call's fields; one more, so that a call of none has some.
+template <class... Fields>
+inline constexpr std::uint32_t widths_of[] = {sizeof(Fields)..., 0};
+
+// Ends the process as a literal name that cannot be resolved does.
+[[noreturn]] void called_while_running(std::string_view name) noexcept;
+
+// A call made through the run-time, counted while it runs when the module
+// keeps no count itself.
+class Counted {
+ public:
+  explicit Counted(unsigned* calls) noexcept : calls_(calls) {
+    if (calls_ != nullptr) ++*calls_;
+  }
+  ~Counted() {
+    if (calls_ != nullptr) --*calls_;
+  }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+
+ private:
+  unsigned* calls_;
+};
+
+// A call of a module that declares itself, counted while it runs.
+class Running {
+ public:
+  Running(unsigned& calls, std::string_view name) noexcept : calls_(calls), scope_(name) {
+    if (calls_ != 0) [[unlikely]]
+      called_while_running(name);
+    ++calls_;
+  }
+  ~Running() { --calls_; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  unsigned& calls_;
+  CallingScope scope_;
+};
 
 struct ArgView {
   const void* data;
@@ -189,6 +335,7 @@ ReturnCode enter(void* entry, Fields&... args) {
 
 template <class... Fields>
 ReturnCode invoke(std::string_view name, void* entry, Fields&... args) {
+  const CallingScope scope(name);
   if (trace_on) [[unlikely]] {
     const ArgView views[] = {{&args, sizeof(Fields)}..., {nullptr, 0}};
     trace_call(name, false, views, sizeof...(Fields), 0);
@@ -204,7 +351,9 @@ ReturnCode invoke(std::string_view name, void* entry, Fields&... args) {
 template <class... Fields>
 [[gnu::noinline]] ReturnCode resolve_and_invoke(std::string_view name, CallTableEntry& entry,
                                                 Fields&... args) {
-  return invoke(name, resolve_literal(name, entry), args...);
+  const Resolved to = resolve_literal(name, widths_of<Fields...>, sizeof...(Fields), entry);
+  const Counted counted(to.calls);
+  return invoke(name, to.entry, args...);
 }
 
 }  // namespace detail
@@ -251,9 +400,16 @@ struct PathModule {
   using Params = std::tuple<Fields...>;
 
   static ReturnCode call(const app::Chars<40>& path, PathCallEntry& entry, Fields&... args) {
-    void* fn = resolve_path(path, entry);
-    if (fn == nullptr) return 0;
-    return detail::invoke(path.view(), fn, args...);
+    const Resolved to = resolve_path(path, detail::widths_of<Fields...>, sizeof...(Fields), entry);
+    if (to.entry == nullptr) return 0;
+    const detail::Counted counted(to.calls);
+    return detail::invoke(path.view(), to.entry, args...);
+  }
+  // Whether a call through the field would reach a module, loading it as a
+  // call would; nothing is called.
+  static bool resolves(const app::Chars<40>& path, PathCallEntry& entry) {
+    return resolve_path(path, detail::widths_of<Fields...>, sizeof...(Fields), entry).entry !=
+           nullptr;
   }
   static void unload(const app::Chars<40>& path) noexcept { modcall::unload(path); }
 };

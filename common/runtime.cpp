@@ -1,13 +1,19 @@
 // The module-call run-time: the one registry of loaded modules of a process.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -25,19 +31,34 @@ const LoadState detail::no_module{UINT64_MAX};
 
 namespace detail {
 bool trace_on = false;
-}
+std::string_view calling;
+}  // namespace detail
 
 namespace {
+
+// What a module's file declares of itself; a count of -1 when it declares nothing.
+struct Declaration {
+  long count = -1;
+  const unsigned* running = nullptr;      // its calls in progress
+  const std::uint32_t* widths = nullptr;  // in the loaded image
+  std::size_t width_count = 0;
+};
 
 struct LoadedModule {
   LoadState state;  // load_id 0 while not loaded
   void* library;
   void* entry;
+  Declaration declared;
+  bool counts_itself;  // else its calls through the run-time are counted here
+  unsigned own_calls = 0;
   std::string name;  // as it was first called, trailing spaces dropped
   // For a COBOL module, libcob's cob_cancel and the entry to cancel; see
   // "COBOL modules" below.
   void (*cobol_cancel)(const char*) = nullptr;
   std::string cobol_entry;
+
+  // The count for a call through the run-time to keep, if any.
+  [[nodiscard]] Resolved resolved() { return {entry, counts_itself ? nullptr : &own_calls}; }
 };
 
 namespace cobol {
@@ -70,14 +91,28 @@ struct Roots {
   }
 };
 
+// The call trace: asked for by a file name, opened at its first line, when
+// the host has set the roots and named the files it must not write into.
+struct Trace {
+  std::string path;  // empty while no trace is asked for
+  int fd = -1;
+  bool failed = false;   // a line that was asked for did not reach the file
+  char prefix[32] = "";  // "[pid] ", so that each run's lines can be told apart
+  // Files the trace must never go to, with what each is to the run.
+  std::vector<std::pair<std::string, std::string>> kept_out;
+};
+
 // Everything the run-time keeps for the process, but for detail::trace_on,
-// which the callers' inline code reads and which is set with trace_file.
+// which the callers' inline code reads and which is set with the trace.
 struct State {
   // The environment can switch the trace on for any host.
   State() {
-    if (const char* path = std::getenv("APP_MODULE_TRACE"); path && *path) open_trace(path);
+    if (const char* path = std::getenv("APP_MODULE_TRACE"); path && *path) ask_trace(path);
   }
-  void open_trace(const char* path);
+  void ask_trace(std::string_view path);
+  bool open_trace();
+  void trace_failure(const char* format, const char* detail);
+  void write_trace(std::string_view line);
   void renew_load_ids();
 
   // Keyed by the module's file relative to the roots, so that a module is
@@ -88,7 +123,7 @@ struct State {
   Roots given;         // by set_module_root; no directory when none is given
   Roots from_env;      // APP_MODULE_ROOT as last read
   Roots from_library;  // the directory of this library
-  std::FILE* trace_file = nullptr;
+  Trace trace;
   // Plain storage, so that a signal handler can take a hook from it.
   void (*fatal_hooks[8])() noexcept = {};
   std::sig_atomic_t fatal_hook_count = 0;
@@ -213,44 +248,174 @@ void trace_text(const char* what, std::string_view name, std::string_view detail
   detail::trace_call({line.data(), line.size()}, false, nullptr, 0, 0);
 }
 
-// The loaded module for a mapped name, loading it if it is not loaded.
-// nullptr when the file cannot be loaded or has no such entry; `file` then
-// names the file that was tried.
-LoadedModule* load(std::string_view name, const MappedName& mapped, RootedFile& file,
-                   const char** why) {
+// Why a name could not be resolved, in a fixed buffer, so that a skipped
+// call through the path field allocates nothing.
+struct Reason {
+  // Not cleared whole: every path call makes one.
+  char text[2 * PATH_MAX + 256];
+  Reason() { text[0] = '\0'; }
+
+  [[gnu::format(printf, 2, 3)]] void say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+  }
+};
+
+// Why the loader refused a file: missing, out of reach or not to be opened,
+// a directory, or else no module, as the loader says.
+void explain_refused(const RootedFile& file, const char* loader_says, Reason& why) {
+  struct stat st {};
+  if (stat(file.path, &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      why.say("no such module: %s", file.path);
+    else
+      why.say("cannot open %s: %s", file.path, std::strerror(errno));
+  } else if (S_ISDIR(st.st_mode)) {
+    why.say("not a module: %s is a directory", file.path);
+  } else if (const int fd = open(file.path, O_RDONLY | O_CLOEXEC); fd < 0) {
+    why.say("cannot open %s: %s", file.path, std::strerror(errno));  // no descriptor left, say
+  } else {
+    close(fd);
+    why.say("not a module: %s", loader_says ? loader_says : file.path);
+  }
+}
+
+// Whether `symbol` lies in the library's own file: dlsym also searches the
+// libraries it depends on, and a file without the entry would hand out a
+// function of theirs (`abort`, `puts`) under the entry's name.
+bool in_own_file(void* library, void* symbol) {
+  link_map* own = nullptr;
+  void* holder = nullptr;
+  Dl_info info{};
+  return dlinfo(library, RTLD_DI_LINKMAP, &own) == 0 &&
+         dladdr1(symbol, &info, &holder, RTLD_DL_LINKMAP) != 0 && holder == own;
+}
+
+std::size_t padded(std::size_t n, std::size_t align) { return (n + align - 1) / align * align; }
+
+// What a module's file declares of itself (MODCALL_DECLARE and
+// MODCALL_DECLARE_WIDTHS), read from the notes of its loaded image; nothing
+// for a module that declares nothing.
+Declaration declaration_of(void* library) {
+  struct Search {
+    const link_map* own = nullptr;
+    Declaration found;
+  } search;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &search.own) != 0) return {};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto& s = *static_cast<Search*>(data);
+        if (info->dlpi_addr != s.own->l_addr || std::strcmp(info->dlpi_name, s.own->l_name) != 0)
+          return 0;
+        for (std::size_t i = 0; i < info->dlpi_phnum; ++i) {
+          const auto& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_NOTE) continue;
+          const std::size_t align = ph.p_align == 8 ? 8 : 4;
+          const auto* at = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
+          const auto* end = at + ph.p_memsz;
+          while (static_cast<std::size_t>(end - at) >= sizeof(ElfW(Nhdr))) {
+            ElfW(Nhdr) note;
+            std::memcpy(&note, at, sizeof note);
+            const auto* name = at + sizeof note;
+            const auto* desc = name + padded(note.n_namesz, align);
+            if (desc > end || padded(note.n_descsz, align) > static_cast<std::size_t>(end - desc))
+              break;
+            if (note.n_type == 1 && note.n_namesz == 8 && std::memcmp(name, "MODCALL", 8) == 0 &&
+                note.n_descsz == 8) {
+              std::uint32_t count;
+              std::int32_t offset;
+              std::memcpy(&count, desc, 4);
+              std::memcpy(&offset, desc + 4, 4);
+              s.found.count = count;
+              s.found.running = reinterpret_cast<const unsigned*>(desc + 4 + offset);
+            } else if (note.n_type == 2 && note.n_namesz == 8 &&
+                       std::memcmp(name, "MODCALL", 8) == 0 && note.n_descsz % 4 == 0) {
+              s.found.widths = reinterpret_cast<const std::uint32_t*>(desc);
+              s.found.width_count = note.n_descsz / 4;
+            }
+            at = desc + padded(note.n_descsz, align);
+          }
+        }
+        return 1;
+      },
+      &search);
+  return search.found;
+}
+
+bool running(const LoadedModule& m) { return m.declared.running && *m.declared.running != 0; }
+
+// The loaded module for a mapped name, loading it if it is not loaded, and
+// fit for a call that passes `count` arguments. nullptr, with the reason,
+// when it is not: the file cannot be loaded, has no such entry of its own,
+// declares another count or other widths, or the module is running.
+LoadedModule* load(std::string_view name, const MappedName& mapped, const std::uint32_t* widths,
+                   std::size_t count, Reason& why) {
   const std::string_view relative(mapped.relative, mapped.relative_len);
   auto it = state.registry.find(relative);
-  if (it != state.registry.end() && it->second->state.load_id != 0) return it->second.get();
-
-  locate(relative, file);
-  void* library = dlopen(file.path, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    *why = dlerror();
+  LoadedModule* m =
+      it != state.registry.end() && it->second->state.load_id != 0 ? it->second.get() : nullptr;
+  RootedFile file;
+  if (m == nullptr) {
+    locate(relative, file);
+    void* library;
+    {
+      // A constructor that crashes is a crash in this module.
+      const detail::CallingScope scope(name);
+      library = dlopen(file.path, RTLD_NOW | RTLD_LOCAL);
+    }
+    if (library == nullptr) {
+      explain_refused(file, dlerror(), why);
+      return nullptr;
+    }
+    void* entry = dlsym(library, mapped.entry);
+    if (entry == nullptr || !in_own_file(library, entry)) {
+      why.say("no entry %s in %s", mapped.entry, file.path);
+      dlclose(library);
+      return nullptr;
+    }
+    if (it == state.registry.end()) {
+      auto record = std::make_unique<LoadedModule>();
+      record->name = app::without_trailing_spaces(name);
+      it = state.registry.emplace(std::string(relative), std::move(record)).first;
+    }
+    m = it->second.get();
+    m->library = library;
+    m->entry = entry;
+    m->declared = declaration_of(library);
+    m->counts_itself = m->declared.running != nullptr;
+    if (!m->counts_itself) m->declared.running = &m->own_calls;
+    cobol::adopt(*m, mapped.entry);
+    m->state.load_id = state.next_load_id++;
+    trace_text("load", name, {file.path, file.len});
+  }
+  if (m->declared.count >= 0 && static_cast<std::size_t>(m->declared.count) != count) {
+    why.say("declares %ld parameters; the call passes %zu", m->declared.count, count);
     return nullptr;
   }
-  void* entry = dlsym(library, mapped.entry);
-  if (entry == nullptr) {
-    *why = "the file has no entry of that name";
-    dlclose(library);
+  for (std::size_t i = 0; i < m->declared.width_count && i < count; ++i) {
+    if (m->declared.widths[i] != widths[i]) {
+      why.say("declares parameter %zu of %u bytes; the call passes %u", i + 1,
+              m->declared.widths[i], widths[i]);
+      return nullptr;
+    }
+  }
+  if (running(*m)) {
+    why.say("running: its call has not returned");
     return nullptr;
   }
-  if (it == state.registry.end()) {
-    auto record = std::make_unique<LoadedModule>();
-    record->name = app::without_trailing_spaces(name);
-    it = state.registry.emplace(std::string(relative), std::move(record)).first;
-  }
-  LoadedModule& m = *it->second;
-  m.library = library;
-  m.entry = entry;
-  cobol::adopt(m, mapped.entry);
-  m.state.load_id = state.next_load_id++;
-  trace_text("load", name, {file.path, file.len});
-  return &m;
+  return m;
 }
 
 void release(LoadedModule& m, std::string_view name) {
+  if (running(m)) {
+    trace_text("keep", name, "(running: its call has not returned)");
+    return;
+  }
   m.state.load_id = 0;
   m.entry = nullptr;
+  m.declared = {};
   cobol::cancel(m);
   dlclose(m.library);
   m.library = nullptr;
@@ -303,7 +468,67 @@ void run_fatal_hooks() noexcept {
   }
 }
 
+// ---- a crash inside a module ----
+
+struct CrashSignal {
+  int number;
+  const char* text;
+};
+constexpr CrashSignal crash_signals[] = {
+    {SIGSEGV, "segmentation fault (SIGSEGV)"},
+    {SIGBUS, "bus error (SIGBUS)"},
+    {SIGILL, "illegal instruction (SIGILL)"},
+    {SIGFPE, "arithmetic fault (SIGFPE)"},
+    {SIGABRT, "abort (SIGABRT)"},
+};
+
+// Only what is safe in a signal handler: the hooks give the terminal back,
+// one write names the module, and the signal, back at its default action,
+// ends the process as it would have without the run-time.
+void on_crash(int number) {
+  run_fatal_hooks();
+  if (!detail::calling.empty()) {
+    const char* text = "signal";
+    for (const auto& s : crash_signals)
+      if (s.number == number) text = s.text;
+    const std::string_view parts[] = {"modcall: module \"",
+                                      app::without_trailing_spaces(detail::calling),
+                                      "\" crashed: ", text, "\n"};
+    char line[512];
+    std::size_t n = 0;
+    for (const auto part : parts)
+      for (const char c : part)
+        if (n < sizeof line - 1) line[n++] = c;
+    if (line[n - 1] != '\n') line[n++] = '\n';
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, line, n);
+  }
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
 }  // namespace
+
+// Taken where nobody else handles the signal (a sanitizer may); on a stack
+// of its own, so that a module that overflows its stack is reported too.
+void take_crash_signals() noexcept {
+  static char alternate[64 * 1024];
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    const stack_t own{alternate, 0, sizeof alternate};
+    sigaltstack(&own, nullptr);
+  }
+  for (const auto& s : crash_signals) {
+    struct sigaction old {};
+    if (sigaction(s.number, nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
+        (old.sa_flags & SA_SIGINFO))
+      continue;
+    struct sigaction crash {};
+    crash.sa_handler = on_crash;
+    crash.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&crash.sa_mask);
+    sigaction(s.number, &crash, nullptr);
+  }
+}
 
 void at_fatal_end(void (*hook)() noexcept) noexcept {
   if (state.fatal_hook_count < static_cast<std::sig_atomic_t>(std::size(state.fatal_hooks)))
@@ -316,40 +541,51 @@ void fatal_end(std::string_view line) noexcept {
   std::_Exit(EXIT_FAILURE);
 }
 
-void* resolve_literal(std::string_view name, CallTableEntry& entry) {
-  char line[2 * PATH_MAX + 256];
+Resolved resolve_literal(std::string_view name, const std::uint32_t* widths, std::size_t count,
+                         CallTableEntry& entry) {
+  Reason why;
   MappedName mapped;
-  if (!map_name(name, mapped)) {
-    std::snprintf(line, sizeof line, "modcall: \"%.*s\" is not a valid module name",
-                  static_cast<int>(name.size()), name.data());
-    fatal_end(line);
-  }
-  RootedFile file;
-  const char* why = "";
-  const LoadedModule* m = load(name, mapped, file, &why);
+  LoadedModule* m = nullptr;
+  if (!map_name(name, mapped))
+    why.say("not a valid module name");
+  else
+    m = load(name, mapped, widths, count, why);
   if (m == nullptr) {
-    std::snprintf(line, sizeof line, "modcall: cannot call module \"%.*s\": file %s: %s",
-                  static_cast<int>(name.size()), name.data(), file.path, why);
+    char line[sizeof why.text + 128];
+    std::snprintf(line, sizeof line, "modcall: cannot call module \"%.*s\": %s",
+                  static_cast<int>(name.size()), name.data(), why.text);
     fatal_end(line);
   }
   record(entry.handle, *m);
-  return m->entry;
+  return m->resolved();
 }
 
-void* resolve_path(const app::Chars<40>& name, PathCallEntry& entry) {
+void detail::called_while_running(std::string_view name) noexcept {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "modcall: cannot call module \"%.*s\": running: its call has not returned",
+                static_cast<int>(name.size()), name.data());
+  trace_text("refuse", name, "(running: its call has not returned)");
+  fatal_end(line);
+}
+
+Resolved resolve_path(const app::Chars<40>& name, const std::uint32_t* widths, std::size_t count,
+                      PathCallEntry& entry) {
   entry.name = name;
+  Reason why;
   MappedName mapped;
-  RootedFile file;
-  const char* why = "";
-  const LoadedModule* m =
-      map_name(name.view(), mapped) ? load(name.view(), mapped, file, &why) : nullptr;
+  LoadedModule* m = nullptr;
+  if (!map_name(name.view(), mapped))
+    why.say("not a module name");
+  else
+    m = load(name.view(), mapped, widths, count, why);
   if (m == nullptr) {
     entry.handle = {};
-    trace_text("skip", name.view(), "(no such module)");
-    return nullptr;
+    if (detail::trace_on) trace_text("skip", name.view(), "(" + std::string(why.text) + ")");
+    return {nullptr, nullptr};
   }
   record(entry.handle, *m);
-  return m->entry;
+  return m->resolved();
 }
 
 void unload(std::string_view name) noexcept {
@@ -443,29 +679,124 @@ void append_field(std::string& line, const unsigned char* p, std::size_t width) 
   line += '"';
 }
 
-void State::open_trace(const char* path) {
-  if (trace_file != nullptr && trace_file != stderr) std::fclose(trace_file);
-  trace_file = std::fopen(path, "w");
-  if (trace_file == nullptr)
-    std::fprintf(stderr, "modcall: cannot write the call trace to %s\n", path);
-  detail::trace_on = trace_file != nullptr;
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The module root that holds `path`, if one does: both seen through every
+// symbolic link, so that no spelling of a path reaches into a root.
+std::optional<std::string> root_holding(const std::string& path) {
+  char real[PATH_MAX];
+  std::string full;
+  if (realpath(path.c_str(), real) != nullptr) {
+    full = real;
+  } else {
+    const auto slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (realpath(dir.c_str(), real) == nullptr) return std::nullopt;  // the open will say why
+    full = std::string(real) + '/' + path.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  for (const std::string& root : roots().dirs) {
+    if (realpath(root.c_str(), real) == nullptr) continue;
+    const std::string_view r = real;
+    if (full.starts_with(r) && (r == "/" || (full.size() > r.size() && full[r.size()] == '/')))
+      return root;
+  }
+  return std::nullopt;
+}
+
+void State::ask_trace(std::string_view path) {
+  if (trace.fd >= 0) close(trace.fd);
+  trace.fd = -1;
+  trace.path = path;
+  detail::trace_on = !trace.path.empty();
   // Calls through handles recorded before the trace was on must be traced too.
   if (detail::trace_on) renew_load_ids();
 }
 
+// One line on standard error, and no more trace: the run is marked as one
+// whose trace is incomplete.
+void State::trace_failure(const char* format, const char* detail) {
+  std::fprintf(stderr, format, trace.path.c_str(), detail);
+  std::fputc('\n', stderr);
+  if (trace.fd >= 0) close(trace.fd);
+  trace.fd = -1;
+  trace.failed = true;
+  detail::trace_on = false;
+}
+
+// Appends, never truncates: the file may hold other runs' lines, and a
+// wrong name must not destroy what it names.
+bool State::open_trace() {
+  struct stat target {};
+  if (stat(trace.path.c_str(), &target) == 0) {
+    for (const auto& [file, what] : trace.kept_out) {
+      struct stat kept {};
+      if (stat(file.c_str(), &kept) == 0 && same_file(kept, target)) {
+        trace_failure("modcall: the call trace cannot go to %s: it is %s", what.c_str());
+        return false;
+      }
+    }
+  }
+  if (const auto root = root_holding(trace.path)) {
+    trace_failure("modcall: the call trace cannot go to %s: it lies inside the module root %s",
+                  root->c_str());
+    return false;
+  }
+  trace.fd = open(trace.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (trace.fd < 0) {
+    trace_failure("modcall: cannot open the call trace %s: %s", std::strerror(errno));
+    return false;
+  }
+  std::snprintf(trace.prefix, sizeof trace.prefix, "[%ld] ", static_cast<long>(getpid()));
+  char started[64];
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::strftime(started, sizeof started, "run started %Y-%m-%dT%H:%M:%SZ\n", &utc);
+  write_trace(std::string(trace.prefix) + started);
+  return trace.fd >= 0;
+}
+
+// One write a line, so that the lines of processes tracing into one file
+// never mix; a write cut short by a full disk goes on until it fails.
+void State::write_trace(std::string_view line) {
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = write(trace.fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      trace_failure("modcall: cannot write the call trace %s: %s; the trace is incomplete",
+                    std::strerror(n < 0 ? errno : EIO));
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 }  // namespace
 
-void set_trace_file(std::string_view path) { state.open_trace(std::string(path).c_str()); }
+void set_trace_file(std::string_view path) { state.ask_trace(path); }
+
+void keep_trace_out_of(std::string_view file, std::string_view what) {
+  auto& [kept_file, kept_what] = state.trace.kept_out.emplace_back(file, what);
+  struct stat open_one {
+  }, kept{};
+  if (state.trace.fd >= 0 && fstat(state.trace.fd, &open_one) == 0 &&
+      stat(kept_file.c_str(), &kept) == 0 && same_file(open_one, kept))
+    state.trace_failure("modcall: the call trace cannot go to %s: it is %s", kept_what.c_str());
+}
+
+bool trace_complete() noexcept { return !state.trace.failed; }
 
 void detail::trace_call(std::string_view name, bool returning, const ArgView* args,
                         std::size_t count, ReturnCode rc) noexcept {
-  if (state.trace_file == nullptr) return;
+  if (!trace_on || (state.trace.fd < 0 && !state.open_trace())) return;
   try {
-    std::string line;
+    std::string line = state.trace.prefix;
     if (args == nullptr) {
-      line = name;  // a load, unload or skip line, already formatted
+      line += name;  // a load, unload or skip line, already formatted
     } else {
-      line = returning ? "< " : "> ";
+      line += returning ? "< " : "> ";
       line += app::without_trailing_spaces(name);
       if (returning) line += " rc=" + std::to_string(rc);
       for (std::size_t i = 0; i < count; ++i) {
@@ -476,10 +807,11 @@ void detail::trace_call(std::string_view name, bool returning, const ArgView* ar
       }
       line += '\n';
     }
-    std::fwrite(line.data(), 1, line.size(), state.trace_file);
-    std::fflush(state.trace_file);
+    state.write_trace(line);
   } catch (...) {
-    // A trace line that cannot be built is dropped; the call goes on.
+    // A line that cannot be built leaves the trace incomplete; the call goes on.
+    state.trace_failure("modcall: cannot write the call trace %s: %s; the trace is incomplete",
+                        "out of memory");
   }
 }
 

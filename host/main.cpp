@@ -16,9 +16,10 @@
 namespace {
 
 // Exit statuses besides the entry's own return code; README, "Exit statuses".
-constexpr int cannot_start = 1;  // no terminal, or one that cannot draw the window
-constexpr int usage_error = 2;   // the command line or the script is wrong
-constexpr int by_signal = 128;   // plus the number of the signal that ended the window
+constexpr int cannot_start = 1;      // no terminal, or one that cannot draw the window
+constexpr int usage_error = 2;       // the command line or the script is wrong
+constexpr int trace_incomplete = 3;  // the trace asked for could not be written whole
+constexpr int by_signal = 128;       // plus the number of the signal that ended the window
 
 struct Options {
   host::Request request;
@@ -42,6 +43,7 @@ Exit statuses:
   1                   the window could not start: no terminal, a terminal that
                       cannot draw it, or a module that cannot be loaded
   2                   a wrong option or value, or a script that is wrong
+  3                   the trace asked for could not be written whole
   128+N               the window was ended by signal N (130 for Ctrl-C)
 )";
 
@@ -89,6 +91,7 @@ int refused(const std::string& why) {
 }
 
 int run(const Options& o) {
+  modcall::take_crash_signals();
   auto call = host::build_call(o.request);
   if (!call) return refused(call.error());
   if (!o.script.empty()) {
@@ -114,6 +117,7 @@ int run(const Options& o) {
   appscreen::finish();
   if (const int signo = appscreen::stop_signal()) return by_signal + signo;
   if (appscreen::script_error()) return usage_error;
+  if (!modcall::trace_complete()) return trace_incomplete;
   return rc;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/module_call.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/screen.h"
 
@@ -30,6 +31,7 @@ app::Result<std::unique_ptr<Backend>> chosen_by_environment() {
   if (const char* script = std::getenv("APP_SCREEN_SCRIPT"); script && *script) {
     auto loaded = load_script(script, {}, UnknownWords::check_when_met);
     if (!loaded) return app::Failure{"APP_SCREEN_SCRIPT: " + loaded.error()};
+    modcall::keep_trace_out_of(script, "the script being played");
     return loaded;
   }
   return std::unique_ptr<Backend>();
@@ -58,6 +60,7 @@ void use(std::unique_ptr<Backend> backend) { chosen = std::move(backend); }
 app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions) {
   auto script = load_script(path, actions);
   if (!script) return app::Failure{script.error()};
+  modcall::keep_trace_out_of(path, "the script being played");
   use(std::move(*script));
   return {};
 }

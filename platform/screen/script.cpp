@@ -144,11 +144,14 @@ app::Result<Input> parse(std::string_view line, std::span<const ActionSpelling> 
   return app::Failure{"unknown action \"" + std::string(word) + "\""};
 }
 
+// Every screen reaches standard output as it is printed, so that a run that
+// ends by a signal has left everything it showed.
 void print_rows(const Form& form) {
   for (const auto& row : form.rows) {
     const std::string_view text = app::without_trailing_spaces(row);
     std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
   }
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -206,6 +209,7 @@ class Script final : public Backend {
     if (error_ || next_ >= actions_.size()) return {};
     Action& action = actions_[next_++];
     std::printf(">>> %s\n", action.line.c_str());
+    std::fflush(stdout);
     if (!action.checked) {
       auto input = parse(action.line, declared_actions());
       if (!input) {
@@ -249,6 +253,7 @@ class Script final : public Backend {
 
   static void print_line(std::string_view line) {
     std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(stdout);
   }
 
   std::string path_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/module_call.h"
+#include "outside/launched.h"
 #include "outside/uttaskrg.h"
 
 namespace utility {
@@ -34,7 +35,7 @@ void register_task(const app::Chars<1>& function, const app::Chars<8>& target_id
     modcall::PathCallEntry loaded;
     if (!launchable(target_id)) {
       status_code.set(Uttaskrg::not_launchable);
-    } else if (path_of(target_id, path); modcall::resolve_path(path, loaded) == nullptr) {
+    } else if (path_of(target_id, path); !outside::Launched::resolves(path, loaded)) {
       status_code.set(Uttaskrg::not_installed);
     } else {
       target_path = path;

@@ -35,7 +35,7 @@ TEST(Endings, AFatalEndGivesTheTerminalBackBeforeItsOneLine) {
       {"a module that cannot be loaded",
        broken.path(),
        {"F9"},
-       "modcall: cannot call module \"PGMS\\UTABOUT.DLL\": file " + broken.path() +
+       "modcall: cannot call module \"PGMS\\UTABOUT.DLL\": not a module: " + broken.path() +
            "/PGMS/UTABOUT.so",
        "EXIT=1"},
       {"an exception that reaches the host",
@@ -63,8 +63,9 @@ TEST(Endings, AFatalEndGivesTheTerminalBackBeforeItsOneLine) {
   }
 }
 
+// Whether a line of the trace, after its "[pid] ", starts with `start`.
 bool traced(const std::string& trace, const std::string& start) {
-  return trace.starts_with(start) || trace.find("\n" + start) != std::string::npos;
+  return trace.find("] " + start) != std::string::npos;
 }
 
 TEST(Endings, ASignalEndsTheScreenSetAsF10DoesAndExitsWithItsNumber) {

@@ -43,7 +43,8 @@ Outcome run(const std::vector<std::string>& args, const std::vector<std::string>
   if (spawned != 0) throw std::runtime_error("cannot start " + args.front());
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, out.read(), err.read()};
+  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1,
+          WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0, out.read(), err.read()};
 }
 
 std::vector<Screen> screens(const std::string& out) {

@@ -9,6 +9,7 @@ namespace dialogue_test {
 
 struct Outcome {
   int status;  // exit status, or -1 when the program did not exit normally
+  int signal;  // the signal that ended it, or 0
   std::string out;
   std::string err;
 };

@@ -62,23 +62,48 @@ std::string mapped_files() {
 
 // Every module of the production tree leaves the process when it is
 // unloaded, whichever compiler built it: loading one binds no symbol that
-// would keep its file loaded.
+// would keep its file loaded. (The run-time's unload is this dlclose.)
 TEST(ModuleFiles, EveryProductionModuleLeavesTheProcessOnUnload) {
-  modcall::set_module_root(APP_MODULE_TREE);
   const auto files = module_files(APP_MODULE_TREE);
   EXPECT_GE(files.size(), 20u);
   for (const auto& file : files) {
-    // PGMS/KST/KSTP2210.so is called as PGMS\KST\KSTP2210.DLL.
-    std::string name = fs::relative(file, APP_MODULE_TREE).replace_extension(".DLL").string();
-    std::ranges::replace(name, '/', '\\');
-    modcall::CallTableEntry entry{};
-    ASSERT_NE(modcall::resolve_literal(name, entry), nullptr) << name;
-    ASSERT_TRUE(foundation::loaded(file.string())) << name;
-    modcall::unload(name);
-    EXPECT_FALSE(foundation::loaded(file.string())) << name;
-    EXPECT_EQ(mapped_files().find(file.string()), std::string::npos) << name;
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << file << ": " << dlerror();
+    ASSERT_TRUE(foundation::loaded(file.string())) << file;
+    dlclose(library);
+    EXPECT_FALSE(foundation::loaded(file.string())) << file;
+    EXPECT_EQ(mapped_files().find(file.string()), std::string::npos) << file;
   }
-  modcall::set_module_root("");
+}
+
+// So that a call through the path field never reaches a module with
+// another parameter list; RETVAL and SILENT declare nothing on purpose, as
+// a module built elsewhere may not.
+TEST(ModuleFiles, EachDeclaresItsParameterCount) {
+  const fs::path trees[] = {APP_MODULE_TREE, APP_TEST_MODULE_TREE, foundation::test_tree,
+                            foundation::later_tree, fs::path(APP_BINARY_DIR) / "bench-modules"};
+  for (const auto& tree : trees) {
+    for (const auto& file : module_files(tree)) {
+      if (file.stem() != "RETVAL" && file.stem() != "SILENT") {
+        EXPECT_TRUE(foundation::declared_parameter_count(file.string())) << file;
+      }
+    }
+  }
+  const struct {
+    fs::path file;
+    std::uint32_t count;
+  } known[] = {
+      {fs::path(APP_MODULE_TREE) / "PGMS/KST/KSTP2210.so", 3},
+      {fs::path(APP_MODULE_TREE) / "PGMS/LST/LSTP0870.so", 14},
+      {fs::path(APP_MODULE_TREE) / "PGMS/KST/KSTV2210.so", 19},
+      {fs::path(APP_MODULE_TREE) / "PGMS/UTNOTICE.so", 2},
+      {fs::path(APP_MODULE_TREE) / "PGMS/KST/KSTP2239.so", 3},
+      {fs::path(foundation::test_tree) / "PGMS/TST/COUNTER.so", 2},
+  };
+  for (const auto& k : known)
+    EXPECT_EQ(foundation::declared_parameter_count(k.file), k.count) << k.file;
+  EXPECT_EQ(foundation::declared_parameter_count(foundation::test_tree + "/PGMS/TST/RETVAL.so"),
+            std::nullopt);
 }
 
 struct Dependency {

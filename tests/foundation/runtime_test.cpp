@@ -306,6 +306,37 @@ TEST_F(Runtime, RefusesNamesThatCouldReachOutsideTheRootWhateverTheRoots) {
   }
 }
 
+// NESTER meets itself again while it runs: "P" through the path field, "U"
+// by an unload, "L" by its literal name. SILENT does the same, declaring
+// nothing: the calls made through the run-time are counted for it.
+using Nester = modcall::PathModule<Chars<40>, Chars<1>>;
+constexpr std::string_view nesters[] = {"PGMS\\TST\\NESTER.DLL", "PGMS\\TST\\SILENT.DLL"};
+
+modcall::ReturnCode nest(std::string_view name, char how) {
+  Chars<40> path = path_field(name);
+  Chars<1> h;
+  h.bytes[0] = how;
+  modcall::PathCallEntry entry{};
+  return Nester::call(path, entry, path, h);
+}
+
+TEST_F(Runtime, AModuleThatIsRunningIsNeitherCalledAgainNorUnloaded) {
+  for (const auto name : nesters) {
+    SCOPED_TRACE(name);
+    const std::string file =
+        file_in(test_tree, "PGMS/TST/" + std::string(name.substr(9, 6)) + ".so");
+    // The nested call is skipped: 1 plus the 0 of a skipped call.
+    EXPECT_EQ(nest(name, 'P'), 1);
+    // The unload while it runs does nothing; one after it returned unloads.
+    EXPECT_EQ(nest(name, 'U'), 1);
+    EXPECT_TRUE(loaded(file));
+    modcall::unload(name);
+    EXPECT_FALSE(loaded(file));
+    // and it can be called again once it returned.
+    EXPECT_EQ(nest(name, 'P'), 1);
+  }
+}
+
 // Several roots, searched in order.
 using SearchPath = Runtime;
 
@@ -433,6 +464,30 @@ TEST_F(RuntimeDeathTest, TheFatalHooksRunBeforeTheLastLine) {
   EXPECT_EXIT(ends(), failed, testing::MatchesRegex("second\nfirst\nmodcall: cannot call[^\n]*\n"));
 }
 
+TEST_F(RuntimeDeathTest, ALiteralCallOfAModuleThatIsRunningEndsTheProcess) {
+  for (const auto name : nesters)
+    EXPECT_EXIT(
+        nest(name, 'L'), failed,
+        one_line_naming("\"" + std::string(name) + "\"", "running: its call has not returned"));
+}
+
+TEST_F(RuntimeDeathTest, TheTraceSaysWhyARunningModuleWasNotCalledOrUnloaded) {
+  const std::string trace = testing::TempDir() + "foundation-trace-" + std::to_string(getpid());
+  const auto traced = [&] {
+    modcall::set_trace_file(trace);
+    nest(nesters[0], 'P');
+    nest(nesters[0], 'U');
+    std::ifstream in(trace);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    return text.find("] skip PGMS\\TST\\NESTER.DLL (running: its call has not returned)\n") !=
+               std::string::npos &&
+           text.find("] keep PGMS\\TST\\NESTER.DLL (running: its call has not returned)\n") !=
+               std::string::npos;
+  };
+  EXPECT_EXIT(std::exit(traced() ? 0 : 1), testing::ExitedWithCode(0), "");
+  std::remove(trace.c_str());
+}
+
 // In a child process too, because the trace cannot be switched off again.
 TEST_F(RuntimeDeathTest, TheTraceSeesCallsThroughHandlesRecordedBeforeIt) {
   const std::string trace = testing::TempDir() + "foundation-trace-" + std::to_string(getpid());
@@ -469,9 +524,11 @@ TEST_F(RuntimeDeathTest, TheTraceNamesTheFileLoadedFromALaterRoot) {
     Later::unload();
     std::ifstream in(trace);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
-    return text.starts_with("load PGMS\\TST\\LATER.DLL " +
-                            file_in(later_tree, "PGMS/TST/LATER.so") + "\n") &&
-           text.ends_with("\nunload PGMS\\TST\\LATER.DLL\n");
+    const std::string pid = "[" + std::to_string(getpid()) + "] ";
+    return text.starts_with(pid + "run started ") &&
+           text.find("\n" + pid + "load PGMS\\TST\\LATER.DLL " +
+                     file_in(later_tree, "PGMS/TST/LATER.so") + "\n") != std::string::npos &&
+           text.ends_with("\n" + pid + "unload PGMS\\TST\\LATER.DLL\n");
   };
   EXPECT_EXIT(std::exit(traced() ? 0 : 1), testing::ExitedWithCode(0), "");
   std::remove(trace.c_str());

@@ -23,6 +23,9 @@ class Launch : public FrontEnd {
     write("SCRRUN", 1, 0, left);
   }
 
+  // `then`: what follows the registry's answer in the record.
+  void expect_skipped(const std::vector<std::string>& paths, const Lines& then = {});
+
   // The caller hands a serial number over; start-up validates it.
   void caller_hands_over(std::string_view serial_no) {
     area_.ca_param_flag.set("1");
@@ -168,13 +171,9 @@ TEST_F(Launch, RegistryRefusal) {
   }
 }
 
-// A path that names no module, or that the run-time refuses as unsafe (one
-// of them would name a real module if it were followed): no call, and the
-// front-end goes on as after a launch.
-TEST_F(Launch, PathThatResolvesToNoModule) {
-  const std::string paths[] = {"PGMS\\KST\\KSTP9999.DLL", "",
-                               "..\\test-modules\\PGMS\\KST\\KSTP2239.DLL", "PGMS/KST/KSTP2239.DLL",
-                               "PGMS\\KST\\ KSTP2239.DLL"};
+// Launches through each path, with no call made: the front-end goes on as
+// after a launch.
+void Launch::expect_skipped(const std::vector<std::string>& paths, const Lines& then) {
   const struct {
     char event;
     std::string object;
@@ -189,12 +188,32 @@ TEST_F(Launch, PathThatResolvesToNoModule) {
 
       run();
 
-      EXPECT_EQ(after_event(1), (Lines{"load UTTASKRG", task_asked(l.target, path)}));
+      Lines expected{"load UTTASKRG", task_asked(l.target, path)};
+      expected.insert(expected.end(), then.begin(), then.end());
+      EXPECT_EQ(after_event(1), expected);
       EXPECT_EQ(control_at(2), continued(left));
       EXPECT_EQ(data_at(2).serial_no.view(), serial);
       EXPECT_EQ(data_at(2).status_code.view(), "00000");
     }
   }
+}
+
+// A path that names no module, or that the run-time refuses as unsafe (one
+// of them would name a real module if it were followed).
+TEST_F(Launch, PathThatResolvesToNoModule) {
+  expect_skipped({"PGMS\\KST\\KSTP9999.DLL", "", "..\\test-modules\\PGMS\\KST\\KSTP2239.DLL",
+                  "PGMS/KST/KSTP2239.DLL", "PGMS\\KST\\ KSTP2239.DLL"});
+}
+
+// A registry answer naming a module with another parameter list, which
+// would write its own fields through CHILD-AREA and the two words (SCRRUN
+// takes three parameters too, of other widths), or naming the front-end
+// itself, which is running and would start again on its own storage.
+TEST_F(Launch, PathToAModuleThatCannotTakeTheLaunch) {
+  expect_skipped({"PGMS\\UTNOTICE.DLL", "PGMS\\KST\\KSTV2210.DLL", "PGMS\\KST\\KSTP2210.DLL"});
+  // The unload that follows every launch releases the screen-set manager,
+  // which is not running then; its next call loads it afresh.
+  expect_skipped({"SCRRUN"}, {"load SCRRUN"});
 }
 
 // The detail window leaves another number in its area: it becomes SERIAL-NO

@@ -45,8 +45,8 @@ while IFS= read -r -d '' file; do
 done < <(find "$prefix/$BINDIR" "$prefix/$MODULEDIR" -type f \( -perm -u+x -o -name '*.so*' \) -print0)
 "$prefix/$BINDIR/consulta" --trace "$work/trace" --script "$prefix/$DOCDIR/examples/consulta.script" \
   >/dev/null
-loads=$(grep -c "^load " "$work/trace") || fail "the trace shows no load"
-foreign=$(grep "^load " "$work/trace" | grep -v " $prefix/") && fail "loaded from elsewhere: $foreign"
+loads=$(grep -c "^\[[0-9]*\] load " "$work/trace") || fail "the trace shows no load"
+foreign=$(grep "^\[[0-9]*\] load " "$work/trace" | grep -v " $prefix/") && fail "loaded from elsewhere: $foreign"
 echo "$loads loads, all from the moved tree"
 
 # The window itself from the moved prefix, on a terminal of tmux's: a number

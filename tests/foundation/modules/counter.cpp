@@ -18,7 +18,9 @@ modcall::ModuleStorage<Fields> storage;
 }  // namespace
 
 // CALLS (4 digits, out), NEVER-SET (1 character, out).
+MODCALL_DECLARE(2);
 MODCALL_ENTRY COUNTER(void* calls, void* never_set) {
+  MODCALL_RUNNING(COUNTER);
   Fields& f = storage.on_entry();
   f.calls.set(f.calls.value() + 1);
   *static_cast<app::Digits<4>*>(calls) = f.calls;

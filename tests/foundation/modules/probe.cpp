@@ -7,7 +7,9 @@
 #define PROBE_NAME(id) PROBE_TEXT(id)
 
 // WHO (8 characters, out): the entry's own name.
+MODCALL_DECLARE(1);
 MODCALL_ENTRY PROBE_ENTRY(void* who) {
+  MODCALL_RUNNING(PROBE_ENTRY);
   static_cast<app::Chars<8>*>(who)->set(PROBE_NAME(PROBE_ENTRY));
   return 77;
 }

@@ -3,5 +3,6 @@
 #include "common/field.h"
 #include "common/module_call.h"
 
-// VALUE (32-bit word, in).
+// VALUE (32-bit word, in). It declares nothing, as a module built elsewhere
+// may not, and is called as ever: no declaration, no check.
 MODCALL_ENTRY RETVAL(void* value) { return static_cast<app::Word32*>(value)->get(); }

@@ -195,7 +195,11 @@ modcall::ReturnCode FrontEnd::run() { return Frontend::call(entry_, area_, word_
 
 int FrontEnd::run_raw() {
   using Entry = int (*)(void*, void*, void*);
-  const auto entry = reinterpret_cast<Entry>(modcall::resolve_literal(Frontend::name, entry_));
+  const auto entry = reinterpret_cast<Entry>(
+      modcall::resolve_literal(
+          Frontend::name, modcall::detail::widths_of<app::CommonArea, app::CtxWord, app::CtxWord>,
+          3, entry_)
+          .entry);
   return entry(&area_, &word_1_, &word_2_);
 }
 
