@@ -233,5 +233,8 @@ void beep();
 // The key a script names after "key" (a name such as "enter" or "f5", or a
 // single character); nothing for an unknown name.
 [[nodiscard]] std::optional<Key> key_named(std::string_view name);
+// The name key_named takes for a key that has one ("enter", "f5"); empty
+// for a character or a key with no name.
+[[nodiscard]] std::string key_name(const Key& key);
 
 }  // namespace appscreen

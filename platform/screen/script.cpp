@@ -169,6 +169,13 @@ std::optional<Key> key_named(std::string_view name) {
   return std::nullopt;
 }
 
+std::string key_name(const Key& key) {
+  if (key.name == Key::Name::function) return "f" + std::to_string(key.number);
+  for (const auto& [word, name] : key_names)
+    if (name == key.name) return std::string(word);
+  return {};
+}
+
 namespace {
 
 class Script final : public Backend {

@@ -76,23 +76,6 @@ class Json {
   std::string out_;
 };
 
-constexpr std::pair<std::string_view, Key::Name> named_keys[] = {
-    {"enter", Key::Name::enter},
-    {"tab", Key::Name::tab},
-    {"backtab", Key::Name::back_tab},
-    {"up", Key::Name::up},
-    {"down", Key::Name::down},
-    {"left", Key::Name::left},
-    {"right", Key::Name::right},
-    {"home", Key::Name::home},
-    {"end", Key::Name::end},
-    {"pageup", Key::Name::page_up},
-    {"pagedown", Key::Name::page_down},
-    {"backspace", Key::Name::backspace},
-    {"delete", Key::Name::del},
-    {"esc", Key::Name::escape},
-};
-
 std::optional<std::size_t> number(std::string_view text) {
   std::size_t n = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -265,13 +248,6 @@ std::string json_string(std::string_view text) {
     }
   }
   return out + "\"";
-}
-
-std::string key_name(const Key& key) {
-  if (key.name == Key::Name::function) return "f" + std::to_string(key.number);
-  for (const auto& [name, k] : named_keys)
-    if (k == key.name) return std::string(name);
-  return {};
 }
 
 std::string form_message(const Form& form, std::size_t screen, std::size_t heard) {

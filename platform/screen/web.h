@@ -80,7 +80,5 @@ class Channel {
                                        std::size_t screen, std::size_t current = 0);
 [[nodiscard]] std::string box_message(std::string_view title, std::string_view text,
                                       std::size_t screen);
-// The name the page sends a key by ("f5", "enter").
-[[nodiscard]] std::string key_name(const Key& key);
 
 }  // namespace appscreen::web

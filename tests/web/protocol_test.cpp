@@ -35,13 +35,13 @@ TEST(WebProtocol, TextBecomesAJsonStringOfValidUtf8) {
 TEST(WebProtocol, EveryKeyThePageIsToldOfCanBeSentBack) {
   for (int n = 1; n <= 12; ++n) {
     const Key f{Key::Name::function, 0, n};
-    const auto back = appscreen::key_named(appscreen::web::key_name(f));
+    const auto back = appscreen::key_named(appscreen::key_name(f));
     ASSERT_TRUE(back) << n;
     EXPECT_EQ(back->number, n);
   }
   for (const auto name : {Key::Name::enter, Key::Name::tab, Key::Name::back_tab, Key::Name::up,
                           Key::Name::down, Key::Name::home, Key::Name::end, Key::Name::escape}) {
-    const auto back = appscreen::key_named(appscreen::web::key_name({name}));
+    const auto back = appscreen::key_named(appscreen::key_name({name}));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->name, name);
   }
