@@ -313,6 +313,8 @@ Declaration declaration_of(void* library) {
           const auto& ph = info->dlpi_phdr[i];
           if (ph.p_type != PT_NOTE) continue;
           const std::size_t align = ph.p_align == 8 ? 8 : 4;
+          // The loader gives the image's base as a number.
+          // NOLINTNEXTLINE(performance-no-int-to-ptr)
           const auto* at = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
           const auto* end = at + ph.p_memsz;
           while (static_cast<std::size_t>(end - at) >= sizeof(ElfW(Nhdr))) {

@@ -121,9 +121,7 @@ int run(const Options& o) {
   return rc;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int parse_and_run(int argc, char** argv) {
   CLI::App app{"", "consulta"};
   Options options;
   describe(app, options);
@@ -134,11 +132,22 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return refused(e.what());
   }
+  return run(options);
+}
+
+}  // namespace
+
+// An exception that reaches here ends the run in one line, the terminal
+// given back first.
+int main(int argc, char** argv) {
   try {
-    return run(options);
+    return parse_and_run(argc, argv);
   } catch (const std::exception& e) {
     appscreen::finish();
     std::fprintf(stderr, "consulta: %s\n", e.what());
-    return EXIT_FAILURE;
+  } catch (...) {
+    appscreen::finish();
+    std::fprintf(stderr, "consulta: an unknown exception ended the window\n");
   }
+  return cannot_start;
 }

@@ -53,6 +53,8 @@ void add_text(std::string_view text) {
 
 void add_capability(const char* name) {
   char* value = tigetstr(name);
+  // terminfo's mark for a capability that is not a string.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (value != nullptr && value != reinterpret_cast<char*>(-1)) add_text(value);
 }
 
@@ -361,6 +363,8 @@ BracketedPaste paste;
 
 const char* capability(const char* name) {
   const char* value = tigetstr(name);
+  // terminfo's mark for a capability that is not a string.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 

@@ -16,6 +16,8 @@ app::Result<std::string> drawable_terminal_type(int fd) {
   if (setupterm(name.c_str(), fd, &found) != OK)
     return app::Failure{"the terminal type \"" + name + "\" (TERM) is not known here"};
   const char* const move_to = tigetstr("cup");
+  // terminfo's mark for a capability that is not a string.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const bool moves = move_to != nullptr && move_to != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
   if (!moves)

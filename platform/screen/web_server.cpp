@@ -89,7 +89,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
  public:
   Socket(tcp::socket socket, Server& server) : ws_(std::move(socket)), server_(server) {}
 
-  void accept(http::request<http::string_body> request);
+  void accept(const http::request<http::string_body>& request);
   void send(std::string message);
   // Told it is replaced, then closed.
   void retire(std::string last);
@@ -113,7 +113,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
 
 class Server final : public Channel {
  public:
-  Server(tcp::endpoint endpoint, std::string token)
+  Server(const tcp::endpoint& endpoint, std::string token)
       : acceptor_(io_, endpoint), token_(std::move(token)) {
     port_ = acceptor_.local_endpoint().port();
     loopback_ = endpoint.address().is_loopback();
@@ -251,7 +251,7 @@ class Request : public std::enable_shared_from_this<Request> {
         server_.own_path(request.target()) == "ws") {
       stream_.expires_never();
       auto socket = std::make_shared<Socket>(stream_.release_socket(), server_);
-      return socket->accept(std::move(request));
+      return socket->accept(request);
     }
     server_.respond(stream_, request);
   }
@@ -338,7 +338,7 @@ void Server::respond(beast::tcp_stream& stream, http::request<http::string_body>
   });
 }
 
-void Socket::accept(http::request<http::string_body> request) {
+void Socket::accept(const http::request<http::string_body>& request) {
   ws_.read_message_max(message_limit);
   websocket::stream_base::timeout timeout{};
   timeout.handshake_timeout = std::chrono::seconds(10);
