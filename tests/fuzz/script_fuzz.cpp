@@ -27,13 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       pwrite(script_fd, data, size, 0) != static_cast<ssize_t>(size))
     std::abort();
   const std::string path = "/proc/self/fd/" + std::to_string(script_fd);
-  std::string error;
-  auto script = appscreen::load_script(path, scrrun::window_actions, error);
-  if (!script) {
-    if (error.empty()) std::abort();  // a refusal always says why
+  auto loaded = appscreen::load_script(path, scrrun::window_actions);
+  if (!loaded) {
+    if (loaded.error().empty()) std::abort();  // a refusal always says why
     return 0;
   }
-  const appscreen::Form form{{"fuzz"}, 0, {}, std::nullopt};
+  auto& script = *loaded;
+  appscreen::Form form;
+  form.rows = {"fuzz"};
   for (std::size_t n = 0; n <= size; ++n) {
     const appscreen::Input input = script->next_input(form);
     if (input.kind == appscreen::Input::Kind::end) break;
