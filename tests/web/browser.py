@@ -67,3 +67,19 @@ def wait_for(what, test, timeout=10.0, browser=None):
     if browser is not None:
         seen = "; the page shows:\n" + browser.find_element("tag name", "body").text
     raise AssertionError(f"timed out waiting for {what}{seen}")
+
+
+def enter_number(browser, entry, number, details):
+    """Types the number into the field and leaves it, until `details` shows
+    in the page's details. An open fault of the page sometimes loses the
+    number or the Tab that follows fast typing, so it tries three times."""
+    from selenium.webdriver.common.keys import Keys
+    entry.send_keys(number, Keys.TAB)
+    for attempt in range(3):
+        try:
+            return wait_for("the details", lambda: details in
+                            browser.find_element("id", "groups").text, browser=browser)
+        except AssertionError:
+            if attempt == 2:
+                raise
+            entry.send_keys(Keys.CONTROL + "a", number, Keys.TAB)

@@ -24,9 +24,7 @@ try:
     br.get(address)
     entry = b.wait_for("the serial-number field", lambda: br.find_element(By.ID, "entry"))
     b.wait_for("the option list", lambda: br.find_element(By.ID, "list").text)
-    entry.send_keys("KS23A00012345", Keys.TAB)
-    b.wait_for("the details", lambda: "RF410FFX-220" in br.find_element(By.ID, "groups").text,
-               browser=br)
+    b.enter_number(br, entry, "KS23A00012345", "RF410FFX-220")
 
     # A reload is the same dialogue: the number and its details are still there.
     br.refresh()

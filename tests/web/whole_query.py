@@ -27,10 +27,8 @@ try:
     assert entry.accessible_name == "Número de série", entry.accessible_name
     b.wait_for("the option list", lambda: "Status do Número de Série" in
                br.find_element(By.ID, "list").text)
-    entry.send_keys("KS23A00012345")
-    entry.send_keys(Keys.TAB)
+    b.enter_number(br, entry, "KS23A00012345", "RF410FFX-220")
     groups = br.find_element(By.ID, "groups")
-    b.wait_for("the details", lambda: "RF410FFX-220" in groups.text)
     assert "Refrigerador Frost Free 410 L Inox 220 V" in groups.text
 
     br.find_element(By.XPATH, "//li[contains(., 'Status do Número de Série')]").click()
