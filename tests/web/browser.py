@@ -14,8 +14,19 @@ from selenium.webdriver.chrome.service import Service
 SKIP = 77  # CTest's SKIP_RETURN_CODE
 
 
-def chromium(width=960, height=860):
-    """A fresh headless Chromium; exits as skipped when it is not installed."""
+# What a slow network does to the page: every message from the server comes
+# `ms` late, so that the user types on while older screens are on their way.
+SLOW_LINK = """
+  const add = WebSocket.prototype.addEventListener;
+  WebSocket.prototype.addEventListener = function (type, listener, options) {
+    const late = type === "message" ? (e) => setTimeout(() => listener(e), %d) : listener;
+    return add.call(this, type, late, options);
+  };"""
+
+
+def chromium(width=960, height=860, slow_link_ms=0):
+    """A fresh headless Chromium, its link to the server `slow_link_ms` slow;
+    exits as skipped when it is not installed."""
     binary = shutil.which("chromium")
     driver = shutil.which("chromedriver")
     if not binary or not driver:
@@ -33,6 +44,9 @@ def chromium(width=960, height=860):
         options.add_argument("--no-sandbox")
     browser = webdriver.Chrome(service=Service(driver), options=options)
     browser.set_page_load_timeout(30)
+    if slow_link_ms:
+        browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                {"source": SLOW_LINK % slow_link_ms})
     browser._profile = profile
     return browser
 
@@ -70,16 +84,11 @@ def wait_for(what, test, timeout=10.0, browser=None):
 
 
 def enter_number(browser, entry, number, details):
-    """Types the number into the field and leaves it, until `details` shows
-    in the page's details. An open fault of the page sometimes loses the
-    number or the Tab that follows fast typing, so it tries three times."""
+    """Types the number into the field a key at a time, as a person does,
+    leaves it with Tab, and waits for `details` in the page's details."""
     from selenium.webdriver.common.keys import Keys
-    entry.send_keys(number, Keys.TAB)
-    for attempt in range(3):
-        try:
-            return wait_for("the details", lambda: details in
-                            browser.find_element("id", "groups").text, browser=browser)
-        except AssertionError:
-            if attempt == 2:
-                raise
-            entry.send_keys(Keys.CONTROL + "a", number, Keys.TAB)
+    for key in number:
+        entry.send_keys(key)
+    entry.send_keys(Keys.TAB)
+    return wait_for("the details", lambda: details in
+                    browser.find_element("id", "groups").text, browser=browser)

@@ -19,7 +19,9 @@ import browser as b
 
 consulta, screenshot = sys.argv[1], (sys.argv[2] if len(sys.argv) > 2 else "")
 trace = tempfile.NamedTemporaryFile(prefix="consulta-trace-", delete=False).name
-br = b.chromium()
+# Over a slow link: the keys typed while the server's older screens are on
+# their way are kept.
+br = b.chromium(slow_link_ms=150)
 process, address = b.serve(consulta, "--trace", trace)
 try:
     br.get(address)

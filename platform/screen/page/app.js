@@ -12,9 +12,12 @@
   let open = null;    // the page, list or box in the dialog: its screen number
   let ended = false;
   let retry = 0;
+  let sent = 0;       // messages sent on this connection; the server numbers them alike
 
   const send = (text) => {
-    if (socket && socket.readyState === WebSocket.OPEN) socket.send(text);
+    if (!socket || socket.readyState !== WebSocket.OPEN) return;
+    socket.send(text);
+    ++sent;
   };
   const key = (name) => send("key " + name);
   const answer = (what) => {
@@ -53,7 +56,10 @@
     $("program").textContent = c.id;
     $("entry-label").textContent = c.entry.label;
     entry.maxLength = 64;
-    if (entry.value !== c.entry.value) entry.value = c.entry.value;
+    // A form drawn before the server took all that was typed shows an older
+    // text: writing it back would lose the keys typed since, so the field
+    // keeps what the user sees until the server has caught up.
+    if (message.heard >= sent && entry.value !== c.entry.value) entry.value = c.entry.value;
     // Rebuilt only when it changes, so that a click is not lost to a
     // redraw between pressing the button and letting it go.
     const items = JSON.stringify([c.list.action, c.list.items]);
@@ -154,7 +160,7 @@
     url.protocol = location.protocol === "https:" ? "wss:" : "ws:";
     url.search = "";
     socket = new WebSocket(url);
-    socket.addEventListener("open", () => { retry = 0; status(""); });
+    socket.addEventListener("open", () => { retry = 0; sent = 0; status(""); });
     socket.addEventListener("message", receive);
     socket.addEventListener("close", () => {
       socket = null;
