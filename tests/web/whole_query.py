@@ -51,6 +51,12 @@ try:
     dialog.find_element(By.XPATH, ".//button[normalize-space()='Voltar']").click()
     b.wait_for("the window again", lambda: not dialog.is_displayed())
 
+    # Back in the field with a click, another number typed at once: the keys
+    # go to the field, not to the list the older screens still focus.
+    entry.click()
+    entry.send_keys(Keys.END, *[Keys.BACKSPACE] * 13)
+    b.enter_number(br, entry, "KS22B00480017", "LV12AQ-127")
+
     br.find_element(By.XPATH, "//button[normalize-space()='F10 Sair']").click()
     assert process.wait(timeout=20) == 0
     shutdown = open(trace, encoding="utf-8").read()

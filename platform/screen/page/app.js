@@ -56,10 +56,11 @@
     $("program").textContent = c.id;
     $("entry-label").textContent = c.entry.label;
     entry.maxLength = 64;
-    // A form drawn before the server took all that was typed shows an older
-    // text: writing it back would lose the keys typed since, so the field
-    // keeps what the user sees until the server has caught up.
-    if (message.heard >= sent && entry.value !== c.entry.value) entry.value = c.entry.value;
+    // A form drawn before the server took all that the user did shows an
+    // older text and focus: taking them would lose the keys typed since, so
+    // the field and the focus stay as the user left them until it catches up.
+    const caughtUp = message.heard >= sent;
+    if (caughtUp && entry.value !== c.entry.value) entry.value = c.entry.value;
     // Rebuilt only when it changes, so that a click is not lost to a
     // redraw between pressing the button and letting it go.
     const items = JSON.stringify([c.list.action, c.list.items]);
@@ -90,7 +91,7 @@
       $("buttons").dataset.keys = keys;
       $("buttons").replaceChildren(...c.buttons.map((b) => button(b.label, () => key(b.key))));
     }
-    if (open === null && !dialog.open) (c.list_focused ? list : entry).focus();
+    if (caughtUp && open === null && !dialog.open) (c.list_focused ? list : entry).focus();
   }
 
   function showDialog(message) {
