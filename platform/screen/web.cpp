@@ -173,7 +173,7 @@ class Web final : public Backend {
   void busy_off() override { channel_->overlay({}); }
 
   Input next_input(const Form& form) override {
-    channel_->show(form_message(form, ++screen_, heard_));
+    channel_->show(form_message(form, ++screen_, channel_->heard()));
     while (const auto message = next()) {
       if (auto input = input_on(form, *message)) return *input;
     }
@@ -212,10 +212,7 @@ class Web final : public Backend {
         abandoned_ = true;
         break;
       }
-      if (auto message = channel_->receive(until)) {
-        heard_ = message->number;
-        return std::move(message->text);
-      }
+      if (auto message = channel_->receive(until)) return message;
     }
     return std::nullopt;
   }
@@ -223,7 +220,6 @@ class Web final : public Backend {
   std::unique_ptr<Channel> channel_;
   std::chrono::milliseconds grace_;
   std::size_t screen_ = 0;
-  std::size_t heard_ = 0;
   bool abandoned_ = false;
   bool finished_ = false;
 };

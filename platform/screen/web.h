@@ -26,12 +26,6 @@ using Clock = std::chrono::steady_clock;
 // connection.
 inline constexpr std::size_t message_limit = 4096;
 
-// A message from the page, numbered from 1 on each connection.
-struct Heard {
-  std::string text;
-  std::size_t number = 0;
-};
-
 // How the messages travel. A channel keeps the screen last shown and gives
 // it to every browser that connects after it.
 class Channel {
@@ -44,7 +38,11 @@ class Channel {
   // A passing message (the bell) to the browser connected now, if any.
   virtual void tell(std::string message) = 0;
   // The browser's next message, waiting until `until` at most.
-  [[nodiscard]] virtual std::optional<Heard> receive(Clock::time_point until) = 0;
+  [[nodiscard]] virtual std::optional<std::string> receive(Clock::time_point until) = 0;
+  // How many messages of the browser connected now have been received:
+  // 0 until the first one after it connected. The page counts what it sends
+  // the same way, so that a form tells it which of its edits it has seen.
+  [[nodiscard]] virtual std::size_t heard() const = 0;
   // Since when no browser is connected; nothing while one is.
   [[nodiscard]] virtual std::optional<Clock::time_point> unconnected_since() const = 0;
   // Whether a browser may still come back once the connection is lost.
@@ -72,7 +70,7 @@ class Channel {
 // `text` as a JSON string, quotes included; bytes that are not UTF-8 become
 // U+FFFD.
 [[nodiscard]] std::string json_string(std::string_view text);
-// `heard`: the number of the page's last message taken before the form was
+// `heard`: how many of the page's messages were taken before the form was
 // drawn, so that the page knows which of its own edits the form has seen.
 [[nodiscard]] std::string form_message(const Form& form, std::size_t screen, std::size_t heard);
 // With `items`, a list whose item `current` (from 0) has the focus first.

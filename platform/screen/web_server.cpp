@@ -108,7 +108,6 @@ class Socket : public std::enable_shared_from_this<Socket> {
   bool writing_ = false;
   bool open_ = false;
   bool closing_ = false;
-  std::size_t heard_ = 0;
 };
 
 class Server final : public Channel {
@@ -138,14 +137,15 @@ class Server final : public Channel {
     if (current_) current_->send(std::move(message));
   }
 
-  std::optional<Heard> receive(Clock::time_point until) override {
+  std::optional<std::string> receive(Clock::time_point until) override {
     while (inbox_.empty() && Clock::now() < until) {
       io_.run_one_until(until);
       if (io_.stopped()) io_.restart();
     }
     if (inbox_.empty()) return std::nullopt;
-    Heard message = std::move(inbox_.front());
+    std::string message = std::move(inbox_.front());
     inbox_.pop_front();
+    ++heard_;
     return message;
   }
 
@@ -153,6 +153,8 @@ class Server final : public Channel {
     if (current_ && current_->open()) return std::nullopt;
     return lost_;
   }
+
+  std::size_t heard() const override { return heard_; }
 
   bool reconnects() const override { return true; }
 
@@ -170,11 +172,12 @@ class Server final : public Channel {
     if (current_) current_->retire(R"({"t":"taken"})");
     current_ = socket;
     inbox_.clear();
+    heard_ = 0;
     if (!screen_.empty()) socket->send(screen_);
     if (!overlay_.empty()) socket->send(overlay_);
   }
 
-  void heard(const Socket* socket, Heard message) {
+  void arrived(const Socket* socket, std::string message) {
     if (socket == current_.get()) inbox_.push_back(std::move(message));
   }
 
@@ -220,7 +223,8 @@ class Server final : public Channel {
   unsigned short port_ = 0;
   bool loopback_ = true;
   std::shared_ptr<Socket> current_;
-  std::deque<Heard> inbox_;
+  std::deque<std::string> inbox_;
+  std::size_t heard_ = 0;  // of the browser connected now
   std::string screen_;
   std::string overlay_;
   Clock::time_point lost_ = Clock::now();
@@ -357,8 +361,7 @@ void Socket::read() {
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec) return self->lost();
     if (self->ws_.got_text())
-      self->server_.heard(self.get(),
-                          {beast::buffers_to_string(self->buffer_.data()), ++self->heard_});
+      self->server_.arrived(self.get(), beast::buffers_to_string(self->buffer_.data()));
     self->buffer_.consume(self->buffer_.size());
     self->read();
   });

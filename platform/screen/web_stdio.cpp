@@ -36,9 +36,12 @@ class Stdio final : public Channel {
   }
   void tell(std::string message) override { line(message); }
 
-  std::optional<Heard> receive(Clock::time_point until) override {
+  std::optional<std::string> receive(Clock::time_point until) override {
     for (;;) {
-      if (auto message = take_line()) return Heard{std::move(*message), ++heard_};
+      if (auto message = take_line()) {
+        ++heard_;
+        return message;
+      }
       if (ended_) return std::nullopt;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
       if (left.count() <= 0) return std::nullopt;
@@ -59,6 +62,7 @@ class Stdio final : public Channel {
     if (ended_) return lost_;
     return std::nullopt;
   }
+  std::size_t heard() const override { return heard_; }
   bool reconnects() const override { return false; }
   void close(std::string last) override {
     line(last);

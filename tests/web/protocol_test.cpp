@@ -62,15 +62,17 @@ class Page final : public web::Channel {
   void show(std::string screen) override { shown.push_back(std::move(screen)); }
   void overlay(std::string message) override { shown.push_back(std::move(message)); }
   void tell(std::string message) override { shown.push_back(std::move(message)); }
-  std::optional<web::Heard> receive(web::Clock::time_point) override {
+  std::optional<std::string> receive(web::Clock::time_point) override {
     if (next_ == says_.size()) {
       if (!leaves_) throw std::runtime_error("waited on a page with nothing more to say");
       lost_ = web::Clock::now();
       return std::nullopt;
     }
-    ++next_;
-    return web::Heard{says_[next_ - 1], next_};
+    return says_[next_++];
   }
+  std::size_t heard() const override { return next_ - connected_at_; }
+  // The page loaded again: it counts its messages from 0.
+  void reconnect() { connected_at_ = next_; }
   std::optional<web::Clock::time_point> unconnected_since() const override { return lost_; }
   bool reconnects() const override { return true; }
   void close(std::string last) override { shown.push_back(std::move(last)); }
@@ -81,6 +83,7 @@ class Page final : public web::Channel {
   std::vector<std::string> says_;
   bool leaves_;
   std::size_t next_ = 0;
+  std::size_t connected_at_ = 0;
   std::optional<web::Clock::time_point> lost_;
 };
 
@@ -124,6 +127,22 @@ TEST(WebBackend, TakesOnlyWhatFitsTheScreenOnShow) {
   EXPECT_NE(page.shown.back().find(R"("t":"box","n":7)"), std::string::npos) << page.shown.back();
   // The form tells the page which of its messages it has seen.
   EXPECT_NE(page.shown[2].find(R"("n":3,"heard":6)"), std::string::npos) << page.shown[2];
+}
+
+// A form counts only the messages of the page connected now: one drawn
+// after a reload, for what the page before it said, has seen none of the
+// new page's edits.
+TEST(WebBackend, AFormAfterAReloadCountsOnlyTheNewPagesMessages) {
+  auto owned =
+      std::make_unique<Page>(std::vector<std::string>{"type K", "type KS", "type X"}, false);
+  Page& page = *owned;
+  auto screen = web::backend(std::move(owned), 60s);
+  (void)screen->next_input(entry_form());
+  (void)screen->next_input(entry_form());
+  page.reconnect();
+  (void)screen->next_input(entry_form());
+  EXPECT_NE(page.shown[1].find(R"("n":2,"heard":1)"), std::string::npos) << page.shown[1];
+  EXPECT_NE(page.shown[2].find(R"("n":3,"heard":0)"), std::string::npos) << page.shown[2];
 }
 
 // With the page gone for the set time, every screen is answered at once:

@@ -12,7 +12,7 @@
   let open = null;    // the page, list or box in the dialog: its screen number
   let ended = false;
   let retry = 0;
-  let sent = 0;       // messages sent on this connection; the server numbers them alike
+  let sent = 0;       // messages sent on this connection; the server counts them alike
 
   const send = (text) => {
     if (!socket || socket.readyState !== WebSocket.OPEN) return;
