@@ -25,6 +25,18 @@ set(APP_HEADER_FOLDERS
     platform/screen modcall/appscreen)
 set(APP_PACKAGE_INCLUDE ${CMAKE_BINARY_DIR}/package-include)
 
+# The folder below include/ that holds the headers of <folder>, in <out>;
+# empty when they are not installed.
+function(app_header_destination folder out)
+  list(FIND APP_HEADER_FOLDERS ${folder} at)
+  set(dest "")
+  if(NOT at EQUAL -1)
+    math(EXPR at "${at} + 1")
+    list(GET APP_HEADER_FOLDERS ${at} dest)
+  endif()
+  set(${out} "${dest}" PARENT_SCOPE)
+endfunction()
+
 # app_install_headers(<folder of the tree> <headers>...)
 #
 # Installs headers of <folder> (paths relative to the current source folder,
@@ -34,12 +46,10 @@ set(APP_PACKAGE_INCLUDE ${CMAKE_BINARY_DIR}/package-include)
 # not installed is an error. The rewritten copies are made at configure
 # time, and again whenever a header changes.
 function(app_install_headers folder)
-  list(FIND APP_HEADER_FOLDERS ${folder} at)
-  if(at EQUAL -1)
+  app_header_destination(${folder} dest)
+  if(NOT dest)
     message(FATAL_ERROR "app_install_headers: ${folder} is not in APP_HEADER_FOLDERS")
   endif()
-  math(EXPR at "${at} + 1")
-  list(GET APP_HEADER_FOLDERS ${at} dest)
 
   foreach(header ${ARGN})
     get_filename_component(source ${header} ABSOLUTE)
@@ -50,12 +60,10 @@ function(app_install_headers folder)
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#include \"(.+)/([^/]+)\"$" "\\1" dir "${line}")
       string(REGEX REPLACE "^#include \"(.+)/([^/]+)\"$" "\\2" file "${line}")
-      list(FIND APP_HEADER_FOLDERS ${dir} i)
-      if(i EQUAL -1)
+      app_header_destination(${dir} to)
+      if(NOT to)
         message(FATAL_ERROR "${source} is installed but includes ${dir}/${file}, which is not")
       endif()
-      math(EXPR i "${i} + 1")
-      list(GET APP_HEADER_FOLDERS ${i} to)
       string(REPLACE "${line}" "#include \"${to}/${file}\"" text "${text}")
     endforeach()
     set(out ${APP_PACKAGE_INCLUDE}/${dest}/${name})

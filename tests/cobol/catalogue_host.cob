@@ -58,6 +58,9 @@
        01 FAILURES            PIC 9(3) VALUE ZERO.
        01 WHICH-CALL                PIC X(40).
        01 N                   PIC 9(3).
+       01 FIND-CODE           PIC X.
+       01 WANT-NO             PIC 9(2).
+       01 WANT-PROGRAM        PIC X(8).
        PROCEDURE DIVISION.
       * The first call after a load hands out the list whatever the
       * code, and does not search.
@@ -71,32 +74,16 @@
 
       * Find: "C" and "D" are one function.
            MOVE "find, C" TO WHICH-CALL
-           PERFORM GIVE-EVERY-PARAMETER
-           MOVE "C" TO CAT-FUNCTION-CODE
-           MOVE DESCRIPTION(9) TO CAT-OPTION-TEXT
-           MOVE CAT-OPTION-TEXT TO GIVEN-TEXT
-           PERFORM CALL-CATALOGUE
-           PERFORM EXPECT-LIST-UNTOUCHED
-           IF CAT-OPTION-NO NOT = 9 OR CAT-PROGRAM NOT = "KSTP2239"
-              OR CAT-LEVEL NOT = 9
-              DISPLAY "FAIL " WHICH-CALL ": found " CAT-OPTION-NO " "
-                      CAT-PROGRAM " " CAT-LEVEL
-              ADD 1 TO FAILURES
-           END-IF
+           MOVE "C" TO FIND-CODE
+           MOVE 9 TO WANT-NO
+           MOVE "KSTP2239" TO WANT-PROGRAM
+           PERFORM EXPECT-FOUND
 
            MOVE "find, D" TO WHICH-CALL
-           PERFORM GIVE-EVERY-PARAMETER
-           MOVE "D" TO CAT-FUNCTION-CODE
-           MOVE DESCRIPTION(3) TO CAT-OPTION-TEXT
-           MOVE CAT-OPTION-TEXT TO GIVEN-TEXT
-           PERFORM CALL-CATALOGUE
-           PERFORM EXPECT-LIST-UNTOUCHED
-           IF CAT-OPTION-NO NOT = 3 OR CAT-PROGRAM NOT = "KSTP2233"
-              OR CAT-LEVEL NOT = 9
-              DISPLAY "FAIL " WHICH-CALL ": found " CAT-OPTION-NO " "
-                      CAT-PROGRAM " " CAT-LEVEL
-              ADD 1 TO FAILURES
-           END-IF
+           MOVE "D" TO FIND-CODE
+           MOVE 3 TO WANT-NO
+           MOVE "KSTP2233" TO WANT-PROGRAM
+           PERFORM EXPECT-FOUND
 
       * Nothing found, and a function code in lower case: nothing
       * changes.
@@ -182,6 +169,22 @@
 
       * Lines 1 to 9 the descriptions, each ended by a line feed; lines
       * 10 to 99 spaces, their last byte a space too.
+      * FIND-CODE with option WANT-NO's description finds that option,
+      * its program WANT-PROGRAM and level 9, and leaves the list alone.
+       EXPECT-FOUND.
+           PERFORM GIVE-EVERY-PARAMETER
+           MOVE FIND-CODE TO CAT-FUNCTION-CODE
+           MOVE DESCRIPTION(WANT-NO) TO CAT-OPTION-TEXT
+           MOVE CAT-OPTION-TEXT TO GIVEN-TEXT
+           PERFORM CALL-CATALOGUE
+           PERFORM EXPECT-LIST-UNTOUCHED
+           IF CAT-OPTION-NO NOT = WANT-NO
+              OR CAT-PROGRAM NOT = WANT-PROGRAM OR CAT-LEVEL NOT = 9
+              DISPLAY "FAIL " WHICH-CALL ": found " CAT-OPTION-NO " "
+                      CAT-PROGRAM " " CAT-LEVEL
+              ADD 1 TO FAILURES
+           END-IF.
+
        EXPECT-LIST.
            IF CAT-COUNT NOT = 9
               DISPLAY "FAIL " WHICH-CALL ": count " CAT-COUNT
