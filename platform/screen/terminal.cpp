@@ -597,26 +597,11 @@ std::size_t moved(std::size_t highlight, const Key& key, std::size_t count, std:
   }
 }
 
-// Arrows and page keys scroll a page longer than the terminal.
+// Arrows and page keys scroll a page longer than the terminal: its first
+// row moves as a list's highlight does over the rows that can come first.
 std::size_t scrolled(std::size_t first, const Key& key, std::size_t fit, std::size_t rows) {
   const std::size_t last = rows > fit ? rows - fit : 0;
-  const std::size_t page = std::max<std::size_t>(fit, 1);
-  switch (key.name) {
-    case Key::Name::up:
-      return first > 0 ? first - 1 : 0;
-    case Key::Name::down:
-      return std::min(first + 1, last);
-    case Key::Name::page_up:
-      return first > page ? first - page : 0;
-    case Key::Name::page_down:
-      return std::min(first + page, last);
-    case Key::Name::home:
-      return 0;
-    case Key::Name::end:
-      return last;
-    default:
-      return std::min(first, last);
-  }
+  return std::min(moved(first, key, last + 1, fit), last);
 }
 
 // A page taller than the terminal says so on its keys line, with the rows
