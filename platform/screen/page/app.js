@@ -11,7 +11,7 @@
   let form = null;    // the window's last form
   let open = null;    // the page, list or box in the dialog: its screen number
   let ended = false;
-  let failures = 0;   // connections in a row that never opened
+  let failures = 0;   // connections in a row that brought nothing
   let sent = 0;       // messages sent on this connection; the server counts them alike
   let browsing = false;  // the user moved onto a footer button and has not pressed it
 
@@ -21,6 +21,7 @@
     ++sent;
   };
   const key = (name) => send("key " + name);
+  const character = (c) => key(c === " " ? "space" : c);
   const answer = (what) => {
     if (open === null) return;
     const n = open;
@@ -198,7 +199,7 @@
         bell();
         break;
       case "session":
-        if (typeof message.id === "string") session.set(message.id);
+        if (/^[0-9a-f]{1,128}$/i.test(message.id)) session.set(message.id);
         break;
       case "new":
         // The window that follows is another one: what this page showed is gone.
@@ -278,15 +279,15 @@
 
   entry.addEventListener("input", () => send(form.controls.entry.action + " " + entry.value));
   // A full field refuses what would not fit, rather than the server dropping
-  // its last character. With the server's field the same as this one, the
-  // key goes to it so that it refuses it in its own words; else the page
-  // refuses it itself.
+  // its last character. A key goes to the server as a key, after the text
+  // that filled the field, so that it refuses it in its own words; a paste
+  // the page refuses itself.
   entry.addEventListener("beforeinput", (e) => {
     if (!form || !form.controls || !e.inputType.startsWith("insert") || !e.data) return;
     const kept = entry.value.length - (entry.selectionEnd - entry.selectionStart);
     if (kept + e.data.length <= form.controls.entry.width) return;
     e.preventDefault();
-    if ([...e.data].length === 1 && form.heard >= sent) key(e.data === " " ? "space" : e.data);
+    if ([...e.data].length === 1) character(e.data);
     else bell();
   });
   // Tab leaves the field for the list through the server; Shift+Tab is the
@@ -317,8 +318,13 @@
     const keys = { ArrowUp: "up", ArrowDown: "down", Home: "home", End: "end", Enter: "enter",
                    PageUp: "pageup", PageDown: "pagedown" };
     if (e.key === "Tab" && e.shiftKey) keys.Tab = "backtab";
-    if (e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) keys[e.key] = e.key === " " ? "space" : e.key;
-    if (keys[e.key]) { e.preventDefault(); key(keys[e.key]); }
+    if (keys[e.key]) {
+      e.preventDefault();
+      key(keys[e.key]);
+    } else if ([...e.key].length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      character(e.key);
+    }
   });
   $("buttons").addEventListener("focusin", () => { browsing = true; });
   $("form").addEventListener("submit", (e) => e.preventDefault());
