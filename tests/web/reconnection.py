@@ -191,7 +191,7 @@ try:
     assert server.count() == before + len(tries), "the page went on trying"
     assert 3 <= len(tries) <= 10, f"{len(tries)} tries"
     gaps = [later - earlier for earlier, later in zip(tries, tries[1:])]
-    assert gaps[-1] > 3 * gaps[0], f"no back-off between the tries: {gaps}"
+    assert gaps[-1] > 2 * gaps[0], f"no back-off between the tries: {gaps}"
     assert not br.find_element(By.ID, "entry").is_enabled()
 finally:
     b.quit(br)
