@@ -158,6 +158,9 @@ try:
     before = events()
     ActionChains(br).send_keys(Keys.ENTER).perform()
     b.wait_for("the option chosen again", lambda: events() > before, browser=br)
+    # Shift+Tab goes back from the list to the field.
+    ActionChains(br).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+    b.wait_for("the field focused", lambda: br.switch_to.active_element == entry, browser=br)
 
     # The note that the window ended is in view, however far down the page is.
     sair = br.find_element(By.XPATH, "//button[normalize-space()='F10 Sair']")
