@@ -31,12 +31,17 @@
   };
   const status = (text) => { $("connection").textContent = text; };
 
-  // The window's session, kept for this tab only: a reload or a new
-  // connection asks for the same window.
+  // The window's session, kept for this tab: a reload or a new connection
+  // asks for the same window. Where the browser keeps no storage, this page
+  // still does, until it is reloaded.
   const sessionKey = "consulta-session";
   const session = {
-    get() { try { return sessionStorage.getItem(sessionKey); } catch { return null; } },
-    set(id) { try { sessionStorage.setItem(sessionKey, id); } catch { /* kept for this page only */ } },
+    id: null,
+    get() { try { return sessionStorage.getItem(sessionKey) ?? this.id; } catch { return this.id; } },
+    set(id) {
+      this.id = id;
+      try { sessionStorage.setItem(sessionKey, id); } catch { /* kept by this page only */ }
+    },
   };
 
   // The window is over for this page: the words stay, the controls go.
