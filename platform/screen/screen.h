@@ -170,6 +170,7 @@ struct Form {
     std::string value;
     std::size_t width = 0;
     std::string action;
+    bool invalid = false;  // the form's message speaks of what it holds
   };
   struct List {
     std::string label;

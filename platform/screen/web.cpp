@@ -257,6 +257,7 @@ std::string form_message(const Form& form, std::size_t screen, std::size_t heard
         .str("value", c->entry.value)
         .num("width", c->entry.width)
         .str("action", c->entry.action)
+        .boolean("invalid", c->entry.invalid)
         .raw("}");
     j.key("list")
         .raw("{")

@@ -35,16 +35,19 @@ std::string_view option_text(const ScreenData& data, std::size_t index) {
 bool Dialogue::take_up(ScreenData& data) {
   const bool starting = !running_;
   if (starting) start(data);
+  const bool validated = validating_;
   if (validating_) {
     serial_accepted_ = data.status_code.is_zero();
     validating_ = false;
   }
   if (!data.status_code.is_zero()) {
     message_ = visible(data.msg_text.trimmed());
+    message_on_serial_ = validated;
     data.status_code.set(0);
     has_pending_ = false;
   } else if (refreshing_) {
     message_ = "Lista de opções atualizada: " + std::to_string(option_count(data)) + " opções";
+    message_on_serial_ = false;
   }
   refreshing_ = false;
   if (!data.serial_no.equals(serial_at_return_.view())) {
@@ -362,8 +365,10 @@ void Dialogue::erase(ScreenData& data, std::size_t at) {
   bytes[serial_width - 1] = ' ';
 }
 
+// The window's own notices all speak of the serial number.
 void Dialogue::notice(std::string text) {
   message_ = std::move(text);
+  message_on_serial_ = true;
   appscreen::beep();
 }
 

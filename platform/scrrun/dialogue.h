@@ -70,6 +70,9 @@ class Dialogue {
   [[nodiscard]] std::size_t highlight() const { return highlight_; }
   // The message line: the program's message or the window's own notice.
   [[nodiscard]] const std::string& message() const { return message_; }
+  // Whether that message speaks of the serial number: a key the field
+  // refused, or a number that its validation or a launch did not take.
+  [[nodiscard]] bool serial_in_error() const { return !message_.empty() && message_on_serial_; }
 
  private:
   struct Event {
@@ -115,6 +118,7 @@ class Dialogue {
   Event pending_{' ', main_window};
   std::deque<Step> steps_;
   std::string message_;
+  bool message_on_serial_ = false;
 };
 
 }  // namespace scrrun

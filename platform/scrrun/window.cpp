@@ -160,7 +160,7 @@ appscreen::Form::Controls controls(const ScreenData& d, const Dialogue& dialogue
   c.title = title.substr(1);
   c.id = main_window.substr(4);
   c.entry = {"Número de série", visible(app::without_trailing_spaces(d.serial_no.view())),
-             d.serial_no.width, std::string(window_actions[0].word)};
+             d.serial_no.width, std::string(window_actions[0].word), dialogue.serial_in_error()};
   c.list.label = "Opções de consulta";
   for (std::size_t i = 0; i < option_count(d); ++i)
     c.list.items.push_back(visible(app::without_trailing_spaces(option_text(d, i))));

@@ -162,6 +162,7 @@ TEST_F(Window, RefusesWhatTheFieldCannotHoldAsItIsTyped) {
     EXPECT_FALSE(user(action("type", c.typed)));
     EXPECT_EQ(app::without_trailing_spaces(serial()), c.kept) << c.typed;
     EXPECT_NE(dialogue.message().find(c.refused), std::string::npos) << dialogue.message();
+    EXPECT_TRUE(dialogue.serial_in_error()) << c.typed;
   }
 
   EXPECT_FALSE(user(action("type", "0123456789ABCDEF")));
@@ -201,6 +202,10 @@ TEST_F(Window, ALaunchFromAChangedNumberWaitsForItsValidation) {
   ASSERT_TRUE(user(action("query")));
   EXPECT_FALSE(program_returns(101, "N\xFAmero de s\xE9rie desconhecido"));
   EXPECT_EQ(dialogue.message(), "Número de série desconhecido");
+  EXPECT_TRUE(dialogue.serial_in_error());
+  // The next key takes the message away, and the field is no longer in error.
+  user(action("type", "KS4"));
+  EXPECT_FALSE(dialogue.serial_in_error());
 }
 
 TEST_F(Window, NoLaunchWithoutANumberThatWasAccepted) {
@@ -227,6 +232,7 @@ TEST_F(Window, NoLaunchWithoutANumberThatWasAccepted) {
       user(action("leave"));
       EXPECT_FALSE(user(launch)) << c.message;
       EXPECT_EQ(dialogue.message(), c.message);
+      EXPECT_TRUE(dialogue.serial_in_error());
       EXPECT_EQ(dialogue.focus(), Focus::serial);
     }
   }
@@ -246,6 +252,7 @@ TEST_F(Window, ALoadedListSaysSo) {
   ASSERT_TRUE(user(function_key(7)));
   EXPECT_FALSE(program_returns(330, "Nenhuma op\xE7\xE3o"));
   EXPECT_EQ(dialogue.message(), "Nenhuma opção");
+  EXPECT_FALSE(dialogue.serial_in_error()) << "a message of the list, not of the number";
 }
 
 TEST_F(Window, StatusGoesBackToZeroOnceItsMessageIsShown) {

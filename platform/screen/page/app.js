@@ -11,8 +11,9 @@
   let form = null;    // the window's last form
   let open = null;    // the page, list or box in the dialog: its screen number
   let ended = false;
-  let retry = 0;
+  let failures = 0;   // connections in a row that brought nothing
   let sent = 0;       // messages sent on this connection; the server counts them alike
+  let browsing = false;  // the user moved onto a footer button and has not pressed it
 
   const send = (text) => {
     if (!socket || socket.readyState !== WebSocket.OPEN) return;
@@ -20,6 +21,7 @@
     ++sent;
   };
   const key = (name) => send("key " + name);
+  const character = (c) => key(c === " " ? "space" : c);
   const answer = (what) => {
     if (open === null) return;
     const n = open;
@@ -28,6 +30,38 @@
     send(n + " " + what);
   };
   const status = (text) => { $("connection").textContent = text; };
+
+  // The window's session, kept for this tab: a reload or a new connection
+  // asks for the same window. Where the browser keeps no storage, this page
+  // still does, until it is reloaded.
+  const sessionKey = "consulta-session";
+  const session = {
+    id: null,
+    get() { try { return sessionStorage.getItem(sessionKey) ?? this.id; } catch { return this.id; } },
+    set(id) {
+      this.id = id;
+      try { sessionStorage.setItem(sessionKey, id); } catch { /* kept by this page only */ }
+    },
+  };
+
+  // The window is over for this page: the words stay, the controls go.
+  function stop(text) {
+    ended = true;
+    if (dialog.open) { open = null; dialog.close(); }
+    $("busy").hidden = true;
+    status(text);
+    document.querySelectorAll("button, input").forEach((e) => { e.disabled = true; });
+    list.removeAttribute("tabindex");
+  }
+
+  // A key the window refused: the window flashes, as the terminal rings.
+  function bell() {
+    const w = $("window");
+    w.classList.remove("bell");
+    void w.offsetWidth;  // so that the flash starts again
+    w.classList.add("bell");
+  }
+  $("window").addEventListener("animationend", () => $("window").classList.remove("bell"));
 
   function element(tag, text, className) {
     const e = document.createElement(tag);
@@ -43,6 +77,18 @@
     return b;
   }
 
+  // The server's text for the field, the caret kept where the user left it:
+  // as far from the end as before, so that a letter the server made a
+  // capital, or a character it refused, does not move it.
+  function takeValue(value) {
+    if (entry.value === value) return;
+    const fromEnd = entry.value.length - entry.selectionEnd;
+    entry.value = value;
+    if (document.activeElement !== entry) return;
+    const at = Math.max(0, value.length - fromEnd);
+    entry.setSelectionRange(at, at);
+  }
+
   function drawForm(message) {
     form = message;
     const c = message.controls;
@@ -55,12 +101,18 @@
     $("title").textContent = c.title;
     $("program").textContent = c.id;
     $("entry-label").textContent = c.entry.label;
-    entry.maxLength = 64;
     // A form drawn before the server took all that the user did shows an
     // older text and focus: taking them would lose the keys typed since, so
     // the field and the focus stay as the user left them until it catches up.
     const caughtUp = message.heard >= sent;
-    if (caughtUp && entry.value !== c.entry.value) entry.value = c.entry.value;
+    if (caughtUp) takeValue(c.entry.value);
+    if (c.entry.invalid) {
+      entry.setAttribute("aria-invalid", "true");
+      entry.setAttribute("aria-errormessage", "message");
+      entry.setAttribute("aria-describedby", "message");
+    } else {
+      ["aria-invalid", "aria-errormessage", "aria-describedby"].forEach((a) => entry.removeAttribute(a));
+    }
     // Rebuilt only when it changes, so that a click is not lost to a
     // redraw between pressing the button and letting it go.
     const items = JSON.stringify([c.list.action, c.list.items]);
@@ -89,9 +141,15 @@
     const keys = JSON.stringify(c.buttons);
     if ($("buttons").dataset.keys !== keys) {
       $("buttons").dataset.keys = keys;
-      $("buttons").replaceChildren(...c.buttons.map((b) => button(b.label, () => key(b.key))));
+      $("buttons").replaceChildren(...c.buttons.map((b) => button(b.label, () => {
+        browsing = false;
+        key(b.key);
+      })));
     }
-    if (caughtUp && open === null && !dialog.open) (c.list_focused ? list : entry).focus();
+    // The focus follows the server's, but not away from a footer button
+    // that the user has moved onto and not pressed yet.
+    const onFooter = browsing && $("buttons").contains(document.activeElement);
+    if (caughtUp && open === null && !dialog.open && !onFooter) (c.list_focused ? list : entry).focus();
   }
 
   function showDialog(message) {
@@ -142,39 +200,70 @@
       case "idle":
         $("busy").hidden = true;
         break;
+      case "bell":
+        bell();
+        break;
+      case "session":
+        if (/^[0-9a-f]{1,128}$/i.test(message.id)) session.set(message.id);
+        break;
+      case "new":
+        // The window that follows is another one: what this page showed is gone.
+        if (dialog.open) { open = null; dialog.close(); }
+        status("A janela anterior foi encerrada; esta é uma janela nova.");
+        break;
       case "taken":
-        ended = true;
-        status("A janela foi aberta em outra aba ou outro navegador.");
+        stop("A janela foi aberta em outra aba ou outro navegador.");
         break;
       case "end":
-        ended = true;
-        if (dialog.open) dialog.close();
-        $("busy").hidden = true;
-        status("A janela foi encerrada. Pode fechar esta aba.");
-        document.querySelectorAll("button, input").forEach((e) => { e.disabled = true; });
+        stop("A janela foi encerrada. Pode fechar esta aba.");
+        break;
+      case "refused":
+        stop("Acesso recusado: este usuário não pode abrir a janela.");
+        break;
+      case "full":
+        stop("O servidor está cheio; tente de novo mais tarde.");
         break;
     }
   }
 
+  // A connection that brings nothing (the server refuses it before it
+  // starts, or is gone) is tried again a few times, each time later.
+  const attempts = 7;
+  const firstDelay = 500;  // ms, doubled each time up to maxDelay
+  const maxDelay = 8000;
+
   function connect() {
     const url = new URL("ws", location.href);
     url.protocol = location.protocol === "https:" ? "wss:" : "ws:";
-    url.search = "";
-    socket = new WebSocket(url);
-    socket.addEventListener("open", () => { retry = 0; sent = 0; status(""); });
-    socket.addEventListener("message", receive);
-    socket.addEventListener("close", () => {
+    const id = session.get();
+    url.search = id ? "?" + new URLSearchParams({ session: id }) : "";
+    const ws = new WebSocket(url);
+    let heard = false;
+    socket = ws;
+    ws.addEventListener("open", () => { sent = 0; });
+    ws.addEventListener("message", () => {
+      if (heard) return;
+      heard = true;
+      failures = 0;
+      status("");
+    });
+    ws.addEventListener("message", receive);
+    ws.addEventListener("close", () => {
       socket = null;
       if (ended) return;
+      if (!heard && ++failures >= attempts) {
+        stop("Não foi possível conectar ao servidor. Recarregue a página para tentar de novo.");
+        return;
+      }
       status("Conexão perdida; tentando de novo…");
-      retry = Math.min(retry + 1, 5);
-      setTimeout(connect, 500 * retry);
+      setTimeout(connect, Math.min(firstDelay * 2 ** failures, maxDelay));
     });
   }
 
-  // The function keys are the window's, not the browser's.
+  // The function keys F1 to F10 are the window's; F11 and F12 stay the
+  // browser's (full screen, its tools).
   document.addEventListener("keydown", (e) => {
-    const f = /^F([0-9]|1[0-2])$/.exec(e.key);
+    const f = /^F([1-9]|10)$/.exec(e.key);
     if (f) e.preventDefault();
     if (ended) return;
     if (open !== null) {
@@ -194,8 +283,23 @@
   dialog.addEventListener("cancel", (e) => { e.preventDefault(); answer("back"); });
 
   entry.addEventListener("input", () => send(form.controls.entry.action + " " + entry.value));
+  // A full field refuses what would not fit, rather than the server dropping
+  // its last character. A key goes to the server as a key, after the text
+  // that filled the field, so that it refuses it in its own words; a paste
+  // the page refuses itself.
+  entry.addEventListener("beforeinput", (e) => {
+    if (!form || !form.controls || !e.inputType.startsWith("insert") || !e.data) return;
+    const kept = entry.value.length - (entry.selectionEnd - entry.selectionStart);
+    if (kept + e.data.length <= form.controls.entry.width) return;
+    e.preventDefault();
+    if ([...e.data].length === 1) character(e.data);
+    else bell();
+  });
+  // Tab leaves the field for the list through the server; Shift+Tab is the
+  // browser's, backwards out of the page.
   entry.addEventListener("keydown", (e) => {
-    const leaves = { Tab: e.shiftKey ? "backtab" : "tab", Enter: "enter", ArrowDown: "down" };
+    const leaves = { Enter: "enter", ArrowDown: "down" };
+    if (!e.shiftKey) leaves.Tab = "tab";
     if (leaves[e.key]) { e.preventDefault(); key(leaves[e.key]); }
   });
   // Leaving the field with the mouse leaves it as Tab does: clicking the
@@ -211,11 +315,23 @@
   entry.addEventListener("focus", () => {
     if (form && form.controls && form.controls.list_focused) key("tab");
   });
+  // Tab leaves the list for the footer's buttons as the browser moves;
+  // Shift+Tab goes back to the field through the server. A digit chooses
+  // the option of that number, and any other character is the server's to
+  // refuse.
   list.addEventListener("keydown", (e) => {
     const keys = { ArrowUp: "up", ArrowDown: "down", Home: "home", End: "end", Enter: "enter",
-                   Tab: e.shiftKey ? "backtab" : "tab" };
-    if (keys[e.key]) { e.preventDefault(); key(keys[e.key]); }
+                   PageUp: "pageup", PageDown: "pagedown" };
+    if (e.key === "Tab" && e.shiftKey) keys.Tab = "backtab";
+    if (keys[e.key]) {
+      e.preventDefault();
+      key(keys[e.key]);
+    } else if ([...e.key].length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      character(e.key);
+    }
   });
+  $("buttons").addEventListener("focusin", () => { browsing = true; });
   $("form").addEventListener("submit", (e) => e.preventDefault());
 
   connect();
