@@ -3,17 +3,22 @@
 # the Debian package made of it all by CPack.
 include(CMakePackageConfigHelpers)
 
+# Whatever uses the run-time's headers is compiled as they are.
+target_compile_features(modcall PUBLIC cxx_std_20)
+target_compile_features(appscreen PUBLIC cxx_std_20)
+set_property(TARGET modcall appscreen PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)
+
 install(EXPORT modcallTargets NAMESPACE modcall:: DESTINATION ${APP_INSTALL_CMAKEDIR})
 configure_package_config_file(cmake/modcallConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/modcallConfig.cmake
   INSTALL_DESTINATION ${APP_INSTALL_CMAKEDIR}
-  PATH_VARS APP_INSTALL_MODULEDIR)
+  PATH_VARS APP_INSTALL_MODULEDIR APP_INSTALL_COPYBOOKDIR)
 # A module built against another major version would not load beside it.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/modcallConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/modcallConfig.cmake
               ${CMAKE_BINARY_DIR}/package/modcallConfigVersion.cmake
-              cmake/ModcallModule.cmake
+              cmake/ModcallModule.cmake cmake/ModcallCheckEntry.cmake cmake/ModcallCobol.cmake
         DESTINATION ${APP_INSTALL_CMAKEDIR})
 
 file(RELATIVE_PATH APP_PC_PREFIX_FROM_PCDIR /${APP_INSTALL_PKGCONFIGDIR} /)
@@ -22,11 +27,37 @@ modcall_module_flags(pc_module_all pc_module_gcc pc_module_link)
 list(JOIN pc_module_all " " APP_PC_MODULE_CFLAGS)
 list(JOIN pc_module_gcc " " APP_PC_MODULE_CFLAGS_GCC)
 list(JOIN pc_module_link " " APP_PC_MODULE_LDFLAGS)
-configure_file(cmake/modcall.pc.in ${CMAKE_BINARY_DIR}/package/modcall.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/package/modcall.pc DESTINATION ${APP_INSTALL_PKGCONFIGDIR})
+file(RELATIVE_PATH APP_PC_MODULEDIR_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${APP_INSTALL_MODULEDIR})
+# What a module built through modcall.pc exports: the C names in capitals,
+# which its entry is, and nothing of C++.
+set(APP_INSTALL_MODULE_EXPORTS ${CMAKE_INSTALL_DATADIR}/modcall/module.exports)
+file(WRITE ${CMAKE_BINARY_DIR}/package/module.exports "{ global: [A-Z]*; local: *; };\n")
+install(FILES ${CMAKE_BINARY_DIR}/package/module.exports DESTINATION ${CMAKE_INSTALL_DATADIR}/modcall)
+foreach(pc modcall appscreen)
+  configure_file(cmake/${pc}.pc.in ${CMAKE_BINARY_DIR}/package/${pc}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/package/${pc}.pc DESTINATION ${APP_INSTALL_PKGCONFIGDIR})
+endforeach()
 
+# The manual page and the changelog as Debian wants them: gzip -9n, no name
+# or time in the header, so the same tree makes the same package.
+find_program(GZIP gzip REQUIRED)
 configure_file(host/consulta.1.in ${CMAKE_BINARY_DIR}/package/consulta.1 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/package/consulta.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(app_gzipped)
+foreach(file package/consulta.1 changelog)
+  get_filename_component(name ${file} NAME)
+  set(in ${CMAKE_BINARY_DIR}/${file})
+  if(file STREQUAL "changelog")
+    set(in ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+  endif()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/package/${name}.gz
+    COMMAND ${GZIP} -9n -c ${in} > ${CMAKE_BINARY_DIR}/package/${name}.gz
+    DEPENDS ${in} VERBATIM)
+  list(APPEND app_gzipped ${CMAKE_BINARY_DIR}/package/${name}.gz)
+endforeach()
+add_custom_target(package_gzipped ALL DEPENDS ${app_gzipped})
+install(FILES ${CMAKE_BINARY_DIR}/package/consulta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz packaging/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
