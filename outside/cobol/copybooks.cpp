@@ -103,7 +103,7 @@ void write_field(std::ofstream& out, int level, const Field& f, std::size_t base
       << (f.name.empty() ? "FILLER" : f.name) << ' ' << f.picture << ".\n";
 }
 
-void write_area(const std::string& folder, const std::string& record) {
+bool write_area(const std::string& folder, const std::string& record) {
   std::ofstream out(folder + "/" + record + ".cpy");
   out << "      * " << record << ", " << sizeof(app::CommonArea)
       << " bytes, passed by reference. Written by the build\n"
@@ -114,9 +114,10 @@ void write_area(const std::string& folder, const std::string& record) {
       << " bytes: LAYOUT-A, -B or -C.cpy redefines it\n"
       << "           05 CA-PARAMS.\n";
   for (const auto& f : area_params) write_field(out, 10, f, 0);
+  return out.flush().good();
 }
 
-void write_layout(const std::string& folder, char layout, const std::vector<Field>& fields) {
+bool write_layout(const std::string& folder, char layout, const std::vector<Field>& fields) {
   const std::string name = std::string("LAYOUT-") + layout;
   std::ofstream out(folder + "/" + name + ".cpy");
   out << "      * CA-PARAMS in layout " << layout << ". Copy it right after\n"
@@ -124,6 +125,7 @@ void write_layout(const std::string& folder, char layout, const std::vector<Fiel
       << "      * from the C++ record; do not edit.\n"
       << "           05 CA-" << name << " REDEFINES CA-PARAMS.\n";
   for (const auto& f : fields) write_field(out, 10, f, app::ca_params_offset);
+  return out.flush().good();
 }
 
 }  // namespace
@@ -142,10 +144,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string folder = argv[1];
-  write_area(folder, "COMMON-AREA");
-  write_area(folder, "CHILD-AREA");
-  write_layout(folder, 'A', layout_a);
-  write_layout(folder, 'B', layout_b);
-  write_layout(folder, 'C', layout_c);
+  if (!write_area(folder, "COMMON-AREA") || !write_area(folder, "CHILD-AREA") ||
+      !write_layout(folder, 'A', layout_a) || !write_layout(folder, 'B', layout_b) ||
+      !write_layout(folder, 'C', layout_c)) {
+    std::fprintf(stderr, "copybooks: cannot write into %s\n", folder.c_str());
+    return 1;
+  }
   return 0;
 }
