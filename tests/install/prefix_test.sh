@@ -106,6 +106,10 @@ module=$work/pc-modules/PGMS/KST/KSTP2239.so
   "$source/examples/query-module/status.cpp"
 [ "$(nm -D --defined-only "$module" | awk '{print $3}')" = KSTP2239 ] ||
   fail "the module built through appscreen.pc exports more than its entry"
+needed=$(readelf -d "$module" | grep NEEDED)
+for library in libmodcall.so.1 libappscreen.so.1 libc.so.6; do
+  grep -q "\[$library\]" <<<"$needed" || fail "the module built through appscreen.pc lacks $library"
+done
 page=$(APP_MODULE_ROOT="$work/pc-modules:$prefix/$MODULEDIR" query_page "$prefix")
 grep -q "^Status do Número de Série (módulo de exemplo)$" <<<"$page" ||
   fail "the module built through appscreen.pc was not launched: $page"
@@ -142,7 +146,16 @@ user_cmake -B "$work/user-host" -DCMAKE_PREFIX_PATH="$work/host-prefix" \
 cmake --build "$work/user-host" >/dev/null
 cmake --install "$work/user-host" >/dev/null
 mv "$work/host-prefix" "$work/host-moved"
-out=$("$work/host-moved/$BINDIR/date-host") || fail "the installed host does not run: $out"
-grep -q "^rc=0 \[[^ ]" <<<"$out" || fail "the installed host's call of UTGETDAT: $out"
+# The same host through modcall.pc, put into the prefix's programs, runs
+# too once the prefix has moved once more.
+pc() { PKG_CONFIG_PATH=$work/host-moved/$PKGCONFIGDIR pkg-config "$@" modcall; }
+# shellcheck disable=SC2046
+"$cxx" $(pc --cflags --libs) $(pc --variable=host_ldflags) -o "$work/host-moved/$BINDIR/date-host-pc" \
+  "$user/date_host.cpp"
+mv "$work/host-moved" "$work/host-moved-again"
+for host in date-host date-host-pc; do
+  out=$("$work/host-moved-again/$BINDIR/$host") || fail "the installed $host does not run: $out"
+  grep -q "^rc=0 \[[^ ]" <<<"$out" || fail "the installed $host's call of UTGETDAT: $out"
+done
 
 rm -rf "$work"
