@@ -9,7 +9,8 @@
 #
 #   prefix_test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER CXX_COMPILER_ID
 # with BINDIR, MODULEDIR, DOCDIR, MANDIR and PKGCONFIGDIR (relative to the
-# prefix) in the environment.
+# prefix) in the environment, and HOST_FLAGS, the compiler's flags for a host
+# program (the sanitizers of a sanitized build).
 set -euo pipefail
 build=$1 source=$2 work=$3 cxx=$4 cxx_id=$5
 unset APP_MODULE_ROOT APP_MODULE_TRACE
@@ -142,15 +143,15 @@ grep -q "KSTP2231.so must export its entry KSTP2231 .*its sources define KSTP223
 # Its host, installed into a copy of the prefix that is then moved again.
 cp -a "$prefix" "$work/host-prefix"
 user_cmake -B "$work/user-host" -DCMAKE_PREFIX_PATH="$work/host-prefix" \
-  -DCMAKE_INSTALL_PREFIX="$work/host-prefix" >/dev/null || fail "the host does not configure"
+  -DCMAKE_INSTALL_PREFIX="$work/host-prefix" -DCMAKE_CXX_FLAGS="$HOST_FLAGS" >/dev/null || fail "the host does not configure"
 cmake --build "$work/user-host" >/dev/null
 cmake --install "$work/user-host" >/dev/null
 mv "$work/host-prefix" "$work/host-moved"
 # The same host through modcall.pc, put into the prefix's programs, runs
 # too once the prefix has moved once more.
 pc() { PKG_CONFIG_PATH=$work/host-moved/$PKGCONFIGDIR pkg-config "$@" modcall; }
-# shellcheck disable=SC2046
-"$cxx" $(pc --cflags --libs) $(pc --variable=host_ldflags) -o "$work/host-moved/$BINDIR/date-host-pc" \
+# shellcheck disable=SC2046,SC2086
+"$cxx" $HOST_FLAGS $(pc --cflags --libs) $(pc --variable=host_ldflags) -o "$work/host-moved/$BINDIR/date-host-pc" \
   "$user/date_host.cpp"
 mv "$work/host-moved" "$work/host-moved-again"
 for host in date-host date-host-pc; do
