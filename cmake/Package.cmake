@@ -69,9 +69,10 @@ set(CPACK_PACKAGE_NAME consulta)
 set(CPACK_PACKAGE_VENDOR "Consulta de Número de Série")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Serial-number query window on the terminal, with its module-call run-time")
+# (lines of at most 80 characters, as Debian's description wants them)
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "The serial-number query window KSTP2210 and the option catalogue LSTP0870, "
-  "the module-call run-time libmodcall with its headers, CMake package and "
+  "The serial-number query window KSTP2210 and the option catalogue LSTP0870,\n"
+  "the module-call run-time libmodcall with its headers, CMake package and\n"
   "pkg-config file, and stand-ins for the platform modules over sample data.")
 set(CPACK_PACKAGE_CONTACT "Consulta maintainers <maintainers@users.noreply.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
