@@ -134,11 +134,12 @@ out=$(user_cmake -B "$work/user-component" -DCOMPONENTS="appscreen;nosuch") &&
 grep -q 'modcall has no component "nosuch"' <<<"$out" || fail "no reason for the component: $out"
 user_cmake -B "$work/user-entry" -DWRONG_ENTRY=ON -DEXAMPLE_DIR="$source/examples/query-module" \
   >/dev/null || fail "the user's project does not configure"
-out=$(cmake --build "$work/user-entry" 2>&1) && fail "KSTP2231 over the entry KSTP2239 was built"
-# (CMake wraps the message's lines)
-grep -q "KSTP2231.so must export its entry KSTP2231 .*its sources define KSTP2239" \
-  <<<"$(tr -s ' \n' ' ' <<<"$out")" ||
+out=$(cmake --build "$work/user-entry" -- -k 2>&1) && fail "modules over other entries were built"
+out=$(tr -s ' \n' ' ' <<<"$out")  # (CMake wraps the message's lines)
+grep -q "KSTP2231.so must export its entry KSTP2231 .*its sources define KSTP2239" <<<"$out" ||
   fail "the wrong entry's message: $out"
+grep -q "KSTP2236.so must export its entry KSTP2236, but exports KSTP2235" <<<"$out" ||
+  fail "the wrong COBOL entry's message: $out"
 
 # Its host, installed into a copy of the prefix that is then moved again.
 cp -a "$prefix" "$work/host-prefix"
