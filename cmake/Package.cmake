@@ -41,20 +41,14 @@ endforeach()
 # The manual page and the changelog as Debian wants them: gzip -9n, no name
 # or time in the header, so the same tree makes the same package.
 find_program(GZIP gzip REQUIRED)
+function(app_gzip in out)
+  add_custom_command(OUTPUT ${out} COMMAND ${GZIP} -9n -c ${in} > ${out} DEPENDS ${in} VERBATIM)
+endfunction()
 configure_file(host/consulta.1.in ${CMAKE_BINARY_DIR}/package/consulta.1 @ONLY)
-set(app_gzipped)
-foreach(file package/consulta.1 changelog)
-  get_filename_component(name ${file} NAME)
-  set(in ${CMAKE_BINARY_DIR}/${file})
-  if(file STREQUAL "changelog")
-    set(in ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
-  endif()
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/package/${name}.gz
-    COMMAND ${GZIP} -9n -c ${in} > ${CMAKE_BINARY_DIR}/package/${name}.gz
-    DEPENDS ${in} VERBATIM)
-  list(APPEND app_gzipped ${CMAKE_BINARY_DIR}/package/${name}.gz)
-endforeach()
-add_custom_target(package_gzipped ALL DEPENDS ${app_gzipped})
+app_gzip(${CMAKE_BINARY_DIR}/package/consulta.1 ${CMAKE_BINARY_DIR}/package/consulta.1.gz)
+app_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${CMAKE_BINARY_DIR}/package/changelog.gz)
+add_custom_target(package_gzipped ALL
+  DEPENDS ${CMAKE_BINARY_DIR}/package/consulta.1.gz ${CMAKE_BINARY_DIR}/package/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/package/consulta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz packaging/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
