@@ -79,6 +79,26 @@ for header in $(find modcall -name '*.h' | sort); do
 done
 cd - >/dev/null
 
+# Every installed copybook compiles: both areas, each with the three layouts.
+cat >"$work/copybooks.cob" <<'EOF'
+       IDENTIFICATION DIVISION.
+       PROGRAM-ID. COPYBOOKS.
+       DATA DIVISION.
+       LINKAGE SECTION.
+       COPY "COMMON-AREA.cpy".
+       COPY "LAYOUT-A.cpy".
+       COPY "LAYOUT-B.cpy".
+       COPY "LAYOUT-C.cpy".
+       COPY "CHILD-AREA.cpy".
+       COPY "LAYOUT-A.cpy".
+       COPY "LAYOUT-B.cpy".
+       COPY "LAYOUT-C.cpy".
+       PROCEDURE DIVISION USING COMMON-AREA CHILD-AREA.
+           GOBACK.
+EOF
+cobc -fsyntax-only -Wall -I "$prefix/include/modcall/cobol" "$work/copybooks.cob" ||
+  fail "the installed copybooks do not compile"
+
 # The example through the CMake package.
 cmake -S "$source/examples/query-module" -B "$work/example" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
