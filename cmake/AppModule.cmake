@@ -18,8 +18,9 @@ endfunction()
 #                [TREE <module tree>] [LIBS ...])
 #
 # Builds one loadable module of the application: <tree>/<dir>/<id>.so, made
-# a module by modcall_module_properties. A module of the production tree is
-# installed at the same place below the installed tree.
+# a module by modcall_module_properties. A module of the production tree must
+# export its entry alone, and is installed at the same place below the
+# installed tree (the test trees hold broken modules on purpose).
 function(add_app_module target)
   cmake_parse_arguments(M "" "ENTRY;DIR;TREE" "SOURCES;LIBS" ${ARGN})
   if(NOT M_TREE)
@@ -45,6 +46,7 @@ function(add_app_module target)
   set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${out_dir})
 
   if(M_TREE STREQUAL APP_MODULE_TREE)
+    modcall_check_entry(${target} ${M_ENTRY})
     install(TARGETS ${target} LIBRARY DESTINATION ${install_dir})
   endif()
 endfunction()

@@ -10,6 +10,9 @@ set(APP_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/modcall CACHE STRING
     "The installed module tree, relative to the prefix")
 set(APP_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/modcall)
 set(APP_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The COBOL copybooks of the records (cobc -I), and where the build writes them.
+set(APP_INSTALL_COPYBOOKDIR ${CMAKE_INSTALL_INCLUDEDIR}/modcall/cobol)
+set(APP_COPYBOOK_DIR ${CMAKE_BINARY_DIR}/copybooks)
 foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR APP_INSTALL_MODULEDIR)
   if(IS_ABSOLUTE "${${dir}}")
     message(FATAL_ERROR "${dir} (${${dir}}) must be relative to the prefix, or the installed "

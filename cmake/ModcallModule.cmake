@@ -5,13 +5,15 @@
 # Modules must really unload: whatever goes into one is compiled without GNU
 # unique symbols, which would keep its file loaded (only GCC makes them, and
 # only GCC knows the flag), and with nothing visible outside it but the
-# entry; it is linked with every symbol bound at load. Sets <all> to the
+# entry; it is linked with every symbol bound at load, and with the C
+# library even when it calls nothing of it (a shared object that names no C
+# library is taken for a broken one by the packaging checks). Sets <all> to the
 # compile flags for every compiler, <gcc> to those for GCC only and <link>
 # to the link flags; modcall.pc hands the same flags to builds without CMake.
 macro(modcall_module_flags all gcc link)
   set(${all} -fvisibility=hidden -fvisibility-inlines-hidden)
   set(${gcc} -fno-gnu-unique)
-  set(${link} -Wl,-z,now)
+  set(${link} -Wl,-z,now -Wl,--push-state,--no-as-needed,-lc,--pop-state)
 endmacro()
 
 function(modcall_module_compile_options target)
@@ -36,4 +38,27 @@ function(modcall_module_properties target entry rpath)
     PREFIX "" SUFFIX ".so" OUTPUT_NAME ${entry}
     BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "${rpath}")
+endfunction()
+
+# modcall_check_entry(<target> <entry>)
+#
+# Fails the build of the module <target> unless its file exports <entry> and
+# nothing else; the message names the entry that the sources define instead,
+# and the file is removed, so that the next build tries again.
+function(modcall_check_entry target entry)
+  _modcall_nm(nm)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -DENTRY=${entry} -DNM=${nm}
+            -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ModcallCheckEntry.cmake
+    VERBATIM)
+endfunction()
+
+# The nm that lists a module's symbols, in <out>.
+function(_modcall_nm out)
+  set(nm "${CMAKE_NM}")
+  if(NOT nm)
+    find_program(MODCALL_NM nm REQUIRED)
+    set(nm "${MODCALL_NM}")
+  endif()
+  set(${out} "${nm}" PARENT_SCOPE)
 endfunction()

@@ -3,17 +3,22 @@
 # the Debian package made of it all by CPack.
 include(CMakePackageConfigHelpers)
 
+# Whatever uses the run-time's headers is compiled as they are.
+target_compile_features(modcall PUBLIC cxx_std_20)
+target_compile_features(appscreen PUBLIC cxx_std_20)
+set_property(TARGET modcall appscreen PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)
+
 install(EXPORT modcallTargets NAMESPACE modcall:: DESTINATION ${APP_INSTALL_CMAKEDIR})
 configure_package_config_file(cmake/modcallConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/modcallConfig.cmake
   INSTALL_DESTINATION ${APP_INSTALL_CMAKEDIR}
-  PATH_VARS APP_INSTALL_MODULEDIR)
+  PATH_VARS APP_INSTALL_MODULEDIR APP_INSTALL_COPYBOOKDIR)
 # A module built against another major version would not load beside it.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/modcallConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/modcallConfig.cmake
               ${CMAKE_BINARY_DIR}/package/modcallConfigVersion.cmake
-              cmake/ModcallModule.cmake
+              cmake/ModcallModule.cmake cmake/ModcallCheckEntry.cmake cmake/ModcallCobol.cmake
         DESTINATION ${APP_INSTALL_CMAKEDIR})
 
 file(RELATIVE_PATH APP_PC_PREFIX_FROM_PCDIR /${APP_INSTALL_PKGCONFIGDIR} /)
@@ -22,11 +27,31 @@ modcall_module_flags(pc_module_all pc_module_gcc pc_module_link)
 list(JOIN pc_module_all " " APP_PC_MODULE_CFLAGS)
 list(JOIN pc_module_gcc " " APP_PC_MODULE_CFLAGS_GCC)
 list(JOIN pc_module_link " " APP_PC_MODULE_LDFLAGS)
-configure_file(cmake/modcall.pc.in ${CMAKE_BINARY_DIR}/package/modcall.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/package/modcall.pc DESTINATION ${APP_INSTALL_PKGCONFIGDIR})
+file(RELATIVE_PATH APP_PC_MODULEDIR_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${APP_INSTALL_MODULEDIR})
+# What a module built through modcall.pc exports: the C names in capitals,
+# which its entry is, and nothing of C++.
+set(APP_INSTALL_MODULE_EXPORTS ${CMAKE_INSTALL_DATADIR}/modcall/module.exports)
+file(WRITE ${CMAKE_BINARY_DIR}/package/module.exports "{ global: [A-Z]*; local: *; };\n")
+install(FILES ${CMAKE_BINARY_DIR}/package/module.exports DESTINATION ${CMAKE_INSTALL_DATADIR}/modcall)
+foreach(pc modcall appscreen)
+  configure_file(cmake/${pc}.pc.in ${CMAKE_BINARY_DIR}/package/${pc}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/package/${pc}.pc DESTINATION ${APP_INSTALL_PKGCONFIGDIR})
+endforeach()
 
+# The manual page and the changelog as Debian wants them: gzip -9n, no name
+# or time in the header, so the same tree makes the same package.
+find_program(GZIP gzip REQUIRED)
+function(app_gzip in out)
+  add_custom_command(OUTPUT ${out} COMMAND ${GZIP} -9n -c ${in} > ${out} DEPENDS ${in} VERBATIM)
+endfunction()
 configure_file(host/consulta.1.in ${CMAKE_BINARY_DIR}/package/consulta.1 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/package/consulta.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+app_gzip(${CMAKE_BINARY_DIR}/package/consulta.1 ${CMAKE_BINARY_DIR}/package/consulta.1.gz)
+app_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${CMAKE_BINARY_DIR}/package/changelog.gz)
+add_custom_target(package_gzipped ALL
+  DEPENDS ${CMAKE_BINARY_DIR}/package/consulta.1.gz ${CMAKE_BINARY_DIR}/package/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/package/consulta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz packaging/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
@@ -38,9 +63,10 @@ set(CPACK_PACKAGE_NAME consulta)
 set(CPACK_PACKAGE_VENDOR "Consulta de Número de Série")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Serial-number query window on the terminal, with its module-call run-time")
+# (lines of at most 80 characters, as Debian's description wants them)
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "The serial-number query window KSTP2210 and the option catalogue LSTP0870, "
-  "the module-call run-time libmodcall with its headers, CMake package and "
+  "The serial-number query window KSTP2210 and the option catalogue LSTP0870,\n"
+  "the module-call run-time libmodcall with its headers, CMake package and\n"
   "pkg-config file, and stand-ins for the platform modules over sample data.")
 set(CPACK_PACKAGE_CONTACT "Consulta maintainers <maintainers@users.noreply.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Debian package CPack makes of the build: it declares the libraries it
-# needs from other packages, and its consulta runs from wherever the package
-# is unpacked.
+# needs from other packages, lintian finds no error in it, and its consulta
+# runs from wherever the package is unpacked.
 #
 #   deb_test.sh BUILD_DIR WORK_DIR
 # with BINDIR and DOCDIR (relative to the prefix) in the environment.
@@ -22,6 +22,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libstdc++6 libncursesw6; do
   grep -q "\b$package\b" <<<"$depends" || fail "$package is not among the dependencies: $depends"
 done
+
+lints=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian: $lints"
+[ -z "$lints" ] || echo "$lints"
 
 dpkg-deb -x "$deb" "$work/unpacked"
 prefix=$work/unpacked/usr

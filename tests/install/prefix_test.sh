@@ -1,13 +1,16 @@
 #!/bin/bash
 # An installed prefix, moved before anything runs from it: consulta runs from
 # there without any environment (a script, and the window on tmux), every
-# installed header compiles on its own,
-# and the example query module, built against the moved prefix through the
-# CMake package and again through modcall.pc, is launched by the window.
+# installed header compiles on its own, and the example query modules, built
+# against the moved prefix through the CMake package (C++ and COBOL) and
+# again through the pkg-config files alone, are launched by the window. A
+# user's project: its host runs once installed and moved, a module named
+# after another entry fails its build, and an unknown component is refused.
 #
 #   prefix_test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER CXX_COMPILER_ID
 # with BINDIR, MODULEDIR, DOCDIR, MANDIR and PKGCONFIGDIR (relative to the
-# prefix) in the environment.
+# prefix) in the environment, and HOST_FLAGS, the compiler's flags for a host
+# program (the sanitizers of a sanitized build).
 set -euo pipefail
 build=$1 source=$2 work=$3 cxx=$4 cxx_id=$5
 unset APP_MODULE_ROOT APP_MODULE_TRACE
@@ -26,7 +29,7 @@ prefix=$work/moved
 
 version=$("$prefix/$BINDIR/consulta" --version)
 grep -qx "consulta [0-9]*\.[0-9]*\.[0-9]*" <<<"$version" || fail "consulta --version: $version"
-grep -q "^\.TH CONSULTA 1 .*${version#consulta }" "$prefix/$MANDIR/man1/consulta.1" ||
+zcat "$prefix/$MANDIR/man1/consulta.1.gz" | grep -q "^\.TH CONSULTA 1 .*${version#consulta }" ||
   fail "no manual page consulta(1) of this version"
 page=$(query_page "$prefix")
 grep -q "^Status do Número de Série$" <<<"$page" || fail "the installed KSTP2239's page: $page"
@@ -76,6 +79,26 @@ for header in $(find modcall -name '*.h' | sort); do
 done
 cd - >/dev/null
 
+# Every installed copybook compiles: both areas, each with the three layouts.
+cat >"$work/copybooks.cob" <<'EOF'
+       IDENTIFICATION DIVISION.
+       PROGRAM-ID. COPYBOOKS.
+       DATA DIVISION.
+       LINKAGE SECTION.
+       COPY "COMMON-AREA.cpy".
+       COPY "LAYOUT-A.cpy".
+       COPY "LAYOUT-B.cpy".
+       COPY "LAYOUT-C.cpy".
+       COPY "CHILD-AREA.cpy".
+       COPY "LAYOUT-A.cpy".
+       COPY "LAYOUT-B.cpy".
+       COPY "LAYOUT-C.cpy".
+       PROCEDURE DIVISION USING COMMON-AREA CHILD-AREA.
+           GOBACK.
+EOF
+cobc -fsyntax-only -Wall -I "$prefix/include/modcall/cobol" "$work/copybooks.cob" ||
+  fail "the installed copybooks do not compile"
+
 # The example through the CMake package.
 cmake -S "$source/examples/query-module" -B "$work/example" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
@@ -92,20 +115,69 @@ grep -q "^Número de série: *KS23A00012345$" <<<"$page" || fail "the example's 
 page=$(query_page "$prefix")
 grep -q "^Status do Número de Série$" <<<"$page" || fail "the moved prefix was changed: $page"
 
-# The same module through modcall.pc, put in front of the moved tree on the
-# module search path.
+# The same module through the pkg-config files alone, put in front of the
+# moved tree on the module search path.
 export PKG_CONFIG_PATH=$prefix/$PKGCONFIGDIR
-flags=$(pkg-config --variable=module_cflags modcall)
-[ "$cxx_id" = GNU ] && flags="$flags $(pkg-config --variable=module_cflags_gcc modcall)"
+gcc_flags=
+[ "$cxx_id" = GNU ] && gcc_flags=$(pkg-config --variable=module_cflags_gcc modcall)
 mkdir -p "$work/pc-modules/PGMS/KST"
-echo "{ global: KSTP2239; local: *; };" >"$work/KSTP2239.exports"
+module=$work/pc-modules/PGMS/KST/KSTP2239.so
 # shellcheck disable=SC2046,SC2086
-"$cxx" -std=c++20 -fPIC $flags $(pkg-config --cflags modcall) \
-  "$source/examples/query-module/status.cpp" -o "$work/pc-modules/PGMS/KST/KSTP2239.so" \
-  $(pkg-config --variable=module_ldflags modcall) -Wl,--version-script="$work/KSTP2239.exports" \
-  $(pkg-config --libs modcall) -lappscreen
+"$cxx" $(pkg-config --cflags --libs appscreen) $gcc_flags -shared -o "$module" \
+  "$source/examples/query-module/status.cpp"
+[ "$(nm -D --defined-only "$module" | awk '{print $3}')" = KSTP2239 ] ||
+  fail "the module built through appscreen.pc exports more than its entry"
+needed=$(readelf -d "$module" | grep NEEDED)
+for library in libmodcall.so.1 libappscreen.so.1 libc.so.6; do
+  grep -q "\[$library\]" <<<"$needed" || fail "the module built through appscreen.pc lacks $library"
+done
 page=$(APP_MODULE_ROOT="$work/pc-modules:$prefix/$MODULEDIR" query_page "$prefix")
 grep -q "^Status do Número de Série (módulo de exemplo)$" <<<"$page" ||
-  fail "the module built through modcall.pc was not launched: $page"
+  fail "the module built through appscreen.pc was not launched: $page"
+
+# The COBOL example through the CMake package and the installed copybooks,
+# its message box found by libcob in the moved tree.
+cmake -S "$source/examples/cobol-module" -B "$work/cobol" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cobol" >/dev/null
+printf 'type KS23A00012345\nleave\nchoose 5\nquery\nquit\n' >"$work/customer.script"
+out=$(APP_MODULE_ROOT="$work/cobol/modules:$prefix/$MODULEDIR" \
+  COB_LIBRARY_PATH="$prefix/$MODULEDIR/PGMS" "$prefix/$BINDIR/consulta" --script "$work/customer.script")
+grep -q "^!!! Aviso: Cliente 00417: pessoa física$" <<<"$out" ||
+  fail "the COBOL example built with the package was not launched: $out"
+
+# A user's project: an unknown component is refused by name, and a module
+# named after another entry than its sources define fails its build.
+user=$source/tests/install/package-user
+user_cmake() { cmake -S "$user" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" "$@" 2>&1; }
+out=$(user_cmake -B "$work/user-component" -DCOMPONENTS="appscreen;nosuch") &&
+  fail "find_package took the component nosuch"
+grep -q 'modcall has no component "nosuch"' <<<"$out" || fail "no reason for the component: $out"
+user_cmake -B "$work/user-entry" -DWRONG_ENTRY=ON -DEXAMPLE_DIR="$source/examples/query-module" \
+  >/dev/null || fail "the user's project does not configure"
+out=$(cmake --build "$work/user-entry" -- -k 2>&1) && fail "modules over other entries were built"
+out=$(tr -s ' \n' ' ' <<<"$out")  # (CMake wraps the message's lines)
+grep -q "KSTP2231.so must export its entry KSTP2231 .*its sources define KSTP2239" <<<"$out" ||
+  fail "the wrong entry's message: $out"
+grep -q "KSTP2236.so must export its entry KSTP2236, but exports KSTP2235" <<<"$out" ||
+  fail "the wrong COBOL entry's message: $out"
+
+# Its host, installed into a copy of the prefix that is then moved again.
+cp -a "$prefix" "$work/host-prefix"
+user_cmake -B "$work/user-host" -DCMAKE_PREFIX_PATH="$work/host-prefix" \
+  -DCMAKE_INSTALL_PREFIX="$work/host-prefix" -DCMAKE_CXX_FLAGS="$HOST_FLAGS" >/dev/null || fail "the host does not configure"
+cmake --build "$work/user-host" >/dev/null
+cmake --install "$work/user-host" >/dev/null
+mv "$work/host-prefix" "$work/host-moved"
+# The same host through modcall.pc, put into the prefix's programs, runs
+# too once the prefix has moved once more.
+pc() { PKG_CONFIG_PATH=$work/host-moved/$PKGCONFIGDIR pkg-config "$@" modcall; }
+# shellcheck disable=SC2046,SC2086
+"$cxx" $HOST_FLAGS $(pc --cflags --libs) $(pc --variable=host_ldflags) -o "$work/host-moved/$BINDIR/date-host-pc" \
+  "$user/date_host.cpp"
+mv "$work/host-moved" "$work/host-moved-again"
+for host in date-host date-host-pc; do
+  out=$("$work/host-moved-again/$BINDIR/$host") || fail "the installed $host does not run: $out"
+  grep -q "^rc=0 \[[^ ]" <<<"$out" || fail "the installed $host's call of UTGETDAT: $out"
+done
 
 rm -rf "$work"

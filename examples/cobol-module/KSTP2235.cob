@@ -5,14 +5,17 @@
       * number (layout B), and the two context words; it answers with
       * the application's message box UTPOPUP.
       *
-      * Build it and put it in a tree of your own, searched in front of
-      * the built one (UTPOPUP is found by libcob in COB_LIBRARY_PATH):
+      * Build it against the installed package with CMake (see
+      * CMakeLists.txt here), or with cobc alone:
       *
-      *   mkdir -p ~/cobol-tree/PGMS/KST
-      *   cobc -m -o ~/cobol-tree/PGMS/KST/KSTP2235.so \
-      *        examples/KSTP2235.cob
-      *   APP_MODULE_ROOT=~/cobol-tree:build/modules \
-      *   COB_LIBRARY_PATH=build/modules/PGMS build/consulta
+      *   cobc -m -I <prefix>/include/modcall/cobol \
+      *        -o ~/cobol-tree/PGMS/KST/KSTP2235.so KSTP2235.cob
+      *
+      * and put the tree in front of the installed one (UTPOPUP is found
+      * by libcob in COB_LIBRARY_PATH):
+      *
+      *   APP_MODULE_ROOT=~/cobol-tree:<prefix>/lib/modcall \
+      *   COB_LIBRARY_PATH=<prefix>/lib/modcall/PGMS <prefix>/bin/consulta
       *
       * The source is plain ASCII; the texts it shows are Windows-1252,
       * as every field is, so its accented letters are written in hex.
@@ -23,32 +26,16 @@
        01 MSG-TEXT            PIC X(62) VALUE SPACES.
        01 CUSTOMER-KIND-TEXT  PIC X(20).
        LINKAGE SECTION.
-      * COMMON-AREA as the window builds it for this module: layout B in
-      * CA-PARAMS. Offsets from 0 are given on the right.
-       01 CHILD-AREA.
-          05 CA-PROGRAM-PATH  PIC X(40).
-          05 CA-CTX-1         PIC X(2).
-          05 CA-CTX-2         PIC X(8).
-          05 CA-CTX-3         PIC X(15).
-          05 CA-CTX-4         PIC X(15).
-          05 CA-LEVEL         PIC X.
-          05 FILLER           PIC X(12).
-          05 CA-FLAG-A        PIC X.
-          05 CA-NEW-SET       PIC X.
-          05 FILLER           PIC X(120).
-          05 CA-PARAM-FLAG    PIC X.
-      *                                                            215
-          05 CUSTOMER-KIND    PIC X.
-      *                                        SN-DETAIL-8, F J or R 216
-          05 CUSTOMER-CODE    PIC 9(5).
-      *                                               SN-DETAIL-9, 217
-          05 FILLER           PIC X(193).
+      * CHILD-AREA, the caller's COMMON-AREA as the window builds it
+      * for this module, with layout B in CA-PARAMS.
+       COPY "CHILD-AREA.cpy".
+       COPY "LAYOUT-B.cpy".
       * 32-bit words in the processor's order: BINARY-LONG, not COMP,
       * which GnuCOBOL keeps big-endian.
        01 CTX-WORD-1          USAGE BINARY-LONG.
        01 CTX-WORD-2          USAGE BINARY-LONG.
        PROCEDURE DIVISION USING CHILD-AREA CTX-WORD-1 CTX-WORD-2.
-           EVALUATE CUSTOMER-KIND
+           EVALUATE LB-SN-DETAIL-8
               WHEN "F"
                  MOVE "pessoa f" & X"ED" & "sica" TO CUSTOMER-KIND-TEXT
               WHEN "J"
@@ -59,7 +46,7 @@
               WHEN OTHER
                  MOVE "tipo desconhecido" TO CUSTOMER-KIND-TEXT
            END-EVALUATE
-           STRING "Cliente " CUSTOMER-CODE ": "
+           STRING "Cliente " LB-SN-DETAIL-9 ": "
                   CUSTOMER-KIND-TEXT DELIMITED BY "  "
                   INTO MSG-TEXT
            END-STRING
