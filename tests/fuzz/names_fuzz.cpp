@@ -26,10 +26,9 @@ namespace {
 const std::string root = FUZZ_MODULE_TREE;
 
 using Fourteen =
-    modcall::PathModule<app::Chars<1>, app::Digits<2>, app::Chars<8>, app::Chars<55>,
-                        app::Chars<8>, app::Digits<1>, app::Digits<2>, outside::OptionList,
-                        app::Digits<5>, app::Chars<2>, app::Chars<8>, app::Chars<15>, app::Word32,
-                        app::Word32>;
+    modcall::PathModule<app::Chars<1>, app::Digits<2>, app::Chars<8>, app::Chars<55>, app::Chars<8>,
+                        app::Digits<1>, app::Digits<2>, outside::OptionList, app::Digits<5>,
+                        app::Chars<2>, app::Chars<8>, app::Chars<15>, app::Word32, app::Word32>;
 using Three = modcall::PathModule<app::CommonArea, app::CtxWord, app::CtxWord>;
 
 std::optional<std::string> by_the_rule(std::string_view name) {
@@ -95,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fourteen) {
     expected::CatalogueArgs args(' ', ' ');
     if (Fourteen::resolves(path, entry) != takes_fourteen(*found)) std::abort();
-    const auto rc = expected::with_fields(
-        args, [&](auto&... f) { return Fourteen::call(path, entry, f...); });
+    const auto rc =
+        expected::with_fields(args, [&](auto&... f) { return Fourteen::call(path, entry, f...); });
     if (rc != 0) std::abort();
     Fourteen::unload(path);
   } else {

@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::uint8_t order = data[0];
   const std::string_view said(reinterpret_cast<const char*>(data + 1), size - 1);
-  auto backend = appscreen::web::backend(std::make_unique<Page>(said), std::chrono::milliseconds(0));
+  auto backend =
+      appscreen::web::backend(std::make_unique<Page>(said), std::chrono::milliseconds(0));
   const appscreen::Form form = form_with_controls();
   const appscreen::Page page{"P\xC3\xA1gina", {"linha"}, "Enter: voltar"};
   const std::vector<std::string> items = {"a", "b"};
