@@ -37,20 +37,32 @@ const char* address_in(const link_map& own, ElfW(Addr) at) {
 // Whether the file names libcob among the libraries it needs, as every
 // module that cobc builds does: read from its own dynamic section, so that
 // a module that is no COBOL program costs no symbol lookup.
+bool is_libcob(const char* strings, ElfW(Xword) name) {
+  return std::string_view(strings + name).starts_with("libcob.");
+}
+
 bool needs_libcob(const link_map& own) {
   if (own.l_ld == nullptr) return false;
+  // One pass over the section, keeping the first names needed until the
+  // string table is known; a file that needs more is read again.
   const char* strings = nullptr;
-  ElfW(Xword) needed[16];  // more than any module names
+  ElfW(Xword) needed[16];
   std::size_t count = 0;
+  bool more = false;
   for (const ElfW(Dyn)* d = own.l_ld; d->d_tag != DT_NULL; ++d) {
     if (d->d_tag == DT_STRTAB)
       strings = address_in(own, d->d_un.d_ptr);
     else if (d->d_tag == DT_NEEDED && count < std::size(needed))
       needed[count++] = d->d_un.d_val;
+    else if (d->d_tag == DT_NEEDED)
+      more = true;
   }
   if (strings == nullptr) return false;
   for (std::size_t i = 0; i < count; ++i)
-    if (std::string_view(strings + needed[i]).starts_with("libcob.")) return true;
+    if (is_libcob(strings, needed[i])) return true;
+  if (more)
+    for (const ElfW(Dyn)* d = own.l_ld; d->d_tag != DT_NULL; ++d)
+      if (d->d_tag == DT_NEEDED && is_libcob(strings, d->d_un.d_val)) return true;
   return false;
 }
 
