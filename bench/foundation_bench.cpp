@@ -2,11 +2,16 @@
 // function pointer; the catalogue's list and find against a plain copy and a
 // plain compare loop; a path-field call with its unload against raw
 // dlopen/dlsym/dlclose; one event of the front-end's loop, with quiet
-// stand-ins around it, against the SCRRUN call it makes. Prints the ratios
-// and the cost per event after the runs.
+// stand-ins around it, against the SCRRUN call it makes; the window's form
+// shown again unchanged against the compare of what it shows; a process
+// that opens the window and quits against a C++ program that only prints.
+// Prints each as a ratio to its floor after the runs.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/personality.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 #include "common/module_call.h"
 #include "outside/lstp0870.h"
 #include "outside/scrrun.h"
+#include "platform/scrrun/window.h"
 #include "tests/support/catalogue_args.h"
 
 namespace {
@@ -299,6 +305,75 @@ void scrrun_alone(benchmark::State& state) {
   }
 }
 
+// ---- the window's form shown again unchanged against the compare ----
+
+struct ShownWindow {
+  scrrun::ScreenData data;
+  scrrun::ScreenData copy;
+  scrrun::Dialogue dialogue;
+  ShownWindow() {
+    app::fill_spaces(data);
+    data.status_code.set(0);
+    data.option_count.set(9);
+    data.serial_no.set("KS23E00210044");
+    dialogue.take_up(data);
+    copy = data;
+  }
+};
+
+void form_unchanged(benchmark::State& state) {
+  static ShownWindow w;
+  scrrun::WindowForm kept;
+  (void)kept.of(w.data, w.dialogue);
+  for (auto _ : state) benchmark::DoNotOptimize(&kept.of(w.data, w.dialogue));
+}
+
+// What an unchanged form must cost at least: one look at what it shows.
+void form_compare(benchmark::State& state) {
+  static ShownWindow w;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(app::bytes_of(w.data) == app::bytes_of(w.copy) &&
+                             w.dialogue.message().empty());
+    benchmark::ClobberMemory();
+  }
+}
+
+// ---- a run that only quits against a C++ program that only prints ----
+
+// Runs the program to its end, its output thrown away.
+void run_program(benchmark::State& state, std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the program did not run to a normal end");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&quiet);
+}
+
+void start_and_quit(benchmark::State& state) {
+  static const std::string script = [] {
+    std::string file = "/tmp/foundation-bench-quit-" + std::to_string(getpid()) + ".script";
+    if (FILE* f = std::fopen(file.c_str(), "w")) {
+      std::fputs("quit\n", f);
+      std::fclose(f);
+    }
+    return file;
+  }();
+  run_program(state, {CONSULTA_PATH, "--script", script});
+}
+
+void plain_start(benchmark::State& state) { run_program(state, {HELLO_PATH}); }
+
 BENCHMARK(literal_call);
 BENCHMARK(direct_call);
 BENCHMARK(catalogue_list);
@@ -311,6 +386,10 @@ BENCHMARK(entry_without_events);
 BENCHMARK(entry_with_unclaimed_events);
 BENCHMARK(entry_with_unclaimed_objects);
 BENCHMARK(scrrun_alone);
+BENCHMARK(form_unchanged);
+BENCHMARK(form_compare);
+BENCHMARK(start_and_quit)->Iterations(50);
+BENCHMARK(plain_start)->Iterations(50);
 
 // Keeps the median repetition of each benchmark by CPU time: on a shared
 // machine single repetitions stray both ways.
@@ -326,12 +405,19 @@ class Collector : public benchmark::ConsoleReporter {
   void print_ratio(const std::string& of, const std::string& to, double target = 0) const {
     const auto a = times_.find(of), b = times_.find(to);
     if (a == times_.end() || b == times_.end()) return;
-    const double ratio = median(a->second) / median(b->second);
-    std::printf("ratio %s/%s = %.2f", of.c_str(), to.c_str(), ratio);
+    report("ratio " + of + "/" + to, median(a->second) / median(b->second), target);
+  }
+
+  static void report(const std::string& what, double ratio, double target) {
+    std::printf("%s = %.2f", what.c_str(), ratio);
     if (target > 0)
-      std::printf("  (target at most %.1f: %s)", target, ratio <= target ? "met" : "MISSED");
+      std::printf("  (target at most %.2f: %s)", target, ratio <= target ? "met" : "MISSED");
     std::printf("\n");
   }
+
+  // An event that loads nothing: at most 150 instructions beyond the
+  // stand-in's own 92 per call.
+  static constexpr double event_floor = (92.0 + 150.0) / 92.0;
 
   // Per event of the loop: an entry with loop_events events less one with
   // none, so that start-up and shutdown drop out, beside the stand-in's
@@ -348,6 +434,8 @@ class Collector : public benchmark::ConsoleReporter {
       const double event = (with - without) / loop_events;
       std::printf("per event: %s %.2f ns, of which the front-end's own %.2f ns\n", name, event,
                   event - scrrun);
+      report(std::string("ratio ") + name + " per event/scrrun_alone per call", event / scrrun,
+             event_floor);
     }
   }
 
@@ -393,9 +481,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   collector.print_ratio("literal_call", "direct_call", 1.1);
   collector.print_ratio("catalogue_list", "plain_copy", 1.2);
-  collector.print_ratio("catalogue_find", "compare_loop", 1.5);
-  collector.print_ratio("path_call_and_unload", "raw_dlopen");
+  // At the floor: a find costs no more than its nine compares, a path call
+  // and its unload a tenth more than the plain loader's cycle, a process
+  // that quits 2.5 M instructions against a C++ program's 1.85 M, and a form
+  // shown again unchanged little more than the compare of what it shows.
+  collector.print_ratio("catalogue_find", "compare_loop", 1.0);
+  collector.print_ratio("path_call_and_unload", "raw_dlopen", 1.1);
   collector.print_per_event();
+  collector.print_ratio("form_unchanged", "form_compare", 1.2);
+  collector.print_ratio("start_and_quit", "plain_start", 2.5 / 1.85);
   benchmark::Shutdown();
   return 0;
 }

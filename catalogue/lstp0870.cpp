@@ -1,6 +1,8 @@
 // LSTP0870: builds its option tables on the first call after a load and
 // keeps them for as long as it stays loaded.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "common/module_storage.h"
@@ -109,12 +111,37 @@ void hand_out_first(const Fields& f, Params& p) {
   p.level = f.program_table[0].level;
 }
 
+// The caller's text for a find, its first 8 bytes held as one word: most
+// entries differ from it there, and the rest is compared only where they do
+// not.
+struct Sought {
+  const Chars<55>& text;
+  std::uint64_t head;
+
+  explicit Sought(const Chars<55>& t) noexcept : text(t), head(head_of(t)) {}
+  static std::uint64_t head_of(const Chars<55>& t) noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, t.bytes, sizeof w);
+    return w;
+  }
+};
+
 // Bytes 0 to 54 of an entry against the caller's text: both are 55 bytes
 // wide, so this is a plain byte compare with no padding to consider.
-bool describes(const OptionEntry& e, const Chars<55>& text) {
-  static_assert(sizeof e.description == sizeof text);
-  return std::memcmp(e.description.bytes, text.bytes, sizeof text) == 0;
+bool describes(const OptionEntry& e, const Sought& sought) {
+  static_assert(sizeof e.description == sizeof sought.text);
+  constexpr std::size_t head = sizeof sought.head;
+  return Sought::head_of(e.description) == sought.head &&
+         std::memcmp(e.description.bytes + head, sought.text.bytes + head,
+                     sizeof sought.text - head) == 0;
 }
+
+// SEARCH-INDEX for every value the walk can end on, 0 to one past the table.
+constexpr auto index_digits = [] {
+  std::array<Digits<3>, table_size + 2> digits{};
+  for (std::size_t n = 0; n < digits.size(); ++n) digits[n].set(n);
+  return digits;
+}();
 
 void hand_out_found(const Fields& f, Params& p, std::size_t i) {
   std::memcpy(p.option_no.bytes, f.search_index.bytes + 1, 2);
@@ -129,9 +156,10 @@ void hand_out_found(const Fields& f, Params& p, std::size_t i) {
 // its digits do.
 void find_step(Fields& f, Params& p) {
   const std::size_t last = std::min<std::size_t>(f.table_count.value(), table_size);
+  const Sought sought(p.option_text);
   std::size_t n = 1;
-  while (n <= last && !describes(f.option_table[n - 1], p.option_text)) ++n;
-  f.search_index.set(n);
+  while (n <= last && !describes(f.option_table[n - 1], sought)) ++n;
+  f.search_index = index_digits[n];
   if (n <= last) hand_out_found(f, p, n - 1);
 }
 

@@ -50,3 +50,25 @@ function(add_app_module target)
     install(TARGETS ${target} LIBRARY DESTINATION ${install_dir})
   endif()
 endfunction()
+
+# app_shared_library_exports(<target> <namespace>...)
+#
+# A shared library of the project that every module and host of a process
+# shares (the run-time, the screen service) exports its own namespaces and
+# nothing else: the inline and template code it instantiates from the
+# standard library and Boost stays inside it, so a process start has
+# thousands fewer symbols to look up, and its calls to its own functions are
+# bound when it is linked.
+function(app_shared_library_exports target)
+  set(patterns "")
+  foreach(ns ${ARGN})
+    # Unquoted, so that they are patterns; `?` stands for the spaces.
+    foreach(prefix "" "typeinfo?for?" "typeinfo?name?for?" "vtable?for?" "VTT?for?")
+      string(APPEND patterns "      ${prefix}${ns}::*;\n")
+    endforeach()
+  endforeach()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  file(WRITE ${script} "{\n  global:\n    extern \"C++\" {\n${patterns}    };\n  local: *;\n};\n")
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,-Bsymbolic-functions)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()

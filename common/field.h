@@ -56,9 +56,12 @@ struct Digits {
   }
   // Compares the N bytes with the N-digit form of value, so a field that
   // holds spaces or any other byte is never equal to a number.
+  // Against a constant the digits are folded, and one compare of all N
+  // bytes is left.
   [[nodiscard]] constexpr bool is(std::uint64_t value) const noexcept {
     Digits expected{};
     expected.set(value);
+    if (!std::is_constant_evaluated()) return std::memcmp(bytes, expected.bytes, N) == 0;
     for (std::size_t i = 0; i < N; ++i)
       if (bytes[i] != expected.bytes[i]) return false;
     return true;
@@ -136,9 +139,32 @@ concept Field = Record<T> && requires {
   return std::strong_ordering::equal;
 }
 
+namespace detail {
+// N spaces, for the padding tests of a field N bytes wide.
+template <std::size_t N>
+struct Spaces {
+  char bytes[N];
+  constexpr Spaces() noexcept : bytes{} { std::ranges::fill(bytes, ' '); }
+};
+template <std::size_t N>
+inline constexpr Spaces<N> spaces{};
+
+// Whether the `n` bytes at `p` are spaces; `n` at most N.
+template <std::size_t N>
+[[nodiscard]] inline bool spaces_only(const char* p, std::size_t n) noexcept {
+  return n == 0 || std::memcmp(p, spaces<N>.bytes, n) == 0;
+}
+}  // namespace detail
+
+// Against a literal the compiler sees both lengths, so this comes down to a
+// few word compares: the text's bytes, then the padding after them.
 template <std::size_t N>
 constexpr bool Chars<N>::equals(std::string_view text) const noexcept {
-  return std::is_eq(compare_bytes(view(), text));
+  if (std::is_constant_evaluated()) return std::is_eq(compare_bytes(view(), text));
+  if (text.size() > N) [[unlikely]]
+    return std::is_eq(compare_bytes(view(), text));
+  return (text.empty() || std::memcmp(bytes, text.data(), text.size()) == 0) &&
+         detail::spaces_only<N>(bytes + text.size(), N - text.size());
 }
 
 // Two digit fields of any widths: the shorter is extended with leading

@@ -25,6 +25,14 @@
 // Declares a module's entry: the one symbol its file exports.
 #define MODCALL_ENTRY extern "C" __attribute__((visibility("default"))) int
 
+// The notes in which a module's file declares itself: owner "MODCALL" (8
+// bytes with its terminator), type 1 for the parameter count and the place
+// of the counter of calls in progress, type 2 for the parameters' widths.
+// The macros below write them; the run-time reads them at every load.
+#define MODCALL_NOTE_OWNER "MODCALL"
+#define MODCALL_NOTE_DECLARATION 1
+#define MODCALL_NOTE_WIDTHS 2
+
 // Declares, in a note of the module's file, how many parameters its entry
 // takes and where it counts its calls in progress; the run-time reads the
 // note when it loads the file and skips a call through the path field that
@@ -32,14 +40,15 @@
 // Nothing more is exported: the counter is hidden, and the note holds its
 // place relative to the note, fixed when the file is linked. One a file.
 #define MODCALL_DECLARE(COUNT) MODCALL_DECLARE_(COUNT)
-#define MODCALL_DECLARE_(COUNT)                                                    \
-  extern "C" __attribute__((visibility("hidden"))) unsigned modcall_calls_running; \
-  unsigned modcall_calls_running = 0;                                              \
-  __asm__(                                                                         \
-      ".pushsection .note.modcall,\"a\",%note\n.balign 4\n.long 8, 8, 1\n"         \
-      ".asciz \"MODCALL\"\n.long " #COUNT                                          \
-      "\n.long modcall_calls_running - .\n"                                        \
-      ".popsection")
+#define MODCALL_DECLARE_(COUNT)                                                           \
+  extern "C" __attribute__((visibility("hidden"))) unsigned modcall_calls_running;        \
+  unsigned modcall_calls_running = 0;                                                     \
+  __asm__(".pushsection .note.modcall,\"a\",%note\n.balign 4\n.long 8, 8, " MODCALL_TEXT( \
+      MODCALL_NOTE_DECLARATION) "\n.asciz \"" MODCALL_NOTE_OWNER                          \
+                                "\"\n"                                                    \
+                                ".long " #COUNT                                           \
+                                "\n.long modcall_calls_running - .\n"                     \
+                                ".popsection")
 
 // Declares, in a second note, the width in bytes of each of the interface's
 // parameters, so that a call through the path field that passes fields of
@@ -130,6 +139,16 @@ namespace modcall {
 
 using ReturnCode = std::uint16_t;
 
+namespace note {
+inline constexpr std::string_view owner{MODCALL_NOTE_OWNER, sizeof MODCALL_NOTE_OWNER};
+static_assert(owner.size() == 8, "the declaration note's macro writes a name of 8 bytes");
+inline constexpr std::uint32_t declaration = MODCALL_NOTE_DECLARATION;
+inline constexpr std::uint32_t widths = MODCALL_NOTE_WIDTHS;
+// The declaration note's description: the count, then the counter's place
+// relative to that word.
+inline constexpr std::uint32_t declaration_size = 8;
+}  // namespace note
+
 // The part of a loaded module's registry record that a caller checks before
 // it uses a recorded entry: the id of the load it belongs to, 0 once the
 // module has been unloaded. Records live as long as the process.
@@ -197,14 +216,12 @@ void take_crash_signals() noexcept;
 // find it, or nothing when the name is not a safe module name.
 [[nodiscard]] std::optional<std::string> file_for(std::string_view name);
 
-// Resolves a literal name into its table entry. A literal name that cannot
-// be resolved has no failure path in its callers: the process ends here with
-// one line on standard error naming the module and the file looked for.
-// While the trace is on, the handle is left empty, so that every
-// call comes back here and is traced.
-// A module that declares another parameter count than the call's `count`,
-// or other widths than the call's `widths`, or that is running, cannot be
-// resolved either.
+// What a call passes: the width of each of its fields, and their number.
+struct CallShape {
+  const std::uint32_t* widths;
+  std::size_t count;
+};
+
 // What a resolution gives the call: the entry, and for a module that does
 // not count its calls in progress itself, the count the run-time keeps for
 // it, so that the calls made through the run-time are counted all the same.
@@ -212,13 +229,20 @@ struct Resolved {
   void* entry;
   unsigned* calls;
 };
-Resolved resolve_literal(std::string_view name, const std::uint32_t* widths, std::size_t count,
-                         CallTableEntry& entry);
-// Resolves a path-field name afresh; nullptr when it cannot be resolved:
-// no module of that name, no such entry in its own file, another declared
-// parameter count or width, or the module is running. The trace says which.
-Resolved resolve_path(const app::Chars<40>& name, const std::uint32_t* widths, std::size_t count,
-                      PathCallEntry& entry);
+
+// What a name that cannot be resolved leads to: a literal name has no
+// failure path in its callers, so the process ends with one line on standard
+// error naming the module and why; a path-field name skips the call (the
+// trace says why).
+enum class OnFailure { end_process, skip };
+
+// Resolves a name, loading its module if it is not loaded, and records it
+// in `handle`; an entry of nullptr when the name cannot be resolved: not a
+// module name, no module of that name, no such entry in its own file,
+// another declared parameter count or width, or the module is running.
+// While the trace is on the handle is left empty, so that every call comes
+// back here and is traced.
+Resolved resolve(std::string_view name, CallShape shape, OnFailure on_failure, Handle& handle);
 
 // Releases the module; nothing when it is not loaded or names no module, or
 // while it is running, since its code is executing (the trace says so).
@@ -268,16 +292,18 @@ template <class Params>
 struct WidthsNote;
 template <class... Fields>
 struct WidthsNote<std::tuple<Fields...>> {
-  std::uint32_t name_size = 8;
+  std::uint32_t name_size = note::owner.size();
   std::uint32_t desc_size = 4 * sizeof...(Fields);
-  std::uint32_t type = 2;
-  char name[8] = {'M', 'O', 'D', 'C', 'A', 'L', 'L', '\0'};
+  std::uint32_t type = note::widths;
+  char name[8] = MODCALL_NOTE_OWNER;
   std::uint32_t widths[sizeof...(Fields)] = {sizeof(Fields)...};
 };
 
 // The widths of a call's fields; one more, so that a call of none has some.
 template <class... Fields>
 inline constexpr std::uint32_t widths_of[] = {sizeof(Fields)..., 0};
+template <class... Fields>
+inline constexpr CallShape shape_of{widths_of<Fields...>, sizeof...(Fields)};
 
 // Ends the process as a literal name that cannot be resolved does.
 [[noreturn]] void called_while_running(std::string_view name) noexcept;
@@ -351,7 +377,7 @@ ReturnCode invoke(std::string_view name, void* entry, Fields&... args) {
 template <class... Fields>
 [[gnu::noinline]] ReturnCode resolve_and_invoke(std::string_view name, CallTableEntry& entry,
                                                 Fields&... args) {
-  const Resolved to = resolve_literal(name, widths_of<Fields...>, sizeof...(Fields), entry);
+  const Resolved to = resolve(name, shape_of<Fields...>, OnFailure::end_process, entry.handle);
   const Counted counted(to.calls);
   return invoke(name, to.entry, args...);
 }
@@ -400,7 +426,7 @@ struct PathModule {
   using Params = std::tuple<Fields...>;
 
   static ReturnCode call(const app::Chars<40>& path, PathCallEntry& entry, Fields&... args) {
-    const Resolved to = resolve_path(path, detail::widths_of<Fields...>, sizeof...(Fields), entry);
+    const Resolved to = resolve_field(path, entry);
     if (to.entry == nullptr) return 0;
     const detail::Counted counted(to.calls);
     return detail::invoke(path.view(), to.entry, args...);
@@ -408,10 +434,16 @@ struct PathModule {
   // Whether a call through the field would reach a module, loading it as a
   // call would; nothing is called.
   static bool resolves(const app::Chars<40>& path, PathCallEntry& entry) {
-    return resolve_path(path, detail::widths_of<Fields...>, sizeof...(Fields), entry).entry !=
-           nullptr;
+    return resolve_field(path, entry).entry != nullptr;
   }
   static void unload(const app::Chars<40>& path) noexcept { modcall::unload(path); }
+
+ private:
+  // The field's content, resolved afresh; the entry keeps the name.
+  static Resolved resolve_field(const app::Chars<40>& path, PathCallEntry& entry) {
+    entry.name = path;
+    return resolve(path.view(), detail::shape_of<Fields...>, OnFailure::skip, entry.handle);
+  }
 };
 
 // ---- the receiving side ----

@@ -125,8 +125,6 @@ void EntryCall::fetch_message_text() {
   f_.return_code = outside::Utnotice::call(calls_.notice, data_.status_code, data_.msg_text);
 }
 
-bool EntryCall::status_ok() const noexcept { return data_.status_code.is(app::status_ok); }
-
 }  // namespace frontend
 
 namespace frontend {

@@ -127,7 +127,8 @@ class EntryCall {
   void level_check();
   bool option_level_refused();
   void call_catalogue();
-  [[nodiscard]] bool status_ok() const noexcept;
+  // Asked after every event: one compare of the five digits.
+  [[nodiscard]] bool status_ok() const noexcept { return data_.status_code.is(app::status_ok); }
 
   void open_detail();
   void process();

@@ -21,10 +21,11 @@ inline constexpr std::string_view detail_window_id = "KSTP2211";
 
 enum class Layout { a, b, c };
 
-// A for the detail window and KSTP2233, B for KSTP2235, C for every other
-// identifier; all 8 bytes compared, case included.
+// The layout a query module receives: A for KSTP2233, B for KSTP2235, C for
+// every other identifier, the detail window's included; all 8 bytes compared,
+// case included. The detail window gets A from the handler that opens it.
 [[nodiscard]] constexpr Layout layout_for(std::string_view id) noexcept {
-  if (id == detail_window_id || id == "KSTP2233") return Layout::a;
+  if (id == "KSTP2233") return Layout::a;
   if (id == "KSTP2235") return Layout::b;
   return Layout::c;
 }

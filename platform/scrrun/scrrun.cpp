@@ -12,8 +12,9 @@
 
 namespace {
 
-// Lives as long as the module, which nobody unloads.
+// Live as long as the module, which nobody unloads.
 scrrun::Dialogue dialogue;
+scrrun::WindowForm window;
 
 // Declared as the module is loaded, for a script that the environment chose:
 // it reads the window's actions before the window is first shown.
@@ -42,7 +43,7 @@ void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::
     return end_dialogue(data);
   }
   if (dialogue.take_up(data)) return;
-  while (!dialogue.run(data)) dialogue.take(appscreen::next_input(window_form(data, dialogue)));
+  while (!dialogue.run(data)) dialogue.take(appscreen::next_input(window.of(data, dialogue)));
   // The user has left the window: whatever the host prints now shows normally.
   if (data.end_flag.equals("F")) appscreen::suspend();
 }

@@ -196,4 +196,18 @@ appscreen::Form window_form(const ScreenData& data, const Dialogue& dialogue) {
   return form;
 }
 
+bool WindowForm::Shown::same(const ScreenData& d, const Dialogue& dialogue) const {
+  return focus == dialogue.focus() && cursor == dialogue.cursor() &&
+         highlight == dialogue.highlight() && message == dialogue.message() &&
+         app::bytes_of(data) == app::bytes_of(d);
+}
+
+const appscreen::Form& WindowForm::of(const ScreenData& data, const Dialogue& dialogue) {
+  if (shown_ && shown_->same(data, dialogue)) return form_;
+  form_ = window_form(data, dialogue);
+  shown_ =
+      Shown{data, dialogue.focus(), dialogue.cursor(), dialogue.highlight(), dialogue.message()};
+  return form_;
+}
+
 }  // namespace scrrun

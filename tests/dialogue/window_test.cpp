@@ -98,4 +98,33 @@ TEST_F(WindowForm, AClickOnAKeysHintPressesIt) {
                  spot.place.row == f.rows.size() - 1);
 }
 
+// The form kept between renders is the one the current data and dialogue
+// give: built again on any change of either, and only then.
+TEST(KeptWindowForm, FollowsEveryChangeOfWhatItShows) {
+  ScreenData data;
+  app::fill_spaces(data);
+  data.option_count.set(9);
+  Dialogue dialogue;
+  dialogue.take_up(data);
+  scrrun::WindowForm kept;
+  const auto rows = [&] { return kept.of(data, dialogue).rows; };
+  const auto first = rows();
+  EXPECT_EQ(&kept.of(data, dialogue), &kept.of(data, dialogue));
+  EXPECT_EQ(rows(), first);
+
+  data.sn_detail_4.set("Fog\xE3o");
+  EXPECT_EQ(rows(), scrrun::window_form(data, dialogue).rows);
+  EXPECT_NE(rows(), first);
+
+  data.sn_detail_4.set("");
+  EXPECT_EQ(rows(), first);
+  appscreen::Input tab;
+  tab.kind = appscreen::Input::Kind::key;
+  tab.key.name = appscreen::Key::Name::tab;
+  dialogue.take(tab);
+  dialogue.run(data);  // the steps taken move the focus as they run
+  EXPECT_EQ(rows(), scrrun::window_form(data, dialogue).rows);
+  EXPECT_NE(rows(), first);
+}
+
 }  // namespace

@@ -112,6 +112,9 @@ TEST_F(Launch, AreaLayoutByTarget) {
       {"KSTP2235", 'P', "WIN-KSTP2210", "KSTP2235", "", "KSTP2235", "KSTP2235", layout_b()},
       {"KSTP2234", 'P', "WIN-KSTP2210", "KSTP2234", "", "KSTP2234", "KSTP2234", layout_c(serial)},
       {"KSTP2239", 'P', "WIN-KSTP2210", "KSTP2239", "", "KSTP2239", "KSTP2239", layout_c(serial)},
+      // The detail window's layout is its own handler's: as a query it gets C.
+      {"query on KSTP2211", 'P', "WIN-KSTP2210", "KSTP2211", "", "KSTP2211", "KSTP2211",
+       layout_c(serial)},
       {"lower case kstp2233", 'P', "WIN-KSTP2210", "kstp2233", path_of("KSTP2233"), "kstp2233",
        "KSTP2233", layout_c(serial)},
       {"lower case kstp2235", 'P', "WIN-KSTP2210", "kstp2235", path_of("KSTP2235"), "kstp2235",

@@ -46,7 +46,7 @@ std::vector<std::string> lines_from(const appscreen::Page& page, std::string_vie
 
 TEST(QueryParams, LayoutFollowsTheWholeIdentifier) {
   const std::pair<std::string_view, Layout> cases[] = {
-      {"KSTP2211", Layout::a},  {"KSTP2233", Layout::a}, {"KSTP2235", Layout::b},
+      {"KSTP2211", Layout::c},  {"KSTP2233", Layout::a}, {"KSTP2235", Layout::b},
       {"KSTP2231", Layout::c},  {"KSTP2239", Layout::c}, {"kstp2233", Layout::c},
       {"KSTP2235 ", Layout::c},
   };

@@ -196,9 +196,9 @@ modcall::ReturnCode FrontEnd::run() { return Frontend::call(entry_, area_, word_
 int FrontEnd::run_raw() {
   using Entry = int (*)(void*, void*, void*);
   const auto entry = reinterpret_cast<Entry>(
-      modcall::resolve_literal(
-          Frontend::name, modcall::detail::widths_of<app::CommonArea, app::CtxWord, app::CtxWord>,
-          3, entry_)
+      modcall::resolve(Frontend::name,
+                       modcall::detail::shape_of<app::CommonArea, app::CtxWord, app::CtxWord>,
+                       modcall::OnFailure::end_process, entry_.handle)
           .entry);
   return entry(&area_, &word_1_, &word_2_);
 }

@@ -1,0 +1,221 @@
+// The calls: a name resolved into a handle, with one failure policy or the
+// other, the unload by name, and the ways out of the process that skip its
+// normal end.
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "common/runtime_internal.h"
+
+namespace modcall {
+
+namespace detail {
+std::string_view calling;
+}  // namespace detail
+
+namespace internal {
+namespace {
+
+// Plain storage, so that a signal handler can take a hook from it.
+struct FatalHooks {
+  void (*hooks[8])() noexcept = {};
+  std::sig_atomic_t count = 0;
+};
+FatalHooks fatal_hooks;
+
+// The last name resolved through the path field, as mapped, with the
+// registry's record for its file. A name maps to the same file whatever it
+// is called for, so a field that names the same module call after call is
+// mapped once, and the unload that follows every call through the field
+// needs neither the mapping nor the registry again. The module itself is
+// still found, loaded and checked afresh on every call.
+struct LastPath {
+  bool valid = false;
+  app::Chars<40> name;
+  std::size_t longest_root;  // the mapping's limit, which a change of roots moves
+  MappedName mapped;
+  LoadedModule* record;  // nullptr until the file has been loaded once
+};
+LastPath last_path;
+
+bool is_last_path(std::string_view name) {
+  return last_path.valid && name.size() == sizeof last_path.name.bytes &&
+         std::memcmp(last_path.name.bytes, name.data(), name.size()) == 0 &&
+         last_path.longest_root == roots().longest;
+}
+
+// A path-field name mapped, into the kept one; nullptr when it names no
+// module.
+MappedName* mapped_field(std::string_view name) {
+  if (is_last_path(name)) return &last_path.mapped;
+  last_path.valid = name.size() == sizeof last_path.name.bytes && map_name(name, last_path.mapped);
+  if (!last_path.valid) return nullptr;
+  std::memcpy(last_path.name.bytes, name.data(), name.size());
+  last_path.longest_root = roots().longest;
+  last_path.record = nullptr;
+  return &last_path.mapped;
+}
+
+[[noreturn]] void cannot_call(std::string_view name, const Reason& why) {
+  char line[sizeof why.text + 128];
+  std::snprintf(line, sizeof line, "modcall: cannot call module \"%.*s\": %s",
+                static_cast<int>(name.size()), name.data(), why.text);
+  fatal_end(line);
+}
+
+void skipped(std::string_view name, const Reason& why) {
+  if (detail::trace_on) trace_text("skip", name, "(" + std::string(why.text) + ")");
+}
+
+// While the trace is on, handles stay empty, so that every call by a
+// literal name takes the resolving path, which traces it.
+void record(Handle& handle, const LoadedModule& m) {
+  handle = detail::trace_on ? Handle{} : Handle{&m.state, m.state.load_id, m.entry};
+}
+
+}  // namespace
+
+void run_fatal_hooks() noexcept {
+  while (fatal_hooks.count > 0) {
+    const auto hook = fatal_hooks.hooks[--fatal_hooks.count];
+    hook();
+  }
+}
+
+namespace {
+
+// ---- a crash inside a module ----
+
+struct CrashSignal {
+  int number;
+  const char* text;
+};
+constexpr CrashSignal crash_signals[] = {
+    {SIGSEGV, "segmentation fault (SIGSEGV)"},
+    {SIGBUS, "bus error (SIGBUS)"},
+    {SIGILL, "illegal instruction (SIGILL)"},
+    {SIGFPE, "arithmetic fault (SIGFPE)"},
+    {SIGABRT, "abort (SIGABRT)"},
+};
+
+// Only what is safe in a signal handler: the hooks give the terminal back,
+// one write names the module, and the signal, back at its default action,
+// ends the process as it would have without the run-time.
+void on_crash(int number) {
+  run_fatal_hooks();
+  if (!detail::calling.empty()) {
+    const char* text = "signal";
+    for (const auto& s : crash_signals)
+      if (s.number == number) text = s.text;
+    const std::string_view parts[] = {"modcall: module \"",
+                                      app::without_trailing_spaces(detail::calling),
+                                      "\" crashed: ", text, "\n"};
+    char line[512];
+    std::size_t n = 0;
+    for (const auto part : parts)
+      for (const char c : part)
+        if (n < sizeof line - 1) line[n++] = c;
+    if (line[n - 1] != '\n') line[n++] = '\n';
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, line, n);
+  }
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
+}  // namespace
+}  // namespace internal
+
+using internal::crash_signals;
+using internal::fatal_hooks;
+using internal::on_crash;
+using internal::run_fatal_hooks;
+
+// Taken where nobody else handles the signal (a sanitizer may); on a stack
+// of its own, so that a module that overflows its stack is reported too.
+void take_crash_signals() noexcept {
+  static char alternate[64 * 1024];
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    const stack_t own{alternate, 0, sizeof alternate};
+    sigaltstack(&own, nullptr);
+  }
+  for (const auto& s : crash_signals) {
+    struct sigaction old {};
+    if (sigaction(s.number, nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
+        (old.sa_flags & SA_SIGINFO))
+      continue;
+    struct sigaction crash {};
+    crash.sa_handler = on_crash;
+    crash.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&crash.sa_mask);
+    sigaction(s.number, &crash, nullptr);
+  }
+}
+
+void at_fatal_end(void (*hook)() noexcept) noexcept {
+  if (fatal_hooks.count < static_cast<std::sig_atomic_t>(std::size(fatal_hooks.hooks)))
+    fatal_hooks.hooks[fatal_hooks.count++] = hook;
+}
+
+void fatal_end(std::string_view line) noexcept {
+  run_fatal_hooks();
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::_Exit(EXIT_FAILURE);
+}
+
+Resolved resolve(std::string_view name, CallShape shape, OnFailure on_failure, Handle& handle) {
+  using namespace internal;
+  Reason why;
+  MappedName own;
+  const bool field = on_failure == OnFailure::skip;
+  const MappedName* mapped = field ? mapped_field(name) : (map_name(name, own) ? &own : nullptr);
+  LoadedModule* m = nullptr;
+  if (mapped == nullptr) {
+    why.say(field ? "not a module name" : "not a valid module name");
+  } else {
+    m = load(name, *mapped, why, field ? &last_path.record : nullptr);
+    if (m != nullptr && !fit_for(*m, shape, why)) m = nullptr;
+  }
+  if (m == nullptr) {
+    if (!field) cannot_call(name, why);
+    handle = {};
+    skipped(name, why);
+    return {nullptr, nullptr};
+  }
+  record(handle, *m);
+  return m->resolved();
+}
+
+void detail::called_while_running(std::string_view name) noexcept {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "modcall: cannot call module \"%.*s\": running: its call has not returned",
+                static_cast<int>(name.size()), name.data());
+  internal::trace_text("refuse", name, "(running: its call has not returned)");
+  fatal_end(line);
+}
+
+void unload(std::string_view name) noexcept {
+  internal::MappedName mapped;
+  if (!internal::map_name(name, mapped)) return;
+  if (internal::LoadedModule* m = internal::loaded(mapped)) internal::release(*m, name);
+}
+
+// The field just resolved needs no mapping again: the registry holds one
+// record for its file, kept here once the file was loaded.
+void unload(const app::Chars<40>& name) noexcept {
+  using internal::last_path;
+  if (last_path.record != nullptr && internal::is_last_path(name.view())) {
+    if (last_path.record->loaded()) internal::release(*last_path.record, name.view());
+    return;
+  }
+  unload(name.view());
+}
+
+}  // namespace modcall
