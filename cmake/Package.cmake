@@ -53,6 +53,10 @@ install(FILES ${CMAKE_BINARY_DIR}/package/consulta.1.gz DESTINATION ${CMAKE_INST
 install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz packaging/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Everything built against modcall.pc is a module, a shared object loaded by
+# name, so its Cflags carry -fPIC on purpose; lintian is told so in the open.
+install(FILES packaging/debian/consulta.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME consulta)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # cpack -G DEB in the build folder: everything above under /usr. The
