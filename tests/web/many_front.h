@@ -4,6 +4,7 @@
 
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,7 +60,9 @@ inline bool shut_down(const std::string& trace) {
 // stopped with SIGTERM with the object.
 class Front {
  public:
-  explicit Front(std::vector<std::string> options, const std::string& levels = "") {
+  // `files`: its limit of open descriptors, when not 0.
+  explicit Front(std::vector<std::string> options, const std::string& levels = "",
+                 rlim_t files = 0) {
     dir_ = fs::temp_directory_path() /
            ("consulta-many-" + std::to_string(getpid()) + "-" + std::to_string(++made()));
     fs::remove_all(dir_);
@@ -73,6 +77,8 @@ class Front {
     pid_ = fork();
     if (pid_ == 0) {
       if (!freopen((dir_ / "log").c_str(), "w", stderr)) _exit(127);
+      const rlimit limit{files, files};
+      if (files && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
       std::vector<char*> argv;
       for (auto& o : options) argv.push_back(o.data());
       argv.push_back(nullptr);
@@ -119,6 +125,18 @@ class Front {
     pid_ = -1;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return status_;
+  }
+
+  // The processor time it has used, in clock ticks, from /proc.
+  [[nodiscard]] long cpu_ticks() const {
+    const std::string stat = read_file("/proc/" + std::to_string(pid_) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0;
+    long stime = 0;
+    for (int i = 3; i < 14; ++i) fields >> field;
+    fields >> utime >> stime;
+    return utime + stime;
   }
 
   // Its peak resident memory in KiB, from /proc.
