@@ -36,6 +36,20 @@ namespace fs = std::filesystem;
 using local = net::local::stream_protocol;
 using namespace std::chrono_literals;
 
+// Built with AddressSanitizer, whose quarantine keeps freed memory: the
+// server's size says nothing then.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+#else
+inline constexpr bool sanitized = false;
+#endif
+
 inline std::string read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -93,8 +107,12 @@ class Front {
       return !ec;
     });
   }
+  // What the sanitizers found in the server or its windows fails the test.
   ~Front() {
     stop();
+    const std::string said = log();
+    EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
+    EXPECT_EQ(said.find("runtime error"), std::string::npos) << said;
     fs::remove_all(dir_);
   }
   Front(const Front&) = delete;

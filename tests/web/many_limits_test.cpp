@@ -72,6 +72,7 @@ TEST(ManyLimits, AFrameOf200MiBIsRefusedAtItsHeaderAndTheServerDoesNotGrow) {
 TEST(ManyLimits, APageThatNeverReadsIsCutAndItsWindowEndsWithItsShutdown) {
   Front front({"--max-sessions", "1", "--grace", "1"});
   ASSERT_TRUE(front.ready());
+  const long before = front.peak_kib();
   Page hostile(front, std::nullopt);
   ASSERT_TRUE(hostile.open());
   int sent = 0;
@@ -85,7 +86,9 @@ TEST(ManyLimits, APageThatNeverReadsIsCutAndItsWindowEndsWithItsShutdown) {
     Page next(front, std::nullopt);
     return next.session().size() == 64;
   })) << "the slot is free again";
-  EXPECT_LT(front.peak_kib(), 64 * 1024);
+  if (!sanitized) {
+    EXPECT_LT(front.peak_kib() - before, 32 * 1024) << "KiB grown";
+  }
 }
 
 // With its descriptors used up, the server waits for connections to end
