@@ -27,6 +27,7 @@
 // Boost 1.74's Asio uses std::exchange without including it.
 #include <utility>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -43,8 +44,6 @@
 #include "platform/screen/web.h"
 #include "platform/screen/web_page.h"
 #include "platform/screen/web_security.h"
-
-extern char** environ;
 
 namespace many {
 namespace {
@@ -68,7 +67,7 @@ constexpr auto write_time = 30s;
 constexpr std::size_t unsent_limit = std::size_t{1} << 20;
 // Past this much of its page's messages not yet read by a window, the page
 // is not read until the window catches up.
-constexpr std::size_t unread_limit = 64 * 1024;
+constexpr std::size_t unread_limit = std::size_t{64} << 10;
 // Connections that are not a window's yet: the next ones are closed at once.
 constexpr std::size_t waiting_limit = 128;
 // A window past its grace is given this long to end by itself, then its
@@ -186,12 +185,15 @@ std::optional<Child> spawn(const std::vector<std::string>& argv,
     ::close(to[1]);
     return std::nullopt;
   }
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> env;
-  for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
+  // execve's arrays, ended by a null pointer.
+  const auto pointers = [](const std::vector<std::string>& texts) {
+    std::vector<char*> out(texts.size() + 1, nullptr);
+    std::ranges::transform(texts, out.begin(),
+                           [](const auto& t) { return const_cast<char*>(t.c_str()); });
+    return out;
+  };
+  auto args = pointers(argv);
+  auto env = pointers(environment);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(to[0], STDIN_FILENO);
