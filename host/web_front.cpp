@@ -60,9 +60,6 @@ using appscreen::web::security_headers;
 
 // A request is whole within this time, or its connection is closed.
 constexpr auto request_time = 5s;
-// A page takes each message within this time, or its connection is closed
-// as a lost one; the same for a page that answers nothing, pings included.
-constexpr auto write_time = 30s;
 // Past this much unsent to a page, its connection is closed as a lost one.
 constexpr std::size_t unsent_limit = std::size_t{1} << 20;
 // Past this much of its page's messages not yet read by a window, the page
@@ -236,8 +233,13 @@ class Session;
 // of size and time; what it says goes to its window, if it has one.
 class Page : public std::enable_shared_from_this<Page> {
  public:
-  Page(local::socket socket, Ticket ticket)
-      : ws_(std::move(socket)), timer_(ws_.get_executor()), ticket_(std::move(ticket)) {}
+  // `patience`: how long it may take a message, or answer nothing, pings
+  // included, before its connection is closed as a lost one.
+  Page(local::socket socket, Ticket ticket, std::chrono::seconds patience)
+      : ws_(std::move(socket)),
+        timer_(ws_.get_executor()),
+        ticket_(std::move(ticket)),
+        patience_(patience) {}
 
   // The handshake, then `then` with the page open.
   template <class Then>
@@ -245,7 +247,7 @@ class Page : public std::enable_shared_from_this<Page> {
     ws_.read_message_max(appscreen::web::message_limit);
     websocket::stream_base::timeout timeout{};
     timeout.handshake_timeout = request_time;
-    timeout.idle_timeout = write_time;
+    timeout.idle_timeout = patience_;
     timeout.keep_alive_pings = true;
     ws_.set_option(timeout);
     ws_.async_accept(request, [self = shared_from_this(), then](beast::error_code ec) {
@@ -311,10 +313,10 @@ class Page : public std::enable_shared_from_this<Page> {
   }
   // A page that takes nothing for the write time is as good as gone.
   void start_timer() {
-    timer_.expires_after(write_time);
+    timer_.expires_after(patience_);
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (ec) return;
-      log("closed a page that took nothing for " + std::to_string(write_time.count()) + " s");
+      log("closed a page that took nothing for " + std::to_string(self->patience_.count()) + " s");
       self->cut();
     });
   }
@@ -329,6 +331,7 @@ class Page : public std::enable_shared_from_this<Page> {
   websocket::stream<Stream> ws_;
   net::steady_timer timer_;
   std::optional<Ticket> ticket_;
+  std::chrono::seconds patience_;
   std::weak_ptr<Session> session_;
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;
@@ -519,6 +522,9 @@ void Page::read() {
   reading_ = true;
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     self->reading_ = false;
+    if (ec == beast::error::timeout)
+      log("closed a page that answered nothing for " + std::to_string(self->patience_.count()) +
+          " s");
     if (ec) return self->lost();
     std::string message = beast::buffers_to_string(self->buffer_.data());
     self->buffer_.consume(self->buffer_.size());
@@ -557,6 +563,7 @@ class Front {
 
   // ---- for the requests, pages and windows ----
   std::size_t& waiting() { return waiting_; }
+  [[nodiscard]] const Settings& settings() const { return settings_; }
   [[nodiscard]] bool origin_allowed(std::string_view origin, std::string_view host) const;
   void admit(const std::shared_ptr<Page>& page, const Visit& visit);
   void forget(const Session* session);
@@ -636,7 +643,8 @@ class Request : public std::enable_shared_from_this<Request> {
 
   void upgrade(const Visit& visit) {
     stream_.expires_never();
-    auto page = std::make_shared<Page>(stream_.release_socket(), std::move(*ticket_));
+    auto page = std::make_shared<Page>(stream_.release_socket(), std::move(*ticket_),
+                                       front_.settings().page_timeout);
     ticket_.reset();
     Front& front = front_;
     page->open(parser_.get(),

@@ -117,4 +117,28 @@ TEST(ManyLimits, OutOfDescriptorsItWaitsInsteadOfSpinningAndSaysSoOnce) {
   EXPECT_EQ(said, 1u) << log;
 }
 
+// A page that is there but takes nothing: a dead connection, which answers
+// no ping, or one that keeps sending keys and never reads a screen. Past
+// the page timeout it counts as lost, and its window ends after the grace.
+TEST(ManyLimits, APageThatTakesNothingForThePageTimeoutIsLostAndItsWindowEnds) {
+  for (const bool sends_keys : {false, true}) {
+    Front front({"--page-timeout", "2", "--grace", "1"});
+    ASSERT_TRUE(front.ready());
+    Page page(front, std::nullopt);
+    ASSERT_TRUE(page.open());
+    const auto ended = [&] {
+      const auto t = front.traces();
+      return t.size() == 1 && shut_down(t[0]);
+    };
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    for (int i = 0; !ended() && std::chrono::steady_clock::now() < until; ++i) {
+      if (sends_keys) page.say(i % 2 ? "key down" : "key up");
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(ended()) << (sends_keys ? "sending keys" : "silent");
+    const std::string why = sends_keys ? "took nothing for 2 s" : "answered nothing for 2 s";
+    EXPECT_NE(front.log().find("closed a page that " + why), std::string::npos) << front.log();
+  }
+}
+
 }  // namespace
