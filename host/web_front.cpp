@@ -86,6 +86,20 @@ constexpr std::string_view said_connected =
 
 void log(const std::string& text) { std::fprintf(stderr, "consulta-web-many: %s\n", text.c_str()); }
 
+// A trouble that may come back many times a second, said once a minute at
+// most.
+class Trouble {
+ public:
+  void say(const std::string& text) {
+    if (said_ && Clock::now() - *said_ < 1min) return;
+    log(text);
+    said_ = Clock::now();
+  }
+
+ private:
+  std::optional<Clock::time_point> said_;
+};
+
 // A name from a request as the log shows it: its control bytes as '?', so
 // that no one writes lines of their own into the log.
 std::string as_logged(std::string_view text) {
@@ -590,8 +604,8 @@ class Front {
   std::vector<std::shared_ptr<Session>> sessions_;
   unsigned started_ = 0;
   int stopped_by_ = 0;
-  std::optional<Clock::time_point> accept_failed_;  // when that was last said
-  bool crowded_ = false;
+  Trouble accept_failing_;
+  Trouble crowded_;
 };
 
 // One HTTP request a connection: the page, or the WebSocket.
@@ -748,12 +762,8 @@ void Front::accept() {
   acceptor_.async_accept([this](beast::error_code ec, local::socket socket) {
     if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
     if (ec) {
-      // Out of descriptors, most likely: waiting lets connections end. Said
-      // once a minute at most, however often it fails.
-      if (!accept_failed_ || Clock::now() - *accept_failed_ >= 1min) {
-        log("cannot take connections for now: " + ec.message());
-        accept_failed_ = Clock::now();
-      }
+      // Out of descriptors, most likely: waiting lets connections end.
+      accept_failing_.say("cannot take connections for now: " + ec.message());
       backoff_.expires_after(100ms);
       backoff_.async_wait([this](beast::error_code ec) {
         if (!ec) accept();
@@ -767,11 +777,9 @@ void Front::accept() {
 
 void Front::take(local::socket socket) {
   if (waiting_ >= waiting_limit) {
-    if (!crowded_) log(std::to_string(waiting_limit) + " connections wait: closing the next ones");
-    crowded_ = true;
+    crowded_.say(std::to_string(waiting_limit) + " connections wait: closing the next ones");
     return;  // the socket closes here
   }
-  crowded_ = false;
   std::make_shared<Request>(std::move(socket), *this)->start();
 }
 
