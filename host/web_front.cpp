@@ -325,7 +325,7 @@ class Page : public std::enable_shared_from_this<Page> {
     ws_.async_close(websocket::close_code::normal,
                     [self = shared_from_this()](beast::error_code) { self->cut(); });
   }
-  // A page that takes nothing for the write time is as good as gone.
+  // A page that takes nothing for its patience is as good as gone.
   void start_timer() {
     timer_.expires_after(patience_);
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {

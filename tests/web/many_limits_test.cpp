@@ -34,6 +34,28 @@ TEST(ManyLimits, HalfSentRequestsAreClosedWithinTheirTimeAndStartNothing) {
   EXPECT_EQ(front.traces().size(), 1u) << "the real page's window only";
 }
 
+// However many come at once, only so many connections wait to become a
+// window: the rest are closed at once, not held for their 5 seconds.
+TEST(ManyLimits, ConnectionsThatAreNoWindowYetAreBounded) {
+  Front front({});
+  ASSERT_TRUE(front.ready());
+  net::io_context io;
+  std::vector<local::socket> waiting;
+  for (int i = 0; i < 300; ++i)
+    waiting.emplace_back(io).connect(local::endpoint(front.socket().string()));
+  std::this_thread::sleep_for(1s);
+  int closed = 0;
+  for (auto& s : waiting) {
+    s.non_blocking(true);
+    char c = 0;
+    beast::error_code ec;
+    s.read_some(net::buffer(&c, 1), ec);
+    closed += ec == net::error::eof;
+  }
+  EXPECT_GE(closed, 100);
+  EXPECT_LE(closed, 200);
+}
+
 // The header of a frame of 200 MiB, masked as a page's are.
 std::string huge_frame_header() {
   std::string h = "\x81\xFF";  // a final text frame, masked, with a 64-bit length
