@@ -783,10 +783,11 @@ void Front::take(local::socket socket) {
   std::make_shared<Request>(std::move(socket), *this)->start();
 }
 
+// The origins given, or else a page of the address the request was sent to.
 bool Front::origin_allowed(std::string_view origin, std::string_view host) const {
-  for (const auto& allowed : settings_.origins)
-    if (beast::iequals(origin, allowed)) return true;
-  // A page of the address the request was sent to.
+  if (!settings_.origins.empty())
+    return std::ranges::any_of(
+        settings_.origins, [&](const auto& allowed) { return beast::iequals(origin, allowed); });
   for (const std::string_view scheme : {"http://", "https://"})
     if (origin.starts_with(scheme) && !host.empty() &&
         beast::iequals(origin.substr(scheme.size()), host))

@@ -17,7 +17,7 @@ struct Settings {
   std::chrono::seconds grace{60};  // how long a window waits for its page to come back
   std::chrono::seconds page_timeout{30};  // a page that takes or answers nothing is lost
   std::string trace_dir;                  // a trace of every window here, when given
-  std::vector<std::string> origins;  // "SCHEME://HOST[:PORT]" the page may also be served under
+  std::vector<std::string> origins;  // "SCHEME://HOST[:PORT]": the page's only ones, when given
   std::string consulta;              // the program that runs a window
 };
 

@@ -24,8 +24,9 @@ should let in the reverse proxy alone. The proxy signs users in, passes the
 WebSocket at "ws" beside the page through, and sets X-Forwarded-User to the
 signed-in user, dropping whatever the browser sent under that name; a
 request that names a user in more than one header, or in a spelling with
-'_', is answered 400. A WebSocket is taken from a page of the address the
-request was sent to (its Host) or of an --origin.
+'_', is answered 400. A WebSocket is taken only from a page of an --origin
+given, or with none given, of the address the request was sent to (its Host,
+as the proxy passes it on).
 
 Exit statuses:
   1                   it could not start: the socket, or no consulta
@@ -91,7 +92,8 @@ void describe(CLI::App& app, many::Settings& s, Seconds& seconds) {
       ->type_name("DIR")
       ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
   app.add_option("--origin", s.origins,
-                 "take WebSockets from pages of this origin\ntoo (the proxy's address)")
+                 "take WebSockets only from pages of this\norigin (the proxy's address), and of "
+                 "the\nothers given")
       ->type_name("SCHEME://HOST[:PORT]")
       ->check(origin_problem);
   app.add_option("--consulta", s.consulta, "the consulta to run (the one beside this\nprogram)")

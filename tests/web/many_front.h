@@ -194,7 +194,7 @@ inline unsigned answer_to(const Front& front, const std::string& bytes) {
   return ec ? 0 : parser.get().result_int();
 }
 
-// A page's WebSocket; `status` is the HTTP status when the upgrade is refused.
+// A page's WebSocket, open when its upgrade was taken.
 class Page {
  public:
   static constexpr const char* host = "front.example";
@@ -210,14 +210,11 @@ class Page {
       if (!origin.empty()) r.set(http::field::origin, origin);
       if (user) r.set("X-Forwarded-User", *user);
     }));
-    websocket::response_type response;
-    ws_.handshake(response, host, target, ec);
-    status_ = response.result_int();
+    ws_.handshake(host, target, ec);
     open_ = !ec;
   }
 
   [[nodiscard]] bool open() const { return open_; }
-  [[nodiscard]] unsigned status() const { return status_; }
 
   // The next message, or "" once the connection has ended.
   std::string next(std::chrono::milliseconds timeout = 20s) {
@@ -259,7 +256,6 @@ class Page {
   net::io_context io_;
   websocket::stream<beast::basic_stream<local>> ws_{io_};
   bool open_ = false;
-  unsigned status_ = 0;
 };
 
 }  // namespace many_test

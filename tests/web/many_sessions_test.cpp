@@ -159,6 +159,16 @@ TEST(ManySessions, TakesTheUserOnlyFromOneHeaderSpeltAsTheProxySpellsIt) {
       within(5s, [&] { return front.traces()[0].find("TERMINAL-01    5") != std::string::npos; }));
 }
 
+// With --origin, pages of those origins only; without, of the Host asked.
+TEST(ManySessions, TakesWebSocketsOnlyFromThePagesOfTheOriginsGiven) {
+  Front front({"--origin", "https://proxy.example:8443", "--origin", "https://other.example"});
+  ASSERT_TRUE(front.ready());
+  EXPECT_TRUE(Page(front, std::nullopt, "/ws", "https://proxy.example:8443").open());
+  EXPECT_TRUE(Page(front, std::nullopt, "/ws", "https://OTHER.example").open());
+  EXPECT_FALSE(Page(front, std::nullopt, "/ws", "https://front.example").open());
+  EXPECT_FALSE(Page(front, std::nullopt, "/ws", "https://proxy.example").open());
+}
+
 // The file's names, compared byte for byte: no escapes, patterns or case.
 TEST(ManySessions, OpensAWindowOnlyForAUserTheLevelsFileNamesExactly) {
   Front front({}, "# who may query\nana 5\nbob 2\n");
