@@ -313,7 +313,7 @@ class Page : public std::enable_shared_from_this<Page> {
     start_timer();
     ws_.async_write(net::buffer(outbox_.front()),
                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                      self->timer_.cancel();
+                      self->stop_timer();
                       if (ec) return self->lost();
                       self->unsent_ -= self->outbox_.front().size();
                       self->outbox_.pop_front();
@@ -329,14 +329,17 @@ class Page : public std::enable_shared_from_this<Page> {
   void start_timer() {
     timer_.expires_after(patience_);
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-      if (ec) return;
+      // One that ran out as it was set again is of the message before.
+      if (ec || self->timer_.expiry() > net::steady_timer::clock_type::now()) return;
       log("closed a page that took nothing for " + std::to_string(self->patience_.count()) + " s");
       self->cut();
     });
   }
+  // Cancelled, and set so that a wait already run out finds it unexpired.
+  void stop_timer() { timer_.expires_at(net::steady_timer::time_point::max()); }
   // Closed at once, as a lost connection.
   void cut() {
-    timer_.cancel();
+    stop_timer();
     beast::get_lowest_layer(ws_).close();
     lost();
   }
