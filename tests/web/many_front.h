@@ -4,6 +4,7 @@
 
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,8 @@ class Front {
                                      (dir_ / "traces").string()});
     pid_ = fork();
     if (pid_ == 0) {
+      // A test that dies takes its server with it.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (!freopen((dir_ / "log").c_str(), "w", stderr)) _exit(127);
       const rlimit limit{files, files};
       if (files && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
