@@ -1,10 +1,12 @@
 #!/bin/bash
 # The Debian package CPack makes of the build: it declares the libraries it
-# needs from other packages, and its consulta runs from wherever the package
-# is unpacked.
+# needs from other packages (and no longer websocketd), it carries the
+# many-user server's unit and nginx site, and its programs run from wherever
+# the package is unpacked.
 #
 #   deb_test.sh BUILD_DIR WORK_DIR
-# with BINDIR and DOCDIR (relative to the prefix) in the environment.
+# with BINDIR, DOCDIR, UNITDIR, SYSUSERSDIR and DEPLOYDIR (relative to the
+# prefix) in the environment, and MANY_SERVER where the build has it.
 set -euo pipefail
 build=$1 work=$2
 unset APP_MODULE_ROOT APP_MODULE_TRACE
@@ -23,8 +25,19 @@ for package in libc6 libstdc++6 libncursesw6; do
   grep -q "\b$package\b" <<<"$depends" || fail "$package is not among the dependencies: $depends"
 done
 
+grep -q "websocketd" <<<"$depends" && fail "websocketd is still a dependency: $depends"
+
 dpkg-deb -x "$deb" "$work/unpacked"
 prefix=$work/unpacked/usr
+# The many-user server's deployment where systemd and nginx's admin look.
+grep -qx "ExecStart=/usr/$BINDIR/consulta-web-many --socket .*" \
+  "$prefix/$UNITDIR/consulta-web-many.service" || fail "the unit does not start /usr/$BINDIR's server"
+for file in "$SYSUSERSDIR/consulta.conf" "$DEPLOYDIR/nginx-site.conf"; do
+  [ -s "$prefix/$file" ] || fail "no /usr/$file in the package"
+done
+if [ -n "${MANY_SERVER:-}" ]; then
+  "$prefix/$BINDIR/$MANY_SERVER" --help >/dev/null || fail "$MANY_SERVER --help from the package"
+fi
 "$prefix/$BINDIR/consulta" --script "$prefix/$DOCDIR/examples/consulta.script" >"$work/out" ||
   fail "consulta from the unpacked package"
 grep -q "^Status do Número de Série$" "$work/out" || fail "no query page: $(cat "$work/out")"

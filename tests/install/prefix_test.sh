@@ -1,13 +1,15 @@
 #!/bin/bash
 # An installed prefix, moved before anything runs from it: consulta runs from
-# there without any environment (a script, and the window on tmux), every
+# there without any environment (a script, and the window on tmux), the
+# many-user server and its unit are there, every
 # installed header compiles on its own,
 # and the example query module, built against the moved prefix through the
 # CMake package and again through modcall.pc, is launched by the window.
 #
 #   prefix_test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER CXX_COMPILER_ID
-# with BINDIR, MODULEDIR, DOCDIR, MANDIR and PKGCONFIGDIR (relative to the
-# prefix) in the environment.
+# with BINDIR, MODULEDIR, DOCDIR, MANDIR, PKGCONFIGDIR, UNITDIR, SYSUSERSDIR
+# and DEPLOYDIR (relative to the prefix) in the environment, and MANY_SERVER
+# (the many-user server's name) where the build has it.
 set -euo pipefail
 build=$1 source=$2 work=$3 cxx=$4 cxx_id=$5
 unset APP_MODULE_ROOT APP_MODULE_TRACE
@@ -21,6 +23,20 @@ query_page() { "$1/$BINDIR/consulta" --script "$1/$DOCDIR/examples/consulta.scri
 rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$work/installed" >/dev/null
+
+# The deployment: the unit starts the installed server (and, where systemd
+# is at hand, passes its check), the user it runs as, and the nginx site
+# among the examples.
+unit=$work/installed/$UNITDIR/consulta-web-many.service
+grep -q "^ExecStart=$work/installed/$BINDIR/consulta-web-many --socket /run/consulta/" "$unit" ||
+  fail "the unit does not start the installed server: $(grep ExecStart "$unit")"
+grep -qx "u consulta .*" "$work/installed/$SYSUSERSDIR/consulta.conf" || fail "no user for the unit"
+cmp "$work/installed/$DEPLOYDIR/nginx-site.conf" "$source/host/deploy/nginx-site.conf" ||
+  fail "the nginx site is not the shipped one"
+if [ -n "${MANY_SERVER:-}" ] && command -v systemd-analyze >/dev/null; then
+  systemd-analyze verify --man=no "$unit" || fail "systemd-analyze verify $unit"
+fi
+
 mv "$work/installed" "$work/moved"
 prefix=$work/moved
 
@@ -30,6 +46,10 @@ grep -q "^\.TH CONSULTA 1 .*${version#consulta }" "$prefix/$MANDIR/man1/consulta
   fail "no manual page consulta(1) of this version"
 page=$(query_page "$prefix")
 grep -q "^Status do Número de Série$" <<<"$page" || fail "the installed KSTP2239's page: $page"
+if [ -n "${MANY_SERVER:-}" ]; then
+  help=$("$prefix/$BINDIR/$MANY_SERVER" --help) || fail "$MANY_SERVER --help from the moved prefix"
+  grep -q -- "--socket" <<<"$help" || fail "$MANY_SERVER --help: $help"
+fi
 grep -q "KS23A00012345" <<<"$page" || fail "the sample data read from the moved tree: $page"
 
 # Nothing is taken from anywhere but the moved prefix: every program and
