@@ -68,6 +68,15 @@ def listening(port):
         return False
 
 
+def has_ipv6_loopback():
+    try:
+        with socket.socket(socket.AF_INET6) as s:
+            s.bind(("::1", 0))
+        return True
+    except OSError:
+        return False
+
+
 def make_certificate(dir):
     """A CA of the test's own and the server's certificate from it."""
     ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes"]
@@ -101,9 +110,12 @@ def site_file(dir, https, http):
     """The shipped site with this test's paths and loopback ports."""
     text = open(f"{source}/host/deploy/nginx-site.conf", encoding="utf-8").read()
     text = put(text, "listen 80;", f"listen 127.0.0.1:{http};")
-    text = put(text, "listen [::]:80;", f"listen [::1]:{http};")
     text = put(text, "listen 443 ssl;", f"listen 127.0.0.1:{https} ssl;")
-    text = put(text, "listen [::]:443 ssl;", f"listen [::1]:{https} ssl;")
+    # IPv6's loopback address where the machine has one; the lines go
+    # where it has none.
+    six = "[::1]:" if has_ipv6_loopback() else None
+    text = put(text, "listen [::]:80;", f"listen {six}{http};" if six else "")
+    text = put(text, "listen [::]:443 ssl;", f"listen {six}{https} ssl;" if six else "")
     text = put(text, f"/etc/ssl/certs/{NAME}.pem", f"{dir}/server.pem")
     text = put(text, f"/etc/ssl/private/{NAME}.key", f"{dir}/server.key")
     text = put(text, "/etc/nginx/consulta.htpasswd", f"{dir}/htpasswd")
