@@ -30,7 +30,18 @@ cmake --install "$build" --prefix "$work/installed" >/dev/null
 unit=$work/installed/$UNITDIR/consulta-web-many.service
 grep -q "^ExecStart=$work/installed/$BINDIR/consulta-web-many --socket /run/consulta/" "$unit" ||
   fail "the unit does not start the installed server: $(grep ExecStart "$unit")"
-grep -qx "u consulta .*" "$work/installed/$SYSUSERSDIR/consulta.conf" || fail "no user for the unit"
+if command -v systemd-sysusers >/dev/null; then
+  # The user made in a copy of this machine's user files: nginx's www-data
+  # in its group, so that nginx reaches the socket.
+  mkdir -p "$work/root/etc"
+  cp /etc/passwd /etc/group "$work/root/etc/"
+  systemd-sysusers --root="$work/root" "$work/installed/$SYSUSERSDIR/consulta.conf" >/dev/null 2>&1 ||
+    fail "systemd-sysusers $SYSUSERSDIR/consulta.conf"
+  grep -q "^consulta:x:[0-9]*:\(.*,\)\?www-data\(,.*\)\?$" "$work/root/etc/group" ||
+    fail "www-data is not in the group consulta: $(grep consulta "$work/root/etc/group")"
+else
+  grep -qx "u consulta .*" "$work/installed/$SYSUSERSDIR/consulta.conf" || fail "no user for the unit"
+fi
 cmp "$work/installed/$DEPLOYDIR/nginx-site.conf" "$source/host/deploy/nginx-site.conf" ||
   fail "the nginx site is not the shipped one"
 if [ -n "${MANY_SERVER:-}" ] && command -v systemd-analyze >/dev/null; then
