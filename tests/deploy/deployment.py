@@ -187,14 +187,15 @@ class Site:
         finally:
             connection.close()
 
-    def window(self, headers):
+    def window(self, headers, origin=None, host=None):
         """The window's first form, or its refusal, on a WebSocket opened as
-        the page opens it; or the handshake's status when it is refused."""
+        the page opens it (or from the page of `origin`, sent to `host`); or
+        the handshake's status when it is refused."""
         import websocket
         try:
             ws = websocket.create_connection(
-                f"wss://127.0.0.1:{self.port}/ws", host=f"{NAME}:{self.port}",
-                origin=self.origin, header=[f"{n}: {v}" for n, v in headers],
+                f"wss://127.0.0.1:{self.port}/ws", host=host or f"{NAME}:{self.port}",
+                origin=origin or self.origin, header=[f"{n}: {v}" for n, v in headers],
                 sslopt={"ca_certs": self.ca}, timeout=15)
         except websocket.WebSocketBadStatusException as e:
             return e.status_code
@@ -242,6 +243,11 @@ def check_sign_in_and_forged_users(dir, site):
     status, body = site.get("/", [("Authorization", site.sign_in("ana"))])
     assert status == 200 and "Número de série" in body, f"the page signed in: {status}"
     assert site.window([("X-Forwarded-User", "ana")]) == 401, "a window without sign-in"
+    # Another site's page, also as a name of its own rebound to this address.
+    ana = [("Authorization", site.sign_in("ana"))]
+    for host in (None, "evil.example"):
+        status = site.window(ana, origin="https://evil.example", host=host)
+        assert status == 403, f"a page of another site, sent to {host}: {status}"
 
     forged = [  # (signed in as, headers the client adds, the level the window runs at)
         ("ana", [("X-Forwarded-User", "bruno")], 5),
