@@ -210,6 +210,11 @@ class Site:
             ws.close()
 
 
+def said(answer):
+    """A window's answer in short: its message's kind, or a status."""
+    return answer["t"] if isinstance(answer, dict) else answer
+
+
 def check_socket_is_the_proxys_only(dir, front):
     """The server listens on nothing but its socket, and a local user outside
     the socket's group cannot connect to it, where nginx's user can."""
@@ -247,7 +252,7 @@ def check_sign_in_and_forged_users(dir, site):
     ana = [("Authorization", site.sign_in("ana"))]
     for host in (None, "evil.example"):
         status = site.window(ana, origin="https://evil.example", host=host)
-        assert status == 403, f"a page of another site, sent to {host}: {status}"
+        assert status == 403, f"a page of another site, sent to {host}: {said(status)}"
 
     forged = [  # (signed in as, headers the client adds, the level the window runs at)
         ("ana", [("X-Forwarded-User", "bruno")], 5),
@@ -258,7 +263,7 @@ def check_sign_in_and_forged_users(dir, site):
     ]
     for user, headers, level in forged:
         first = site.window([("Authorization", site.sign_in(user)), *headers])
-        case = f"{user} with {headers}: {first['t'] if isinstance(first, dict) else first}"
+        case = f"{user} with {headers}: {said(first)}"
         if level is None:
             assert first in ({"t": "refused"}, "closed"), case
             continue
