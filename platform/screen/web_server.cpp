@@ -3,8 +3,6 @@
 // built page and one WebSocket, and only to requests that carry the token
 // and name this server as their host (and origin).
 #define BOOST_BEAST_USE_STD_STRING_VIEW
-#include <sys/random.h>
-
 // Boost 1.74's Asio uses std::exchange without including it.
 #include <utility>
 
@@ -19,6 +17,7 @@
 
 #include "platform/screen/web.h"
 #include "platform/screen/web_page.h"
+#include "platform/screen/web_security.h"
 
 namespace appscreen::web {
 namespace {
@@ -29,42 +28,8 @@ namespace websocket = beast::websocket;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-constexpr std::size_t header_limit = 8192;
 constexpr std::size_t body_limit = 1024;
 constexpr auto request_time = std::chrono::seconds(10);
-constexpr std::size_t token_bytes = 32;
-
-constexpr std::string_view security_policy =
-    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
-    "img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-
-std::optional<std::string> random_token() {
-  unsigned char bytes[token_bytes];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string token;
-  for (const unsigned char b : bytes) {
-    token += hex[b >> 4];
-    token += hex[b & 15];
-  }
-  return token;
-}
-
-// The same whatever the bytes, so that the time taken tells nothing.
-bool same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 // A Host names this server when it is its port on an address written out
 // (no name can be rebound to another address), or "localhost" on a
@@ -326,11 +291,7 @@ void Server::respond(beast::tcp_stream& stream, http::request<http::string_body>
     response->body() =
         std::to_string(response->result_int()) + " " + std::string(response->reason()) + "\n";
   }
-  response->set("Content-Security-Policy", security_policy);
-  response->set("X-Content-Type-Options", "nosniff");
-  response->set("Referrer-Policy", "no-referrer");
-  response->set("X-Frame-Options", "DENY");
-  response->set(http::field::cache_control, "no-store");
+  for (const auto& [name, value] : security_headers) response->set(name, value);
   response->keep_alive(false);
   response->prepare_payload();
   if (request.method() == http::verb::head && response->result() == http::status::ok)

@@ -1,19 +1,33 @@
 // The web back-end over standard input and output, one message a line, for
-// a server that starts one process for each WebSocket (websocketd) and
-// serves the page itself. Losing the connection closes standard input, and
-// nothing comes back: the window is closed at once.
+// a server in front that serves the page and starts one process for each
+// window (consulta-web-many). Besides the page's messages, that server says
+// when its browser comes and goes, in lines that open with the byte 0xFF,
+// which no page can send (a WebSocket text message is UTF-8, which never
+// holds that byte, and the server drops any that does):
+//
+//   \xFFlost        the browser is gone; another may take the window up
+//   \xFFconnected   a browser is connected again (the one before it, if
+//                   still there, has been told the window is taken)
+//
+// A process starts connected. The end of standard input means the server in
+// front has gone: nothing comes back, and the window is closed at once.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <deque>
 
 #include "platform/screen/web.h"
 
 namespace appscreen::web {
 namespace {
+
+constexpr char control = '\xFF';
+constexpr std::string_view said_lost = "\xFFlost";
+constexpr std::string_view said_connected =
+    "\xFF"
+    "connected";
 
 class Stdio final : public Channel {
  public:
@@ -38,7 +52,11 @@ class Stdio final : public Channel {
 
   std::optional<std::string> receive(Clock::time_point until) override {
     for (;;) {
-      if (auto message = take_line()) {
+      while (auto message = take_line()) {
+        if (!message->empty() && message->front() == control) {
+          hear_server(*message);
+          continue;
+        }
         ++heard_;
         return message;
       }
@@ -59,11 +77,11 @@ class Stdio final : public Channel {
   }
 
   std::optional<Clock::time_point> unconnected_since() const override {
-    if (ended_) return lost_;
+    if (ended_ || !connected_) return lost_;
     return std::nullopt;
   }
   std::size_t heard() const override { return heard_; }
-  bool reconnects() const override { return false; }
+  bool reconnects() const override { return !ended_; }
   void close(std::string last) override {
     line(last);
     if (out_ >= 0) ::close(out_);
@@ -83,10 +101,20 @@ class Stdio final : public Channel {
     }
     return message;
   }
-  // The connection is gone: nothing more comes.
+  // What the server in front says of its browser.
+  void hear_server(std::string_view message) {
+    if (message == said_lost && connected_) {
+      connected_ = false;
+      lost_ = Clock::now();
+    } else if (message == said_connected) {
+      connected_ = true;
+      heard_ = 0;
+    }
+  }
+  // The server in front is gone: nothing more comes.
   std::nullopt_t end() {
+    if (!ended_ && connected_) lost_ = Clock::now();
     ended_ = true;
-    lost_ = Clock::now();
     return std::nullopt;
   }
   void line(std::string_view message) {
@@ -104,6 +132,7 @@ class Stdio final : public Channel {
   int out_;
   std::string pending_;
   bool ended_ = false;
+  bool connected_ = true;
   std::size_t heard_ = 0;
   Clock::time_point lost_{};
 };

@@ -1,44 +1,20 @@
-// Many browsers at once through consulta-web-many: websocketd starts one
-// consulta for each WebSocket, and each has its own dialogue, its own
-// module storage and its own shutdown.
-#define BOOST_BEAST_USE_STD_STRING_VIEW
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Many users at once through consulta-web-many: a consulta for each window,
+// each with its own dialogue, module storage and shutdown; the user only
+// from the proxy's header, read exactly; a window taken up again by its own
+// user's page within the grace time, and only then.
+#include <sys/stat.h>
 
-// Boost 1.74's Asio uses std::exchange without including it.
-#include <utility>
-
-#include <gtest/gtest.h>
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <latch>
 #include <set>
 #include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
+
+#include "many_front.h"
 
 namespace {
 
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-namespace net = boost::asio;
-using tcp = net::ip::tcp;
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
+using namespace many_test;
 
 constexpr int sessions = 20;
-
-unsigned short free_port() {
-  net::io_context io;
-  tcp::acceptor a(io, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
-  return a.local_endpoint().port();
-}
 
 struct Sample {
   std::string serial;
@@ -61,189 +37,283 @@ std::vector<Sample> samples() {
   return out;
 }
 
-// One browser's whole visit: the number typed, its details seen, F10.
-// With `together`, F10 waits until every visit has seen its details, so
-// that all the sessions are open at once.
-std::string visit(unsigned short port, const Sample& sample, const std::string& user = "",
-                  std::latch* together = nullptr, bool leave = true,
-                  const std::string& origin = "") {
-  // A visit that fails still arrives, so that the others go on.
+bool is_hex_id(const std::string& id) {
+  return id.size() == 64 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// One browser's whole visit: the number typed, its details seen, F10, once
+// every visit has seen its details, so that all the windows are open at once.
+std::string visit(const Front& front, const Sample& sample, std::latch& together, std::string& id) {
   struct Arrival {
     std::latch* latch;
     ~Arrival() {
       if (latch) latch->count_down();
     }
-  } arrival{together};
-  try {
-    net::io_context io;
-    websocket::stream<beast::tcp_stream> ws(io);
-    auto& tcp_layer = beast::get_lowest_layer(ws);
-    for (int attempt = 0;; ++attempt) {
-      beast::error_code ec;
-      tcp_layer.expires_after(5s);
-      tcp_layer.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
-      if (!ec) break;
-      if (attempt == 50) return "no server";
-      std::this_thread::sleep_for(100ms);
-    }
-    const std::string host = "127.0.0.1:" + std::to_string(port);
-    ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& r) {
-      r.set(beast::http::field::origin, origin.empty() ? "http://" + host : origin);
-      if (!user.empty()) r.set("X-Forwarded-User", user);
-    }));
-    ws.handshake(host, "/ws");
-    const auto until = [&](const std::string& part) {
-      for (int i = 0; i < 100; ++i) {
-        tcp_layer.expires_after(20s);
-        beast::flat_buffer buffer;
-        ws.read(buffer);
-        const std::string m = beast::buffers_to_string(buffer.data());
-        if (m.find(part) != std::string::npos) return m;
-      }
-      throw std::runtime_error("never saw " + part);
-    };
-    until(R"("t":"form")");
-    ws.write(net::buffer("type " + sample.serial));
-    ws.write(net::buffer(std::string("key tab")));
-    const std::string details = until("\"" + sample.product + "\"");
-    if (details.find(R"("value":")" + sample.serial + "\"") == std::string::npos)
-      throw std::runtime_error("the details came with another number");
-    if (!leave) return "";  // the connection just drops
-    if (together) {
-      arrival.latch = nullptr;
-      together->arrive_and_wait();
-    }
-    ws.write(net::buffer(std::string("key f10")));
-    until(R"("t":"end")");
-    return "";
-  } catch (const std::exception& e) {
-    return sample.serial + ": " + e.what();
-  }
+  } arrival{&together};
+  Page page(front, std::nullopt);
+  if (!page.open()) return sample.serial + ": no WebSocket";
+  id = page.session();
+  if (!is_hex_id(id)) return sample.serial + ": " + id;
+  if (page.until(R"({"t":"form")").empty()) return sample.serial + ": no form after the id";
+  page.say("type " + sample.serial);
+  page.say("key tab");
+  const std::string details = page.until("\"" + sample.product + "\"");
+  if (details.find(R"("value":")" + sample.serial + "\"") == std::string::npos)
+    return sample.serial + ": the details came with another number";
+  arrival.latch = nullptr;
+  together.arrive_and_wait();
+  page.say("key f10");
+  if (page.until(R"({"t":"end"})").empty()) return sample.serial + ": no end";
+  return "";
 }
-
-std::string read(const fs::path& file) {
-  std::ifstream in(file);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// consulta-web-many on `port` with `options`, stopped with the object.
-class Many {
- public:
-  Many(unsigned short port, std::vector<std::string> options) {
-    options.insert(options.begin(), {MANY_PATH, "--port", std::to_string(port)});
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (!freopen("/dev/null", "w", stdout)) _exit(127);
-      std::vector<char*> argv;
-      for (auto& o : options) argv.push_back(o.data());
-      argv.push_back(nullptr);
-      execv(MANY_PATH, argv.data());
-      _exit(127);
-    }
-  }
-  ~Many() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  Many(const Many&) = delete;
-  Many& operator=(const Many&) = delete;
-
- private:
-  pid_t pid_;
-};
 
 TEST(ManySessions, TwentyBrowsersEachWithAProcessAndADialogueOfItsOwn) {
-  if (std::system("command -v websocketd >/dev/null") != 0) GTEST_SKIP() << "no websocketd";
   const auto all = samples();
   ASSERT_GE(all.size(), static_cast<std::size_t>(sessions));
-  const fs::path traces = fs::temp_directory_path() / ("consulta-many-" + std::to_string(getpid()));
-  fs::create_directories(traces);
-  const unsigned short port = free_port();
-
-  Many server(port, {"--level", "3", "--trace-dir", traces.string()});
+  Front front({"--level", "3"});
+  ASSERT_TRUE(front.ready());
 
   std::vector<std::string> failures(sessions);
+  std::vector<std::string> ids(sessions);
   std::latch together(sessions);
   std::vector<std::thread> browsers;
   for (int i = 0; i < sessions; ++i)
-    browsers.emplace_back([&, i] { failures[i] = visit(port, all[i], "", &together); });
+    browsers.emplace_back([&, i] { failures[i] = visit(front, all[i], together, ids[i]); });
   for (auto& b : browsers) b.join();
   for (const auto& f : failures) EXPECT_EQ(f, "");
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
 
-  // Every session a process of its own: one trace each, with its own number
+  // Every window a process of its own: one trace each, with its own number
   // only, the level from the server's side, and its shutdown.
+  std::vector<std::string> traces;
+  EXPECT_TRUE(within(10s, [&] {
+    traces = front.traces();
+    return std::ranges::count_if(traces, shut_down) == sessions;
+  }));
   std::set<std::string> seen;
-  for (int wait = 0; wait < 100; ++wait) {
-    std::size_t ended = 0;
-    for (const auto& file : fs::directory_iterator(traces)) {
-      if (read(file.path()).find("< PGMS\\KST\\KSTP2210.DLL rc=") != std::string::npos) ++ended;
-    }
-    if (ended >= sessions) break;
-    std::this_thread::sleep_for(100ms);
-  }
-  std::size_t files = 0;
-  for (const auto& file : fs::directory_iterator(traces)) {
-    ++files;
-    const std::string t = read(file.path());
-    EXPECT_NE(t.find("> PGMS\\UTTASKRG.DLL 1:1\"E\""), std::string::npos) << file.path();
+  for (const auto& t : traces) {
     // CA-LEVEL follows the terminal's name in the common area.
-    EXPECT_NE(t.find("TERMINAL-01    3"), std::string::npos) << file.path();
+    EXPECT_NE(t.find("TERMINAL-01    3"), std::string::npos);
     std::size_t own = 0;
     for (int i = 0; i < sessions; ++i)
       if (t.find("2:15\"" + all[i].serial) != std::string::npos) {
         ++own;
         seen.insert(all[i].serial);
       }
-    EXPECT_EQ(own, 1u) << file.path() << ": one number a session";
+    EXPECT_EQ(own, 1u) << "one number a window";
   }
-  EXPECT_EQ(files, static_cast<std::size_t>(sessions));
+  EXPECT_EQ(traces.size(), static_cast<std::size_t>(sessions));
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(sessions));
-
-  fs::remove_all(traces);
+  EXPECT_EQ(front.stop(), 128 + SIGTERM);
 }
 
-// A browser that goes away ends its session as F10 does: the shutdown runs.
-TEST(ManySessions, ALostBrowserEndsItsSessionWithItsShutdown) {
-  if (std::system("command -v websocketd >/dev/null") != 0) GTEST_SKIP() << "no websocketd";
-  const fs::path traces = fs::temp_directory_path() / ("consulta-lost-" + std::to_string(getpid()));
-  fs::create_directories(traces);
-  const unsigned short port = free_port();
-  Many server(port, {"--trace-dir", traces.string()});
-  EXPECT_EQ(visit(port, samples()[0], "", nullptr, /*leave=*/false), "");
-  bool shut_down = false;
-  for (int wait = 0; wait < 100 && !shut_down; ++wait) {
-    std::this_thread::sleep_for(100ms);
-    for (const auto& file : fs::directory_iterator(traces))
-      shut_down =
-          shut_down || read(file.path()).find("> PGMS\\UTTASKRG.DLL 1:1\"E\"") != std::string::npos;
-  }
-  EXPECT_TRUE(shut_down);
-  fs::remove_all(traces);
+// A plain upgrade of the page's WebSocket with `headers` besides Host.
+std::string upgrade_with(const std::string& headers) {
+  return "GET /ws HTTP/1.1\r\nHost: front.example\r\nOrigin: https://front.example\r\n"
+         "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n" +
+         headers + "\r\n";
 }
 
-// Behind a proxy that signs users in, the level is the one the server's
-// file gives the user the proxy names; a session without one never starts,
-// nor one opened by a page of another site.
-TEST(ManySessions, TakesTheSignedInUsersLevelFromTheServersFileAndNoOtherSitesPage) {
-  if (std::system("command -v websocketd >/dev/null") != 0) GTEST_SKIP() << "no websocketd";
-  const fs::path dir = fs::temp_directory_path() / ("consulta-levels-" + std::to_string(getpid()));
-  fs::create_directories(dir / "traces");
-  std::ofstream(dir / "levels") << "ana 5\nbruno 2\n";
-  const unsigned short port = free_port();
-  Many server(port,
-              {"--levels", (dir / "levels").string(), "--trace-dir", (dir / "traces").string()});
-  const auto all = samples();
-  EXPECT_EQ(visit(port, all[0], "ana"), "");
-  EXPECT_NE(visit(port, all[1], "carla"), "") << "a user the file does not know";
-  EXPECT_NE(visit(port, all[1]), "") << "no user signed in";
-  EXPECT_NE(visit(port, all[1], "ana", nullptr, true, "http://evil.example"), "")
-      << "a page of another site";
-  std::size_t files = 0;
-  for (const auto& file : fs::directory_iterator(dir / "traces")) {
-    ++files;
-    EXPECT_NE(read(file.path()).find("TERMINAL-01    5"), std::string::npos);
+// A proxy drops or sets the header it knows by its own spelling: a request
+// that names a user any other way, or twice, gets nothing, nor one from
+// another site's page.
+TEST(ManySessions, TakesTheUserOnlyFromOneHeaderSpeltAsTheProxySpellsIt) {
+  Front front({}, "ana 5\nbob 2\n");
+  ASSERT_TRUE(front.ready());
+  const std::string ana = "X-Forwarded-User: ana\r\n";
+  const struct {
+    const char* what;
+    std::string request;
+    unsigned status;
+  } cases[] = {
+      {"the header twice", upgrade_with(ana + "X-Forwarded-User: bob\r\n"), 400},
+      {"an underscore variant beside it", upgrade_with(ana + "X_Forwarded_User: bob\r\n"), 400},
+      {"an underscore variant alone", upgrade_with("x_forwarded_user: bob\r\n"), 400},
+      {"a mixed variant", upgrade_with("X-Forwarded_User: bob\r\n"), 400},
+      {"the page, the header twice",
+       "GET / HTTP/1.1\r\nHost: front.example\r\n" + ana + "X-Forwarded-User: bob\r\n\r\n", 400},
+      {"another site's page",
+       "GET /ws HTTP/1.1\r\nHost: front.example\r\nOrigin: https://evil.example\r\n" + ana +
+           "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n",
+       403},
+      {"no page at all",
+       "GET /ws HTTP/1.1\r\nHost: front.example\r\n" + ana +
+           "Connection: Upgrade\r\nUpgrade: websocket\r\n"
+           "Sec-WebSocket-Version: 13\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n",
+       403},
+      {"headers past 8 KiB", upgrade_with(ana + "X-Padding: " + std::string(9000, 'a') + "\r\n"),
+       431},
+      {"a POST", "POST / HTTP/1.1\r\nHost: front.example\r\n\r\n", 405},
+      {"the header in capitals", upgrade_with("X-FORWARDED-USER: ana\r\n"), 101},
+  };
+  for (const auto& c : cases) EXPECT_EQ(answer_to(front, c.request), c.status) << c.what;
+  // Only the last one opened a window, at ana's level.
+  ASSERT_TRUE(within(5s, [&] { return front.traces().size() == 1; }));
+  std::this_thread::sleep_for(300ms);
+  const auto traces = front.traces();
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_TRUE(
+      within(5s, [&] { return front.traces()[0].find("TERMINAL-01    5") != std::string::npos; }));
+}
+
+// The file's names, compared byte for byte: no escapes, patterns or case.
+TEST(ManySessions, OpensAWindowOnlyForAUserTheLevelsFileNamesExactly) {
+  Front front({}, "# who may query\nana 5\nbob 2\n");
+  ASSERT_TRUE(front.ready());
+  for (const std::optional<std::string>& user :
+       {std::optional<std::string>(R"(bo\x62)"), std::optional<std::string>("Ana"),
+        std::optional<std::string>("an*"), std::optional<std::string>("carla"),
+        std::optional<std::string>(""), std::optional<std::string>()}) {
+    Page page(front, user);
+    ASSERT_TRUE(page.open()) << user.value_or("(none)");
+    EXPECT_EQ(page.next(), R"({"t":"refused"})") << user.value_or("(none)");
+    EXPECT_EQ(page.next(), "") << "then the connection closes";
   }
-  EXPECT_EQ(files, 1u);
+  Page bob(front, "bob");
+  EXPECT_TRUE(is_hex_id(bob.session()));
+  EXPECT_NE(bob.until(R"({"t":"form")"), "");
+  ASSERT_TRUE(within(5s, [&] {
+    const auto t = front.traces();
+    return t.size() == 1 && t[0].find("TERMINAL-01    2") != std::string::npos;
+  }));
+}
+
+// Reloads and lost connections take the window up where it was, for its
+// own user only; the page before is told it is taken.
+TEST(ManySessions, APageThatComesBackWithinTheGraceTakesItsWindowUpWhereItWas) {
+  Front front({"--grace", "30"}, "ana 5\nbob 2\n");
+  ASSERT_TRUE(front.ready());
+  std::string id;
+  {
+    Page first(front, "ana");
+    id = first.session();
+    ASSERT_TRUE(is_hex_id(id));
+    first.until(R"({"t":"form")");
+    first.say("type 12345");
+    ASSERT_NE(first.until(R"("value":"12345")"), "");
+  }  // the connection drops
+
+  Page again(front, "ana", "/ws?session=" + id);
+  EXPECT_EQ(again.session(), id);
+  EXPECT_NE(again.next().find(R"("value":"12345")"), std::string::npos)
+      << "the screen last shown comes first";
+  // The form counts this page's messages only.
+  again.say("type 123456");
+  EXPECT_NE(again.until(R"("value":"123456")").find(R"("heard":1,)"), std::string::npos);
+
+  // Another user's page with the id, or an unknown id: a new window.
+  Page other(front, "bob", "/ws?session=" + id);
+  EXPECT_EQ(other.next(), R"({"t":"new"})");
+  const std::string other_id = other.session();
+  EXPECT_TRUE(is_hex_id(other_id));
+  EXPECT_NE(other_id, id);
+  Page unknown(front, "ana", "/ws?session=" + std::string(64, 'a'));
+  EXPECT_EQ(unknown.next(), R"({"t":"new"})");
+  EXPECT_TRUE(is_hex_id(unknown.session()));
+
+  // A second page of the same window: the first is told, then closed.
+  Page tab(front, "ana", "/ws?session=" + id);
+  EXPECT_EQ(tab.session(), id);
+  EXPECT_EQ(again.until(R"({"t":"taken"})"), R"({"t":"taken"})");
+  EXPECT_EQ(again.next(), "");
+  tab.say("key f10");
+  EXPECT_NE(tab.until(R"({"t":"end"})"), "");
+  EXPECT_TRUE(within(5s, [&] { return std::ranges::count_if(front.traces(), shut_down) == 1; }));
+  EXPECT_TRUE(within(5s, [&] { return front.traces().size() == 3; }))
+      << "ana's window, bob's and the unknown id's";
+}
+
+// Past the grace time the window ends as on F10, and a page that comes
+// back then is told it has a new one.
+TEST(ManySessions, AWindowWhosePageStaysAwayEndsWithItsShutdownAndIsNotTakenUp) {
+  Front front({"--grace", "1"});
+  ASSERT_TRUE(front.ready());
+  std::string id;
+  {
+    Page page(front, std::nullopt);
+    id = page.session();
+    page.until(R"({"t":"form")");
+    page.say("type 12345");
+    ASSERT_NE(page.until(R"("value":"12345")"), "");
+  }
+  ASSERT_TRUE(within(10s, [&] {
+    const auto t = front.traces();
+    return t.size() == 1 && shut_down(t[0]);
+  }));
+  Page back(front, std::nullopt, "/ws?session=" + id);
+  EXPECT_EQ(back.next(), R"({"t":"new"})");
+  const std::string fresh = back.session();
+  EXPECT_TRUE(is_hex_id(fresh));
+  EXPECT_NE(fresh, id);
+  EXPECT_EQ(back.next().find(R"("value":"12345")"), std::string::npos);
+}
+
+TEST(ManySessions, AFullServerSaysSoAndTakesTheNextWindowOnceOneEnds) {
+  Front front({"--max-sessions", "1"});
+  ASSERT_TRUE(front.ready());
+  Page first(front, std::nullopt);
+  ASSERT_TRUE(is_hex_id(first.session()));
+  Page second(front, std::nullopt);
+  EXPECT_EQ(second.next(), R"({"t":"full"})");
+  EXPECT_EQ(second.next(), "");
+  first.until(R"({"t":"form")");
+  first.say("key f10");
+  first.until(R"({"t":"end"})");
+  EXPECT_TRUE(within(5s, [&] {
+    Page third(front, std::nullopt);
+    return is_hex_id(third.session());
+  }));
+}
+
+// A page's message is one line for its window: one that holds a line break
+// would pass a line of its own (a key, or the server's word of its page).
+TEST(ManySessions, APageMessageWithALineBreakIsDroppedNotSplit) {
+  Front front({});
+  ASSERT_TRUE(front.ready());
+  Page page(front, std::nullopt);
+  page.session();
+  page.until(R"({"t":"form")");
+  page.say("type 1\nkey f10");
+  page.say("type 77");
+  const std::string form = page.until(R"("value":"77")");
+  EXPECT_NE(form, "") << "the window is still there";
+  EXPECT_EQ(form.find(R"("t":"end")"), std::string::npos);
+}
+
+TEST(ManySessions, CommandLineAndSocket) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("consulta-many-cli-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "bad-levels") << "ana\n";
+  std::ofstream(dir / "file") << "kept";
+  const auto status = [&](const std::string& options) {
+    const int s = std::system((MANY_PATH " " + options + " 2>/dev/null").c_str());
+    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  };
+  const std::string socket = " --socket " + (dir / "s").string();
+  EXPECT_EQ(status("--help >/dev/null"), 0);
+  EXPECT_EQ(status("--version >/dev/null"), 0);
+  EXPECT_EQ(status(""), 2) << "no socket";
+  EXPECT_EQ(status(socket + " --port 80"), 2);
+  EXPECT_EQ(status(socket + " --level 1 --levels " + (dir / "bad-levels").string()), 2);
+  EXPECT_EQ(status(socket + " --levels " + (dir / "bad-levels").string()), 2);
+  EXPECT_EQ(status(socket + " --origin evil.example"), 2);
+  EXPECT_EQ(status(socket + " --max-sessions 0"), 2);
+  EXPECT_EQ(status("--socket " + (dir / "file").string()), 1) << "not a socket";
+  EXPECT_EQ(read_file(dir / "file"), "kept");
+  {
+    Front front({});
+    ASSERT_TRUE(front.ready());
+    struct stat st {};
+    ASSERT_EQ(stat(front.socket().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(status("--socket " + front.socket().string()), 1) << "another server's";
+    EXPECT_EQ(front.stop(), 128 + SIGTERM);
+    EXPECT_FALSE(fs::exists(front.socket()));
+  }
   fs::remove_all(dir);
 }
 

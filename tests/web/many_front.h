@@ -1,0 +1,228 @@
+// consulta-web-many for a test, on a Unix socket in a folder of the test's
+// own, and the pages and plain requests that reach it there.
+#pragma once
+
+#define BOOST_BEAST_USE_STD_STRING_VIEW
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Boost 1.74's Asio uses std::exchange without including it.
+#include <utility>
+
+#include <gtest/gtest.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace many_test {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+namespace fs = std::filesystem;
+using local = net::local::stream_protocol;
+using namespace std::chrono_literals;
+
+inline std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Whether `done` comes true within `timeout`, looking every 50 ms.
+inline bool within(std::chrono::milliseconds timeout, const std::function<bool()>& done) {
+  for (auto end = std::chrono::steady_clock::now() + timeout;
+       std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
+    if (done()) return true;
+  return done();
+}
+
+// What a window's trace shows of its whole shutdown: the registry's "E" and
+// the lock's release.
+inline bool shut_down(const std::string& trace) {
+  return trace.find("> PGMS\\UTTASKRG.DLL 1:1\"E\"") != std::string::npos &&
+         trace.find("> PGMS\\RLS\\RLSK0417.DLL") != std::string::npos;
+}
+
+// The server, started with `options` besides its socket and trace folder,
+// stopped with SIGTERM with the object.
+class Front {
+ public:
+  explicit Front(std::vector<std::string> options, const std::string& levels = "") {
+    dir_ = fs::temp_directory_path() /
+           ("consulta-many-" + std::to_string(getpid()) + "-" + std::to_string(++made()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "traces");
+    socket_ = dir_ / "socket";
+    if (!levels.empty()) {
+      std::ofstream(dir_ / "levels", std::ios::binary) << levels;
+      options.insert(options.end(), {"--levels", (dir_ / "levels").string()});
+    }
+    options.insert(options.begin(), {MANY_PATH, "--socket", socket_.string(), "--trace-dir",
+                                     (dir_ / "traces").string()});
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (!freopen((dir_ / "log").c_str(), "w", stderr)) _exit(127);
+      std::vector<char*> argv;
+      for (auto& o : options) argv.push_back(o.data());
+      argv.push_back(nullptr);
+      execv(MANY_PATH, argv.data());
+      _exit(127);
+    }
+    ready_ = within(10s, [&] {
+      net::io_context io;
+      local::socket probe(io);
+      beast::error_code ec;
+      probe.connect(local::endpoint(socket_.string()), ec);
+      return !ec;
+    });
+  }
+  ~Front() {
+    stop();
+    fs::remove_all(dir_);
+  }
+  Front(const Front&) = delete;
+  Front& operator=(const Front&) = delete;
+
+  [[nodiscard]] bool ready() const { return ready_; }
+  [[nodiscard]] const fs::path& socket() const { return socket_; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
+  [[nodiscard]] std::string log() const { return read_file(dir_ / "log"); }
+
+  // The traces of the windows started so far, by their file names.
+  [[nodiscard]] std::vector<std::string> traces() const {
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const auto& file : fs::directory_iterator(dir_ / "traces"))
+      named.emplace_back(file.path().filename().string(), read_file(file.path()));
+    std::sort(named.begin(), named.end());
+    std::vector<std::string> out;
+    for (auto& [name, text] : named) out.push_back(std::move(text));
+    return out;
+  }
+
+  // SIGTERM, then its exit status.
+  int stop() {
+    if (pid_ <= 0) return status_;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
+  }
+
+  // Its peak resident memory in KiB, from /proc.
+  [[nodiscard]] long peak_kib() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return -1;
+  }
+
+ private:
+  static int& made() {
+    static int n = 0;
+    return n;
+  }
+  fs::path dir_;
+  fs::path socket_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool ready_ = false;
+};
+
+// The status of the answer to `bytes`, sent as they are; 0 when the
+// connection closes without one.
+inline unsigned answer_to(const Front& front, const std::string& bytes) {
+  net::io_context io;
+  beast::basic_stream<local> stream(io);
+  stream.expires_after(10s);
+  beast::error_code ec;
+  stream.connect(local::endpoint(front.socket().string()), ec);
+  if (ec) return 0;
+  net::write(stream, net::buffer(bytes), ec);
+  beast::flat_buffer buffer;
+  http::response_parser<http::string_body> parser;
+  http::read_header(stream, buffer, parser, ec);
+  return ec ? 0 : parser.get().result_int();
+}
+
+// A page's WebSocket; `status` is the HTTP status when the upgrade is refused.
+class Page {
+ public:
+  static constexpr const char* host = "front.example";
+
+  Page(const Front& front, std::optional<std::string> user, const std::string& target = "/ws",
+       const std::string& origin = std::string("https://") + host) {
+    auto& stream = beast::get_lowest_layer(ws_);
+    stream.expires_after(10s);
+    beast::error_code ec;
+    stream.connect(local::endpoint(front.socket().string()), ec);
+    if (ec) return;
+    ws_.set_option(websocket::stream_base::decorator([&](websocket::request_type& r) {
+      if (!origin.empty()) r.set(http::field::origin, origin);
+      if (user) r.set("X-Forwarded-User", *user);
+    }));
+    websocket::response_type response;
+    ws_.handshake(response, host, target, ec);
+    status_ = response.result_int();
+    open_ = !ec;
+  }
+
+  [[nodiscard]] bool open() const { return open_; }
+  [[nodiscard]] unsigned status() const { return status_; }
+
+  // The next message, or "" once the connection has ended.
+  std::string next(std::chrono::milliseconds timeout = 20s) {
+    if (!open_) return "";
+    beast::get_lowest_layer(ws_).expires_after(timeout);
+    beast::flat_buffer buffer;
+    beast::error_code ec;
+    ws_.read(buffer, ec);
+    if (ec) {
+      open_ = false;
+      return "";
+    }
+    return beast::buffers_to_string(buffer.data());
+  }
+  // Messages up to the first that holds `part`; "" when none does.
+  std::string until(const std::string& part) {
+    for (std::string m; !(m = next()).empty();)
+      if (m.find(part) != std::string::npos) return m;
+    return "";
+  }
+  // The window's id, from the message that comes before its first screen.
+  std::string session() {
+    const std::string m = next();
+    constexpr std::string_view opening = R"({"t":"session","id":")";
+    if (!m.starts_with(opening) || m.size() != opening.size() + 64 + 2) return "bad: " + m;
+    return m.substr(opening.size(), 64);
+  }
+  // Whether `text` was sent.
+  bool say(const std::string& text) {
+    beast::get_lowest_layer(ws_).expires_after(10s);
+    beast::error_code ec;
+    ws_.write(net::buffer(text), ec);
+    return !ec;
+  }
+  // The connection as it is, for bytes of the test's own.
+  beast::basic_stream<local>& raw() { return beast::get_lowest_layer(ws_); }
+
+ private:
+  net::io_context io_;
+  websocket::stream<beast::basic_stream<local>> ws_{io_};
+  bool open_ = false;
+  unsigned status_ = 0;
+};
+
+}  // namespace many_test

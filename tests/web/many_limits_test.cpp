@@ -1,0 +1,91 @@
+// consulta-web-many against clients that do not play by the rules: half
+// requests, huge frames, a page that never reads. Each holds at most a slot
+// and for a bounded time, and none makes the server grow.
+#include "many_front.h"
+
+namespace {
+
+using namespace many_test;
+
+// A request never finished is closed within its 5 seconds, starts nothing,
+// and while a hundred of them wait a real page still gets its window.
+TEST(ManyLimits, HalfSentRequestsAreClosedWithinTheirTimeAndStartNothing) {
+  Front front({});
+  ASSERT_TRUE(front.ready());
+  net::io_context io;
+  std::vector<local::socket> halves;
+  for (int i = 0; i < 100; ++i) {
+    auto& s = halves.emplace_back(io);
+    s.connect(local::endpoint(front.socket().string()));
+    net::write(s, net::buffer(std::string("GET /ws HTTP/1.1\r\nHost: front.example\r\n")));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  {
+    Page page(front, std::nullopt);
+    EXPECT_EQ(page.session().size(), 64u);
+  }
+  for (auto& s : halves) {
+    char c = 0;
+    beast::error_code ec;
+    s.read_some(net::buffer(&c, 1), ec);
+    EXPECT_EQ(ec, net::error::eof);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 7s);
+  EXPECT_EQ(front.traces().size(), 1u) << "the real page's window only";
+}
+
+// The header of a frame of 200 MiB, masked as a page's are.
+std::string huge_frame_header() {
+  std::string h = "\x81\xFF";  // a final text frame, masked, with a 64-bit length
+  const std::uint64_t length = std::uint64_t{200} << 20;
+  for (int shift = 56; shift >= 0; shift -= 8) h += static_cast<char>((length >> shift) & 0xFF);
+  return h + "abcd";  // the mask
+}
+
+// Nothing larger than a page ever sends is taken: the frame's header is
+// enough to close the connection, whether the user has a window or none.
+TEST(ManyLimits, AFrameOf200MiBIsRefusedAtItsHeaderAndTheServerDoesNotGrow) {
+  Front front({}, "ana 5\n");
+  ASSERT_TRUE(front.ready());
+  const long before = front.peak_kib();
+  for (const std::optional<std::string>& user :
+       {std::optional<std::string>("ana"), std::optional<std::string>("carla")}) {
+    Page page(front, user);
+    ASSERT_TRUE(page.open());
+    auto& raw = page.raw();
+    raw.expires_after(10s);
+    beast::error_code ec;
+    net::write(raw, net::buffer(huge_frame_header()), ec);
+    const std::string mib(1 << 20, 'x');
+    int sent = 0;
+    for (; sent < 200 && !ec; ++sent) net::write(raw, net::buffer(mib), ec);
+    EXPECT_TRUE(ec) << user.value_or("") << ": " << sent << " MiB taken";
+    EXPECT_LT(sent, 20) << user.value_or("");
+  }
+  EXPECT_LT(front.peak_kib() - before, 32 * 1024) << "KiB grown";
+  EXPECT_TRUE(within(5s, [&] { return front.traces().size() == 1; })) << "ana's window only";
+}
+
+// A page that sends keys and never reads what it is sent: past 1 MiB unsent
+// its connection is closed, its window ends after the grace time with the
+// whole shutdown, and the slot it held is free for the next user.
+TEST(ManyLimits, APageThatNeverReadsIsCutAndItsWindowEndsWithItsShutdown) {
+  Front front({"--max-sessions", "1", "--grace", "1"});
+  ASSERT_TRUE(front.ready());
+  Page hostile(front, std::nullopt);
+  ASSERT_TRUE(hostile.open());
+  int sent = 0;
+  while (sent < 50000 && hostile.say("type " + std::to_string(sent % 1000))) ++sent;
+  EXPECT_LT(sent, 50000) << "the connection is closed";
+  ASSERT_TRUE(within(20s, [&] {
+    const auto t = front.traces();
+    return t.size() == 1 && shut_down(t[0]);
+  }));
+  EXPECT_TRUE(within(5s, [&] {
+    Page next(front, std::nullopt);
+    return next.session().size() == 64;
+  })) << "the slot is free again";
+  EXPECT_LT(front.peak_kib(), 64 * 1024);
+}
+
+}  // namespace
