@@ -200,12 +200,10 @@ class Site:
         except websocket.WebSocketBadStatusException as e:
             return e.status_code
         try:
-            while True:  # past "busy" and the like to the window or its refusal
+            while True:  # past "busy" and the like, to the window or its refusal
                 message = json.loads(ws.recv())
                 if message.get("t") in ("form", "refused", "full", "end"):
                     return message
-        except (websocket.WebSocketConnectionClosedException, ConnectionError):
-            return "closed"
         finally:
             ws.close()
 
@@ -218,7 +216,8 @@ def said(answer):
 def check_socket_is_the_proxys_only(dir, front):
     """The server listens on nothing but its socket, and a local user outside
     the socket's group cannot connect to it, where nginx's user can."""
-    sockets = {os.readlink(f"/proc/{front.pid}/fd/{fd}") for fd in os.listdir(f"/proc/{front.pid}/fd")}
+    fds = f"/proc/{front.pid}/fd"
+    sockets = {os.readlink(f"{fds}/{fd}") for fd in os.listdir(fds)}
     inodes = {s[len("socket:["):-1] for s in sockets if s.startswith("socket:[")}
     for table in ("tcp", "tcp6", "udp", "udp6"):
         for row in open(f"/proc/net/{table}").read().splitlines()[1:]:
@@ -265,12 +264,13 @@ def check_sign_in_and_forged_users(dir, site):
         first = site.window([("Authorization", site.sign_in(user)), *headers])
         case = f"{user} with {headers}: {said(first)}"
         if level is None:
-            assert first in ({"t": "refused"}, "closed"), case
+            assert first == {"t": "refused"}, case
             continue
         assert first["t"] == "form", case
         new = wait_until("the window's trace", lambda: [
             t for n, t in traces(dir).items() if n not in before and level_of(t) is not None])
-        assert len(new) == 1 and level_of(new[0]) == level, f"{case}: levels {list(map(level_of, new))}"
+        levels = [level_of(t) for t in new]
+        assert levels == [level], f"{case}: windows at levels {levels}"
         before = set(traces(dir))
     time.sleep(1)
     assert all(level_of(t) is None for n, t in traces(dir).items() if n not in before), \
