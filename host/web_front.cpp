@@ -263,7 +263,10 @@ class Page : public std::enable_shared_from_this<Page> {
 
   void send(std::string_view message) {
     if (gone_ || closing_) return;
-    if (unsent_ + message.size() > unsent_limit) return cut();
+    if (unsent_ + message.size() > unsent_limit) {
+      log("closed a page that left 1 MiB unsent");
+      return cut();
+    }
     unsent_ += message.size();
     outbox_.emplace_back(message);
     if (!writing_) write();
@@ -308,7 +311,9 @@ class Page : public std::enable_shared_from_this<Page> {
   void start_timer() {
     timer_.expires_after(write_time);
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-      if (!ec) self->cut();
+      if (ec) return;
+      log("closed a page that took nothing for " + std::to_string(write_time.count()) + " s");
+      self->cut();
     });
   }
   // Closed at once, as a lost connection.
@@ -576,7 +581,7 @@ class Front {
   std::vector<std::shared_ptr<Session>> sessions_;
   unsigned started_ = 0;
   int stopped_by_ = 0;
-  bool accept_failing_ = false;
+  std::optional<Clock::time_point> accept_failed_;  // when that was last said
   bool crowded_ = false;
 };
 
@@ -733,16 +738,18 @@ void Front::accept() {
   acceptor_.async_accept([this](beast::error_code ec, local::socket socket) {
     if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
     if (ec) {
-      // Out of descriptors, most likely: waiting lets connections end.
-      if (!accept_failing_) log("cannot take connections for now: " + ec.message());
-      accept_failing_ = true;
+      // Out of descriptors, most likely: waiting lets connections end. Said
+      // once a minute at most, however often it fails.
+      if (!accept_failed_ || Clock::now() - *accept_failed_ >= 1min) {
+        log("cannot take connections for now: " + ec.message());
+        accept_failed_ = Clock::now();
+      }
       backoff_.expires_after(100ms);
       backoff_.async_wait([this](beast::error_code ec) {
         if (!ec) accept();
       });
       return;
     }
-    accept_failing_ = false;
     take(std::move(socket));
     accept();
   });

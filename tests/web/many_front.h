@@ -4,6 +4,7 @@
 
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,20 @@ namespace net = boost::asio;
 namespace fs = std::filesystem;
 using local = net::local::stream_protocol;
 using namespace std::chrono_literals;
+
+// Built with AddressSanitizer, whose quarantine keeps freed memory: the
+// server's size says nothing then.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+#else
+inline constexpr bool sanitized = false;
+#endif
 
 inline std::string read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -58,7 +74,9 @@ inline bool shut_down(const std::string& trace) {
 // stopped with SIGTERM with the object.
 class Front {
  public:
-  explicit Front(std::vector<std::string> options, const std::string& levels = "") {
+  // `files`: its limit of open descriptors, when not 0.
+  explicit Front(std::vector<std::string> options, const std::string& levels = "",
+                 rlim_t files = 0) {
     dir_ = fs::temp_directory_path() /
            ("consulta-many-" + std::to_string(getpid()) + "-" + std::to_string(++made()));
     fs::remove_all(dir_);
@@ -73,6 +91,8 @@ class Front {
     pid_ = fork();
     if (pid_ == 0) {
       if (!freopen((dir_ / "log").c_str(), "w", stderr)) _exit(127);
+      const rlimit limit{files, files};
+      if (files && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
       std::vector<char*> argv;
       for (auto& o : options) argv.push_back(o.data());
       argv.push_back(nullptr);
@@ -87,8 +107,12 @@ class Front {
       return !ec;
     });
   }
+  // What the sanitizers found in the server or its windows fails the test.
   ~Front() {
     stop();
+    const std::string said = log();
+    EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
+    EXPECT_EQ(said.find("runtime error"), std::string::npos) << said;
     fs::remove_all(dir_);
   }
   Front(const Front&) = delete;
@@ -119,6 +143,18 @@ class Front {
     pid_ = -1;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return status_;
+  }
+
+  // The processor time it has used, in clock ticks, from /proc.
+  [[nodiscard]] long cpu_ticks() const {
+    const std::string stat = read_file("/proc/" + std::to_string(pid_) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0;
+    long stime = 0;
+    for (int i = 3; i < 14; ++i) fields >> field;
+    fields >> utime >> stime;
+    return utime + stime;
   }
 
   // Its peak resident memory in KiB, from /proc.

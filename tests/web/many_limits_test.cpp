@@ -72,6 +72,7 @@ TEST(ManyLimits, AFrameOf200MiBIsRefusedAtItsHeaderAndTheServerDoesNotGrow) {
 TEST(ManyLimits, APageThatNeverReadsIsCutAndItsWindowEndsWithItsShutdown) {
   Front front({"--max-sessions", "1", "--grace", "1"});
   ASSERT_TRUE(front.ready());
+  const long before = front.peak_kib();
   Page hostile(front, std::nullopt);
   ASSERT_TRUE(hostile.open());
   int sent = 0;
@@ -85,7 +86,35 @@ TEST(ManyLimits, APageThatNeverReadsIsCutAndItsWindowEndsWithItsShutdown) {
     Page next(front, std::nullopt);
     return next.session().size() == 64;
   })) << "the slot is free again";
-  EXPECT_LT(front.peak_kib(), 64 * 1024);
+  if (!sanitized) {
+    EXPECT_LT(front.peak_kib() - before, 32 * 1024) << "KiB grown";
+  }
+}
+
+// With its descriptors used up, the server waits for connections to end
+// instead of retrying at once, says so once, and takes pages again after.
+TEST(ManyLimits, OutOfDescriptorsItWaitsInsteadOfSpinningAndSaysSoOnce) {
+  Front front({}, "", 32);
+  ASSERT_TRUE(front.ready());
+  net::io_context io;
+  std::vector<local::socket> idle;
+  for (int i = 0; i < 60; ++i)
+    idle.emplace_back(io).connect(local::endpoint(front.socket().string()));
+  std::this_thread::sleep_for(300ms);
+  const long before = front.cpu_ticks();
+  std::this_thread::sleep_for(2s);
+  EXPECT_LT(front.cpu_ticks() - before, 2 * sysconf(_SC_CLK_TCK) / 10) << "ticks in 2 s";
+  idle.clear();
+  EXPECT_TRUE(within(10s, [&] {
+    Page page(front, std::nullopt);
+    return page.session().size() == 64;
+  }));
+  const std::string log = front.log();
+  std::size_t said = 0;
+  for (auto at = log.find("cannot take connections"); at != std::string::npos;
+       at = log.find("cannot take connections", at + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << log;
 }
 
 }  // namespace
