@@ -134,11 +134,15 @@ def nginx_conf(dir):
             f"  include {dir}/site.conf;\n}}\n")
 
 
+def unit_setting(name):
+    unit = open(f"{source}/host/deploy/consulta-web-many.service.in", encoding="utf-8").read()
+    return re.search(rf"^{name}=(.*)$", unit, re.M).group(1)
+
+
 def unit_command(dir, https):
     """The unit's ExecStart, with the test's paths and a trace of each
     window, so that the level a window runs at can be read."""
-    unit = open(f"{source}/host/deploy/consulta-web-many.service.in", encoding="utf-8").read()
-    line = re.search(r"^ExecStart=(.*)$", unit, re.M).group(1)
+    line = unit_setting("ExecStart")
     line = put(line, "@BINDIR@/consulta-web-many", many)
     line = put(line, "/run/consulta/web.sock", f"{dir}/run/web.sock")
     line = put(line, "/etc/consulta/levels", f"{dir}/levels")
@@ -356,7 +360,13 @@ def main():
         check_socket_is_the_proxys_only(dir, front)
         check_sign_in_and_forged_users(dir, site)
         check_whole_query(dir, site, spki_hash(f"{dir}/server.pem"))
-        assert front.poll() is None, "the server ended"
+        # Stopped as systemd stops it: a clean end, as the unit's
+        # SuccessExitStatus= takes it, and nothing the sanitizers said.
+        front.terminate()
+        clean = unit_setting("SuccessExitStatus").split()
+        assert str(front.wait(timeout=30)) in clean, f"the server's status: {front.returncode}"
+        log = open(f"{dir}/front.log", encoding="utf-8", errors="replace").read()
+        assert "Sanitizer" not in log and "runtime error" not in log, log
     except BaseException:
         for log in ("front.log", "nginx/error.log"):
             if os.path.exists(f"{dir}/{log}"):
