@@ -4,8 +4,10 @@ TLS with a certificate made for the test and users signed in from a password
 file. Only paths, addresses and ports are put in place of the shipped ones.
 
 A whole query runs in headless Chromium through https; the socket is closed
-to anyone but nginx; a user header the client forges changes no one's level;
-and a request without sign-in gets 401 and no window.
+to anyone but nginx; plain HTTP only sends to https; a user header the
+client forges changes no one's level, and another site's page opens no
+window; a request without sign-in gets 401 and no window; and the server
+stopped as systemd stops it ends cleanly.
 
     deployment.py SOURCE_DIR CONSULTA_WEB_MANY
 """
@@ -240,6 +242,17 @@ def check_socket_is_the_proxys_only(dir, front):
         assert done.returncode == status, f"a connection as {user}: status {done.returncode}"
 
 
+def check_plain_http_only_sends_to_https(port):
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    try:
+        connection.request("GET", "/ws?session=1", headers={"Host": "evil.example"})
+        response = connection.getresponse()
+        assert (response.status, response.getheader("Location")) == \
+            (301, f"https://{NAME}/ws?session=1"), (response.status, response.getheaders())
+    finally:
+        connection.close()
+
+
 def check_sign_in_and_forged_users(dir, site):
     """Nothing without sign-in; the user is the one signed in, whatever user
     header the client sends."""
@@ -358,6 +371,7 @@ def main():
 
         site = Site(dir, https, passwords)
         check_socket_is_the_proxys_only(dir, front)
+        check_plain_http_only_sends_to_https(http)
         check_sign_in_and_forged_users(dir, site)
         check_whole_query(dir, site, spki_hash(f"{dir}/server.pem"))
         # Stopped as systemd stops it: a clean end, as the unit's
