@@ -33,9 +33,7 @@ install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The many-user server and what deploys it: the systemd unit, made at install
 # time so that it names the program where this install puts it (CPack
 # installs under its own prefix), the user it runs as, and the nginx site.
-if(TARGET consulta-web-many)
-  install(TARGETS consulta-web-many RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS consulta-web-many RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(unit ${CMAKE_BINARY_DIR}/package/consulta-web-many.service)
 install(CODE "
   set(BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

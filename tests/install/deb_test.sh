@@ -6,7 +6,7 @@
 #
 #   deb_test.sh BUILD_DIR WORK_DIR
 # with BINDIR, DOCDIR, UNITDIR, SYSUSERSDIR and DEPLOYDIR (relative to the
-# prefix) in the environment, and MANY_SERVER where the build has it.
+# prefix) in the environment.
 set -euo pipefail
 build=$1 work=$2
 unset APP_MODULE_ROOT APP_MODULE_TRACE
@@ -35,9 +35,7 @@ grep -qx "ExecStart=/usr/$BINDIR/consulta-web-many --socket .*" \
 for file in "$SYSUSERSDIR/consulta.conf" "$DEPLOYDIR/nginx-site.conf"; do
   [ -s "$prefix/$file" ] || fail "no /usr/$file in the package"
 done
-if [ -n "${MANY_SERVER:-}" ]; then
-  "$prefix/$BINDIR/$MANY_SERVER" --help >/dev/null || fail "$MANY_SERVER --help from the package"
-fi
+"$prefix/$BINDIR/consulta-web-many" --help >/dev/null || fail "consulta-web-many --help from the package"
 "$prefix/$BINDIR/consulta" --script "$prefix/$DOCDIR/examples/consulta.script" >"$work/out" ||
   fail "consulta from the unpacked package"
 grep -q "^Status do Número de Série$" "$work/out" || fail "no query page: $(cat "$work/out")"

@@ -8,8 +8,7 @@
 #
 #   prefix_test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER CXX_COMPILER_ID
 # with BINDIR, MODULEDIR, DOCDIR, MANDIR, PKGCONFIGDIR, UNITDIR, SYSUSERSDIR
-# and DEPLOYDIR (relative to the prefix) in the environment, and MANY_SERVER
-# (the many-user server's name) where the build has it.
+# and DEPLOYDIR (relative to the prefix) in the environment.
 set -euo pipefail
 build=$1 source=$2 work=$3 cxx=$4 cxx_id=$5
 unset APP_MODULE_ROOT APP_MODULE_TRACE
@@ -44,7 +43,7 @@ else
 fi
 cmp "$work/installed/$DEPLOYDIR/nginx-site.conf" "$source/host/deploy/nginx-site.conf" ||
   fail "the nginx site is not the shipped one"
-if [ -n "${MANY_SERVER:-}" ] && command -v systemd-analyze >/dev/null; then
+if command -v systemd-analyze >/dev/null; then
   systemd-analyze verify --man=no "$unit" || fail "systemd-analyze verify $unit"
 fi
 
@@ -57,10 +56,8 @@ grep -q "^\.TH CONSULTA 1 .*${version#consulta }" "$prefix/$MANDIR/man1/consulta
   fail "no manual page consulta(1) of this version"
 page=$(query_page "$prefix")
 grep -q "^Status do Número de Série$" <<<"$page" || fail "the installed KSTP2239's page: $page"
-if [ -n "${MANY_SERVER:-}" ]; then
-  help=$("$prefix/$BINDIR/$MANY_SERVER" --help) || fail "$MANY_SERVER --help from the moved prefix"
-  grep -q -- "--socket" <<<"$help" || fail "$MANY_SERVER --help: $help"
-fi
+help=$("$prefix/$BINDIR/consulta-web-many" --help) || fail "consulta-web-many --help from the moved prefix"
+grep -q -- "--socket" <<<"$help" || fail "consulta-web-many --help: $help"
 grep -q "KS23A00012345" <<<"$page" || fail "the sample data read from the moved tree: $page"
 
 # Nothing is taken from anywhere but the moved prefix: every program and
