@@ -27,6 +27,7 @@
 // Boost 1.74's Asio uses std::exchange without including it.
 #include <utility>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -44,8 +45,6 @@
 #include "platform/screen/web_page.h"
 #include "platform/screen/web_security.h"
 
-extern char** environ;
-
 namespace many {
 namespace {
 
@@ -61,14 +60,11 @@ using appscreen::web::security_headers;
 
 // A request is whole within this time, or its connection is closed.
 constexpr auto request_time = 5s;
-// A page takes each message within this time, or its connection is closed
-// as a lost one; the same for a page that answers nothing, pings included.
-constexpr auto write_time = 30s;
 // Past this much unsent to a page, its connection is closed as a lost one.
 constexpr std::size_t unsent_limit = std::size_t{1} << 20;
 // Past this much of its page's messages not yet read by a window, the page
 // is not read until the window catches up.
-constexpr std::size_t unread_limit = 64 * 1024;
+constexpr std::size_t unread_limit = std::size_t{64} << 10;
 // Connections that are not a window's yet: the next ones are closed at once.
 constexpr std::size_t waiting_limit = 128;
 // A window past its grace is given this long to end by itself, then its
@@ -89,6 +85,20 @@ constexpr std::string_view said_connected =
     "connected\n";
 
 void log(const std::string& text) { std::fprintf(stderr, "consulta-web-many: %s\n", text.c_str()); }
+
+// A trouble that may come back many times a second, said once a minute at
+// most.
+class Trouble {
+ public:
+  void say(const std::string& text) {
+    if (said_ && Clock::now() - *said_ < 1min) return;
+    log(text);
+    said_ = Clock::now();
+  }
+
+ private:
+  std::optional<Clock::time_point> said_;
+};
 
 // A name from a request as the log shows it: its control bytes as '?', so
 // that no one writes lines of their own into the log.
@@ -186,12 +196,15 @@ std::optional<Child> spawn(const std::vector<std::string>& argv,
     ::close(to[1]);
     return std::nullopt;
   }
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> env;
-  for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
+  // execve's arrays, ended by a null pointer.
+  const auto pointers = [](const std::vector<std::string>& texts) {
+    std::vector<char*> out(texts.size() + 1, nullptr);
+    std::ranges::transform(texts, out.begin(),
+                           [](const auto& t) { return const_cast<char*>(t.c_str()); });
+    return out;
+  };
+  auto args = pointers(argv);
+  auto env = pointers(environment);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(to[0], STDIN_FILENO);
@@ -234,8 +247,13 @@ class Session;
 // of size and time; what it says goes to its window, if it has one.
 class Page : public std::enable_shared_from_this<Page> {
  public:
-  Page(local::socket socket, Ticket ticket)
-      : ws_(std::move(socket)), timer_(ws_.get_executor()), ticket_(std::move(ticket)) {}
+  // `patience`: how long it may take a message, or answer nothing, pings
+  // included, before its connection is closed as a lost one.
+  Page(local::socket socket, Ticket ticket, std::chrono::seconds patience)
+      : ws_(std::move(socket)),
+        timer_(ws_.get_executor()),
+        ticket_(std::move(ticket)),
+        patience_(patience) {}
 
   // The handshake, then `then` with the page open.
   template <class Then>
@@ -243,7 +261,7 @@ class Page : public std::enable_shared_from_this<Page> {
     ws_.read_message_max(appscreen::web::message_limit);
     websocket::stream_base::timeout timeout{};
     timeout.handshake_timeout = request_time;
-    timeout.idle_timeout = write_time;
+    timeout.idle_timeout = patience_;
     timeout.keep_alive_pings = true;
     ws_.set_option(timeout);
     ws_.async_accept(request, [self = shared_from_this(), then](beast::error_code ec) {
@@ -307,12 +325,12 @@ class Page : public std::enable_shared_from_this<Page> {
     ws_.async_close(websocket::close_code::normal,
                     [self = shared_from_this()](beast::error_code) { self->cut(); });
   }
-  // A page that takes nothing for the write time is as good as gone.
+  // A page that takes nothing for its patience is as good as gone.
   void start_timer() {
-    timer_.expires_after(write_time);
+    timer_.expires_after(patience_);
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (ec) return;
-      log("closed a page that took nothing for " + std::to_string(write_time.count()) + " s");
+      log("closed a page that took nothing for " + std::to_string(self->patience_.count()) + " s");
       self->cut();
     });
   }
@@ -327,6 +345,7 @@ class Page : public std::enable_shared_from_this<Page> {
   websocket::stream<Stream> ws_;
   net::steady_timer timer_;
   std::optional<Ticket> ticket_;
+  std::chrono::seconds patience_;
   std::weak_ptr<Session> session_;
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;
@@ -517,6 +536,9 @@ void Page::read() {
   reading_ = true;
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     self->reading_ = false;
+    if (ec == beast::error::timeout)
+      log("closed a page that answered nothing for " + std::to_string(self->patience_.count()) +
+          " s");
     if (ec) return self->lost();
     std::string message = beast::buffers_to_string(self->buffer_.data());
     self->buffer_.consume(self->buffer_.size());
@@ -555,6 +577,7 @@ class Front {
 
   // ---- for the requests, pages and windows ----
   std::size_t& waiting() { return waiting_; }
+  [[nodiscard]] const Settings& settings() const { return settings_; }
   [[nodiscard]] bool origin_allowed(std::string_view origin, std::string_view host) const;
   void admit(const std::shared_ptr<Page>& page, const Visit& visit);
   void forget(const Session* session);
@@ -581,8 +604,8 @@ class Front {
   std::vector<std::shared_ptr<Session>> sessions_;
   unsigned started_ = 0;
   int stopped_by_ = 0;
-  std::optional<Clock::time_point> accept_failed_;  // when that was last said
-  bool crowded_ = false;
+  Trouble accept_failing_;
+  Trouble crowded_;
 };
 
 // One HTTP request a connection: the page, or the WebSocket.
@@ -634,7 +657,8 @@ class Request : public std::enable_shared_from_this<Request> {
 
   void upgrade(const Visit& visit) {
     stream_.expires_never();
-    auto page = std::make_shared<Page>(stream_.release_socket(), std::move(*ticket_));
+    auto page = std::make_shared<Page>(stream_.release_socket(), std::move(*ticket_),
+                                       front_.settings().page_timeout);
     ticket_.reset();
     Front& front = front_;
     page->open(parser_.get(),
@@ -738,12 +762,8 @@ void Front::accept() {
   acceptor_.async_accept([this](beast::error_code ec, local::socket socket) {
     if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
     if (ec) {
-      // Out of descriptors, most likely: waiting lets connections end. Said
-      // once a minute at most, however often it fails.
-      if (!accept_failed_ || Clock::now() - *accept_failed_ >= 1min) {
-        log("cannot take connections for now: " + ec.message());
-        accept_failed_ = Clock::now();
-      }
+      // Out of descriptors, most likely: waiting lets connections end.
+      accept_failing_.say("cannot take connections for now: " + ec.message());
       backoff_.expires_after(100ms);
       backoff_.async_wait([this](beast::error_code ec) {
         if (!ec) accept();
@@ -757,11 +777,9 @@ void Front::accept() {
 
 void Front::take(local::socket socket) {
   if (waiting_ >= waiting_limit) {
-    if (!crowded_) log(std::to_string(waiting_limit) + " connections wait: closing the next ones");
-    crowded_ = true;
+    crowded_.say(std::to_string(waiting_limit) + " connections wait: closing the next ones");
     return;  // the socket closes here
   }
-  crowded_ = false;
   std::make_shared<Request>(std::move(socket), *this)->start();
 }
 

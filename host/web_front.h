@@ -10,12 +10,13 @@
 namespace many {
 
 struct Settings {
-  std::string socket;                // the Unix socket's path, made afresh
-  std::string level;                 // every user's, without a levels file; "" for consulta's own
-  std::string levels;                // the levels file, read again for every window
-  std::size_t max_sessions = 100;    // windows at once
-  std::chrono::seconds grace{60};    // how long a window waits for its page to come back
-  std::string trace_dir;             // a trace of every window here, when given
+  std::string socket;              // the Unix socket's path, made afresh
+  std::string level;               // every user's, without a levels file; "" for consulta's own
+  std::string levels;              // the levels file, read again for every window
+  std::size_t max_sessions = 100;  // windows at once
+  std::chrono::seconds grace{60};  // how long a window waits for its page to come back
+  std::chrono::seconds page_timeout{30};  // a page that takes or answers nothing is lost
+  std::string trace_dir;                  // a trace of every window here, when given
   std::vector<std::string> origins;  // "SCHEME://HOST[:PORT]" the page may also be served under
   std::string consulta;              // the program that runs a window
 };

@@ -49,7 +49,12 @@ std::string origin_problem(const std::string& origin) {
   return "an origin is SCHEME://HOST[:PORT], not \"" + origin + "\"";
 }
 
-void describe(CLI::App& app, many::Settings& s, unsigned& grace) {
+struct Seconds {
+  unsigned grace = 60;
+  unsigned page_timeout = 30;
+};
+
+void describe(CLI::App& app, many::Settings& s, Seconds& seconds) {
   app.description(
       "Serves the serial-number query window to many users at once, each\n"
       "window a consulta of its own, behind a reverse proxy that signs them in.\n");
@@ -73,10 +78,15 @@ void describe(CLI::App& app, many::Settings& s, unsigned& grace) {
   app.add_option("--max-sessions", s.max_sessions, "windows at once (100)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000).description(""));
-  app.add_option("--grace", grace,
+  app.add_option("--grace", seconds.grace,
                  "seconds a window waits for its page to come\nback before it ends as on F10 (60)")
       ->type_name("SECONDS")
       ->check(CLI::Range(0, 86399).description(""));
+  app.add_option("--page-timeout", seconds.page_timeout,
+                 "seconds a page may take nothing it is sent,\nor answer nothing, before it counts "
+                 "as lost\n(30)")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(1, 3600).description(""));
   app.add_option("--trace-dir", s.trace_dir, "write the trace of window N to\nDIR/session-N.trace")
       ->type_name("DIR")
       ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
@@ -97,8 +107,8 @@ int refused(const std::string& why) {
 int parse_and_serve(int argc, char** argv) {
   CLI::App app{"", "consulta-web-many"};
   many::Settings settings;
-  unsigned grace = 60;
-  describe(app, settings, grace);
+  Seconds seconds;
+  describe(app, settings, seconds);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -106,7 +116,8 @@ int parse_and_serve(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return refused(e.what());
   }
-  settings.grace = std::chrono::seconds(grace);
+  settings.grace = std::chrono::seconds(seconds.grace);
+  settings.page_timeout = std::chrono::seconds(seconds.page_timeout);
   if (!settings.levels.empty())
     if (const auto levels = many::read_levels(settings.levels); !levels)
       return refused(levels.error());

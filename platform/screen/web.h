@@ -54,7 +54,7 @@ class Channel {
 // The listening side: "[ADDRESS:]PORT". Prints the address to open.
 [[nodiscard]] app::Result<std::unique_ptr<Channel>> listen(std::string_view where);
 // Standard input and output, one message a line, for a server that starts
-// one process per connection (websocketd); standard output is kept for the
+// one process per window (consulta-web-many); standard output is kept for the
 // messages, and what else writes there goes to standard error.
 [[nodiscard]] std::unique_ptr<Channel> stdio_channel();
 

@@ -34,6 +34,28 @@ TEST(ManyLimits, HalfSentRequestsAreClosedWithinTheirTimeAndStartNothing) {
   EXPECT_EQ(front.traces().size(), 1u) << "the real page's window only";
 }
 
+// However many come at once, only so many connections wait to become a
+// window: the rest are closed at once, not held for their 5 seconds.
+TEST(ManyLimits, ConnectionsThatAreNoWindowYetAreBounded) {
+  Front front({});
+  ASSERT_TRUE(front.ready());
+  net::io_context io;
+  std::vector<local::socket> waiting;
+  for (int i = 0; i < 300; ++i)
+    waiting.emplace_back(io).connect(local::endpoint(front.socket().string()));
+  std::this_thread::sleep_for(1s);
+  int closed = 0;
+  for (auto& s : waiting) {
+    s.non_blocking(true);
+    char c = 0;
+    beast::error_code ec;
+    s.read_some(net::buffer(&c, 1), ec);
+    closed += ec == net::error::eof;
+  }
+  EXPECT_GE(closed, 100);
+  EXPECT_LE(closed, 200);
+}
+
 // The header of a frame of 200 MiB, masked as a page's are.
 std::string huge_frame_header() {
   std::string h = "\x81\xFF";  // a final text frame, masked, with a 64-bit length
@@ -115,6 +137,30 @@ TEST(ManyLimits, OutOfDescriptorsItWaitsInsteadOfSpinningAndSaysSoOnce) {
        at = log.find("cannot take connections", at + 1))
     ++said;
   EXPECT_EQ(said, 1u) << log;
+}
+
+// A page that is there but takes nothing: a dead connection, which answers
+// no ping, or one that keeps sending keys and never reads a screen. Past
+// the page timeout it counts as lost, and its window ends after the grace.
+TEST(ManyLimits, APageThatTakesNothingForThePageTimeoutIsLostAndItsWindowEnds) {
+  for (const bool sends_keys : {false, true}) {
+    Front front({"--page-timeout", "2", "--grace", "1"});
+    ASSERT_TRUE(front.ready());
+    Page page(front, std::nullopt);
+    ASSERT_TRUE(page.open());
+    const auto ended = [&] {
+      const auto t = front.traces();
+      return t.size() == 1 && shut_down(t[0]);
+    };
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    for (int i = 0; !ended() && std::chrono::steady_clock::now() < until; ++i) {
+      if (sends_keys) page.say(i % 2 ? "key down" : "key up");
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(ended()) << (sends_keys ? "sending keys" : "silent");
+    const std::string why = sends_keys ? "took nothing for 2 s" : "answered nothing for 2 s";
+    EXPECT_NE(front.log().find("closed a page that " + why), std::string::npos) << front.log();
+  }
 }
 
 }  // namespace

@@ -311,8 +311,15 @@ TEST(ManySessions, CommandLineAndSocket) {
     ASSERT_EQ(stat(front.socket().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0660u);
     EXPECT_EQ(status("--socket " + front.socket().string()), 1) << "another server's";
+    // Stopped, it ends its windows first, each with its shutdown.
+    Page page(front, std::nullopt);
+    page.until(R"({"t":"form")");
     EXPECT_EQ(front.stop(), 128 + SIGTERM);
     EXPECT_FALSE(fs::exists(front.socket()));
+    EXPECT_NE(page.until(R"({"t":"end"})"), "");
+    const auto traces = front.traces();
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_TRUE(shut_down(traces[0]));
   }
   fs::remove_all(dir);
 }
