@@ -13,7 +13,16 @@ set(APP_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 # The COBOL copybooks of the records (cobc -I), and where the build writes them.
 set(APP_INSTALL_COPYBOOKDIR ${CMAKE_INSTALL_INCLUDEDIR}/modcall/cobol)
 set(APP_COPYBOOK_DIR ${CMAKE_BINARY_DIR}/copybooks)
-foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR APP_INSTALL_MODULEDIR)
+# The many-user server's service: the systemd unit and the user it runs as,
+# where systemd looks under /usr and /usr/local; the nginx site beside the
+# other examples.
+set(APP_INSTALL_UNITDIR lib/systemd/system CACHE STRING
+    "systemd's units, relative to the prefix")
+set(APP_INSTALL_SYSUSERSDIR lib/sysusers.d CACHE STRING
+    "systemd-sysusers' files, relative to the prefix")
+set(APP_INSTALL_DEPLOYDIR ${CMAKE_INSTALL_DOCDIR}/examples/deploy)
+foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR APP_INSTALL_MODULEDIR
+            APP_INSTALL_UNITDIR APP_INSTALL_SYSUSERSDIR)
   if(IS_ABSOLUTE "${${dir}}")
     message(FATAL_ERROR "${dir} (${${dir}}) must be relative to the prefix, or the installed "
                         "tree could not be moved")

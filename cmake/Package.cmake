@@ -59,6 +59,20 @@ install(FILES packaging/debian/consulta.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME consulta)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
+# The many-user server and what deploys it: the systemd unit, made at install
+# time so that it names the program where this install puts it (CPack
+# installs under its own prefix), the user it runs as, and the nginx site.
+install(TARGETS consulta-web-many RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(unit ${CMAKE_BINARY_DIR}/package/consulta-web-many.service)
+install(CODE "
+  set(BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  set(DOCDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+  configure_file(${PROJECT_SOURCE_DIR}/host/deploy/consulta-web-many.service.in ${unit} @ONLY)")
+install(FILES ${unit} DESTINATION ${APP_INSTALL_UNITDIR})
+install(FILES host/deploy/consulta.sysusers DESTINATION ${APP_INSTALL_SYSUSERSDIR}
+        RENAME consulta.conf)
+install(FILES host/deploy/nginx-site.conf DESTINATION ${APP_INSTALL_DEPLOYDIR})
+
 # cpack -G DEB in the build folder: everything above under /usr. The
 # run-time dependencies are read from the programs and libraries by
 # dpkg-shlibdeps, run in the staged tree, where the package's own libraries
@@ -71,12 +85,15 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "The serial-number query window KSTP2210 and the option catalogue LSTP0870,\n"
   "the module-call run-time libmodcall with its headers, CMake package and\n"
-  "pkg-config file, and stand-ins for the platform modules over sample data.")
+  "pkg-config file, stand-ins for the platform modules over sample data, and\n"
+  "consulta-web-many, the window for many users behind nginx, with its unit.")
 set(CPACK_PACKAGE_CONTACT "Consulta maintainers <maintainers@users.noreply.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# The many-user server is served through a proxy and run by systemd.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "nginx | nginx-light, systemd")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS .${CPACK_PACKAGING_INSTALL_PREFIX}/${APP_INSTALL_MODULEDIR})
 include(CPack)

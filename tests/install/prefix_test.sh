@@ -1,16 +1,18 @@
 #!/bin/bash
 # An installed prefix, moved before anything runs from it: consulta runs from
-# there without any environment (a script, and the window on tmux), every
-# installed header compiles on its own, and the example query modules, built
-# against the moved prefix through the CMake package (C++ and COBOL) and
-# again through the pkg-config files alone, are launched by the window. A
-# user's project: its host runs once installed and moved, a module named
-# after another entry fails its build, and an unknown component is refused.
+# there without any environment (a script, and the window on tmux), the
+# many-user server and its unit are there, every installed header compiles
+# on its own, and the example query modules, built against the moved prefix
+# through the CMake package (C++ and COBOL) and again through the pkg-config
+# files alone, are launched by the window. A user's project: its host runs
+# once installed and moved, a module named after another entry fails its
+# build, and an unknown component is refused.
 #
 #   prefix_test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER CXX_COMPILER_ID
-# with BINDIR, MODULEDIR, DOCDIR, MANDIR and PKGCONFIGDIR (relative to the
-# prefix) in the environment, and HOST_FLAGS, the compiler's flags for a host
-# program (the sanitizers of a sanitized build).
+# with BINDIR, MODULEDIR, DOCDIR, MANDIR, PKGCONFIGDIR, UNITDIR, SYSUSERSDIR
+# and DEPLOYDIR (relative to the prefix) in the environment, and HOST_FLAGS,
+# the compiler's flags for a host program (the sanitizers of a sanitized
+# build).
 set -euo pipefail
 build=$1 source=$2 work=$3 cxx=$4 cxx_id=$5
 unset APP_MODULE_ROOT APP_MODULE_TRACE
@@ -24,6 +26,31 @@ query_page() { "$1/$BINDIR/consulta" --script "$1/$DOCDIR/examples/consulta.scri
 rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$work/installed" >/dev/null
+
+# The deployment: the unit starts the installed server (and, where systemd
+# is at hand, passes its check), the user it runs as, and the nginx site
+# among the examples.
+unit=$work/installed/$UNITDIR/consulta-web-many.service
+grep -q "^ExecStart=$work/installed/$BINDIR/consulta-web-many --socket /run/consulta/" "$unit" ||
+  fail "the unit does not start the installed server: $(grep ExecStart "$unit")"
+if command -v systemd-sysusers >/dev/null; then
+  # The user made in a copy of this machine's user files: nginx's www-data
+  # in its group, so that nginx reaches the socket.
+  mkdir -p "$work/root/etc"
+  cp /etc/passwd /etc/group "$work/root/etc/"
+  systemd-sysusers --root="$work/root" "$work/installed/$SYSUSERSDIR/consulta.conf" >/dev/null 2>&1 ||
+    fail "systemd-sysusers $SYSUSERSDIR/consulta.conf"
+  grep -q "^consulta:x:[0-9]*:\(.*,\)\?www-data\(,.*\)\?$" "$work/root/etc/group" ||
+    fail "www-data is not in the group consulta: $(grep consulta "$work/root/etc/group")"
+else
+  grep -qx "u consulta .*" "$work/installed/$SYSUSERSDIR/consulta.conf" || fail "no user for the unit"
+fi
+cmp "$work/installed/$DEPLOYDIR/nginx-site.conf" "$source/host/deploy/nginx-site.conf" ||
+  fail "the nginx site is not the shipped one"
+if command -v systemd-analyze >/dev/null; then
+  systemd-analyze verify --man=no "$unit" || fail "systemd-analyze verify $unit"
+fi
+
 mv "$work/installed" "$work/moved"
 prefix=$work/moved
 
@@ -33,6 +60,8 @@ zcat "$prefix/$MANDIR/man1/consulta.1.gz" | grep -q "^\.TH CONSULTA 1 .*${versio
   fail "no manual page consulta(1) of this version"
 page=$(query_page "$prefix")
 grep -q "^Status do Número de Série$" <<<"$page" || fail "the installed KSTP2239's page: $page"
+help=$("$prefix/$BINDIR/consulta-web-many" --help) || fail "consulta-web-many --help from the moved prefix"
+grep -q -- "--socket" <<<"$help" || fail "consulta-web-many --help: $help"
 grep -q "KS23A00012345" <<<"$page" || fail "the sample data read from the moved tree: $page"
 
 # Nothing is taken from anywhere but the moved prefix: every program and

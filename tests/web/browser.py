@@ -24,9 +24,10 @@ SLOW_LINK = """
   };"""
 
 
-def chromium(width=960, height=860, slow_link_ms=0):
-    """A fresh headless Chromium, its link to the server `slow_link_ms` slow;
-    exits as skipped when it is not installed."""
+def chromium(width=960, height=860, slow_link_ms=0, flags=()):
+    """A fresh headless Chromium, its link to the server `slow_link_ms` slow,
+    with `flags` added to its command line; exits as skipped when it is not
+    installed."""
     binary = shutil.which("chromium")
     driver = shutil.which("chromedriver")
     if not binary or not driver:
@@ -38,7 +39,7 @@ def chromium(width=960, height=860, slow_link_ms=0):
     for flag in ("--headless", "--disable-gpu", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", f"--user-data-dir={profile}",
-                 f"--window-size={width},{height}"):
+                 f"--window-size={width},{height}", *flags):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
