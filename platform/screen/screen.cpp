@@ -50,12 +50,16 @@ Backend& backend() {
     auto terminal = start_terminal();
     chosen = terminal ? std::move(*terminal) : no_screen();
   }
+  if (chosen->shows_screens()) take_stop_signals();
   return *chosen;
 }
 
 }  // namespace
 
-void use(std::unique_ptr<Backend> backend) { chosen = std::move(backend); }
+void use(std::unique_ptr<Backend> backend) {
+  chosen = std::move(backend);
+  if (chosen && chosen->shows_screens()) take_stop_signals();
+}
 
 app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions) {
   auto script = load_script(path, actions);
@@ -94,12 +98,14 @@ app::Result<> use_terminal() {
 
 void finish() {
   if (chosen) chosen->finish();
+  leave_stop_signals();
 }
 
 int stop_signal() { return stop_signal_received(); }
 
 void suspend() {
   if (chosen) chosen->suspend();
+  leave_stop_signals();
 }
 
 std::optional<std::string> script_error() { return chosen ? chosen->refusal() : std::nullopt; }

@@ -83,41 +83,11 @@ void restore_action(int signo, const int (&signals)[N], const struct sigaction (
     if (signals[i] == signo) sigaction(signo, &before[i], nullptr);
 }
 
-// The signals that ask the screen set to end, as F10 does, while a screen
-// is up; the first one that came, 0 while none did.
-constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction before_stop[std::size(stop_signals)];
-volatile std::sig_atomic_t stop_signal_taken = 0;
-
-// A second one while the window is ending ends the process at once.
-void on_stop_signal(int signo) {
-  if (stop_signal_taken != 0) {
-    give_back();
-    _exit(128 + signo);
-  }
-  stop_signal_taken = signo;
-}
-
 // The signals that end the process where it stands: the terminal is given
 // back, and the signal then does what it did before the terminal started
 // (the default, or the handler that was there).
 constexpr int fatal_signals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction before_fatal[std::size(fatal_signals)];
-
-// Taken while the screens have the terminal; the host's own actions stand
-// while they have given it back.
-void take_stop_signals() {
-  struct sigaction stop {};
-  stop.sa_handler = on_stop_signal;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = 0;  // no restart: a read waiting for a key comes back
-  for (std::size_t i = 0; i < std::size(stop_signals); ++i)
-    sigaction(stop_signals[i], &stop, &before_stop[i]);
-}
-
-void leave_stop_signals() {
-  for (const int signo : stop_signals) restore_action(signo, stop_signals, before_stop);
-}
 
 void on_fatal_signal(int signo) {
   give_back();
@@ -141,6 +111,7 @@ void install_ways_out() {
   if (installed) return;
   installed = true;
   take_stop_signals();
+  before_ending_at_once(give_back);
   struct sigaction fatal {};
   fatal.sa_handler = on_fatal_signal;
   sigemptyset(&fatal.sa_mask);
@@ -398,16 +369,12 @@ void read_paste() {
 // next refresh), so it is owed back again.
 void take_terminal() {
   if (give_back_state.owed != 0) return;
-  take_stop_signals();
   if (paste.on != nullptr) send(paste.on);
   give_back_state.owed = 1;
 }
 
 // Curses has given the terminal back.
-void handed_back() {
-  give_back_state.owed = 0;
-  leave_stop_signals();
-}
+void handed_back() { give_back_state.owed = 0; }
 
 // Before curses gives the terminal back.
 void end_bracketed_paste() {
@@ -537,7 +504,7 @@ void draw_too_small(const Form& form) {
 // screen set to end. Ctrl-L draws the whole terminal again, as a resize does.
 std::optional<Key> read_key(bool function_keys_mean_something = false, const Form* form = nullptr,
                             std::size_t first = 0) {
-  if (stop_signal_taken != 0) return std::nullopt;
+  if (stop_signal_received() != 0) return std::nullopt;
   wint_t c = 0;
   if (!pasted.empty()) {
     const char32_t next = pasted.front();
@@ -759,7 +726,5 @@ app::Result<std::unique_ptr<Backend>> start_terminal() {
   set_escdelay(esc_sequence_ms);
   return std::unique_ptr<Backend>(std::make_unique<Terminal>(session));
 }
-
-int stop_signal_received() { return stop_signal_taken; }
 
 }  // namespace appscreen
