@@ -465,6 +465,9 @@ std::shared_ptr<http::response<http::string_body>> Server::response_to(
 }
 
 void Socket::accept(const http::request<http::string_body>& request) {
+  // Every message is written whole: none waits for the answer to the last.
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
   ws_.read_message_max(message_limit);
   websocket::stream_base::timeout timeout{};
   timeout.handshake_timeout = std::chrono::seconds(10);
