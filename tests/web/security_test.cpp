@@ -22,6 +22,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -451,7 +452,11 @@ TEST(WebServer, ABrowserThatReadsNothingCostsLittleAndIsCutOff) {
   close(mkstemp(trace));
   Start start;
   start.grace = "1";
-  start.env = {std::string("APP_MODULE_TRACE=") + trace};
+  // Under the address sanitizer, freed memory is held back unless told.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  start.env = {std::string("APP_MODULE_TRACE=") + trace, std::string("ASAN_OPTIONS=") +
+                                                             (asan ? std::string(asan) + ":" : "") +
+                                                             "quarantine_size_mb=0"};
   Window w(start);
   Socket s(w);
   ASSERT_NE(s.until(R"("t":"form")"), "");
