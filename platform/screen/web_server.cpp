@@ -110,7 +110,7 @@ class Held {
     ++counts[address];
   }
   Held(Held&& other) noexcept
-      : counts_(std::exchange(other.counts_, nullptr)), address_(other.address_) {}
+      : counts_(std::exchange(other.counts_, nullptr)), address_(std::move(other.address_)) {}
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
   Held& operator=(Held&&) = delete;
@@ -355,11 +355,11 @@ class Request : public std::enable_shared_from_this<Request> {
     response->body() = std::string(http::obsolete_reason(status)) + "\n";
     response->keep_alive(false);
     response->prepare_payload();
-    answer(std::move(response));
+    answer(response);
   }
 
   // Sent within the request's time, then the connection is closed.
-  void answer(std::shared_ptr<http::response<http::string_body>> response) {
+  void answer(const std::shared_ptr<http::response<http::string_body>>& response) {
     http::async_write(stream_, *response,
                       [self = shared_from_this(), response](beast::error_code, std::size_t) {
                         beast::error_code ignored;
