@@ -40,7 +40,7 @@ app::Result<std::unique_ptr<Backend>> chosen_by_environment() {
 // The terminal is started on first use, so a host that never shows a screen
 // never touches it. A script that the environment names but that cannot be
 // played shows no screen at all, rather than a terminal that no one expects.
-Backend& backend() {
+Backend& chosen_backend() {
   if (!chosen) {
     auto named = chosen_by_environment();
     if (!named) std::fprintf(stderr, "%s\n", named.error().c_str());
@@ -50,8 +50,14 @@ Backend& backend() {
     auto terminal = start_terminal();
     chosen = terminal ? std::move(*terminal) : no_screen();
   }
-  if (chosen->shows_screens()) take_stop_signals();
   return *chosen;
+}
+
+// For a screen: the stop signals are the screens' while it is up.
+Backend& backend() {
+  Backend& screens = chosen_backend();
+  if (screens.shows_screens()) take_stop_signals();
+  return screens;
 }
 
 }  // namespace
@@ -110,7 +116,7 @@ void suspend() {
 
 std::optional<std::string> script_error() { return chosen ? chosen->refusal() : std::nullopt; }
 
-bool available() { return backend().shows_screens(); }
+bool available() { return chosen_backend().shows_screens(); }
 
 void show_page(const Page& page) { backend().show_page(page); }
 
