@@ -278,9 +278,12 @@ class Server final : public Channel {
   void accept();
   void accept_later(const beast::error_code& ec);
   void admit(tcp::socket socket);
-  // Runs what is ready without waiting.
+  // Runs some of what is ready, without waiting: enough for the screen's
+  // write to go on, and never so much that a flood of connections keeps
+  // the window from its user's next key.
   void poll() {
-    io_.poll();
+    for (int i = 0; i < 16 && io_.poll_one() > 0; ++i) {
+    }
     if (io_.stopped()) io_.restart();
   }
   // Runs until every message is written, a few seconds at most.
