@@ -3,8 +3,8 @@
 // built page and one WebSocket, and only to requests that carry the token
 // and name this server as their host (and origin).
 #define BOOST_BEAST_USE_STD_STRING_VIEW
+#include <fcntl.h>
 #include <sys/random.h>
-#include <unistd.h>
 
 // Boost 1.74's Asio uses std::exchange without including it.
 #include <utility>
@@ -182,7 +182,7 @@ class Server final : public Channel {
     port_ = acceptor_.local_endpoint().port();
     loopback_ = endpoint.address().is_loopback();
     // A stop signal wakes the wait for the browser.
-    if (const int fd = dup(stop_signal_descriptor()); fd >= 0) {
+    if (const int fd = fcntl(stop_signal_descriptor(), F_DUPFD_CLOEXEC, 0); fd >= 0) {
       wake_.assign(fd);
       wake_.async_wait(net::posix::descriptor_base::wait_read, [](beast::error_code) {});
     }
@@ -557,6 +557,7 @@ void Socket::write() {
 
 void Socket::retire(std::string last) {
   if (!open_ || closing_) return;
+  const auto self = shared_from_this();  // through a cut, should it come to that
   send(Kind::last, std::move(last));
   closing_ = true;
   server_.retiring(weak_from_this());
