@@ -541,11 +541,14 @@ TEST(WebServer, TheUsersKeysAreAnsweredWhileThousandsOfClientsComeAndGo) {
     net::io_context io;
     std::deque<tcp::socket> holding;
     for (int i = 0; i < 8000; ++i) {
-      beast::error_code ignored;
-      tcp::socket s = connect_from(io, w, "127.0.1." + std::to_string(1 + i % 200));
-      if (i % 3 == 1) half_request(s);
-      if (i % 3 == 2) net::write(s, net::buffer(std::string("GET / HTTP/1.1\r\n\r\n")), ignored);
-      holding.push_back(std::move(s));
+      try {
+        tcp::socket s = connect_from(io, w, "127.0.1." + std::to_string(1 + i % 200));
+        if (i % 3 == 1) half_request(s);
+        if (i % 3 == 2) net::write(s, net::buffer(std::string("GET / HTTP/1.1\r\n\r\n")));
+        holding.push_back(std::move(s));
+      } catch (const boost::system::system_error&) {
+        // Closed by the server already: one more that came and went.
+      }
       if (holding.size() > 500) holding.pop_front();
     }
     done = true;
