@@ -51,8 +51,22 @@ void use(std::unique_ptr<Backend> backend);
 // every way out: the normal end, the run-time's fatal end, an uncaught
 // exception and the signals that end a process.
 [[nodiscard]] app::Result<std::unique_ptr<Backend>> start_terminal();
-// SIGINT, SIGTERM or SIGHUP while the terminal was in use; 0 when none came.
+// SIGINT, SIGTERM and SIGHUP ask the screen set to end as F10 does, in
+// every flavour: the screen service takes them while a back-end that shows
+// screens has them (from when it is chosen or next draws, to the end of the
+// screen set), and the host's own actions stand otherwise. A second one while
+// the window ends ends the process at once, with 128 and its number. Taking
+// them again while taken changes nothing.
+void take_stop_signals();
+void leave_stop_signals();
+// What a second signal gives back before the process ends: safe inside a
+// signal handler.
+void before_ending_at_once(void (*give_back)() noexcept);
+// The first stop signal that came while taken; 0 when none came.
 [[nodiscard]] int stop_signal_received();
+// Turns readable when a stop signal comes, for a back-end that waits on
+// descriptors rather than in a call that the signal interrupts.
+[[nodiscard]] int stop_signal_descriptor();
 // What a script does with a line whose word is neither a generic action nor
 // one of the `actions` it was given: refuses the whole script as it is read,
 // or checks the line when it is met, against the actions that the forms'

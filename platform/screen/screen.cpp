@@ -40,7 +40,7 @@ app::Result<std::unique_ptr<Backend>> chosen_by_environment() {
 // The terminal is started on first use, so a host that never shows a screen
 // never touches it. A script that the environment names but that cannot be
 // played shows no screen at all, rather than a terminal that no one expects.
-Backend& backend() {
+Backend& chosen_backend() {
   if (!chosen) {
     auto named = chosen_by_environment();
     if (!named) std::fprintf(stderr, "%s\n", named.error().c_str());
@@ -53,9 +53,19 @@ Backend& backend() {
   return *chosen;
 }
 
+// For a screen: the stop signals are the screens' while it is up.
+Backend& backend() {
+  Backend& screens = chosen_backend();
+  if (screens.shows_screens()) take_stop_signals();
+  return screens;
+}
+
 }  // namespace
 
-void use(std::unique_ptr<Backend> backend) { chosen = std::move(backend); }
+void use(std::unique_ptr<Backend> backend) {
+  chosen = std::move(backend);
+  if (chosen && chosen->shows_screens()) take_stop_signals();
+}
 
 app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions) {
   auto script = load_script(path, actions);
@@ -94,17 +104,19 @@ app::Result<> use_terminal() {
 
 void finish() {
   if (chosen) chosen->finish();
+  leave_stop_signals();
 }
 
 int stop_signal() { return stop_signal_received(); }
 
 void suspend() {
   if (chosen) chosen->suspend();
+  leave_stop_signals();
 }
 
 std::optional<std::string> script_error() { return chosen ? chosen->refusal() : std::nullopt; }
 
-bool available() { return backend().shows_screens(); }
+bool available() { return chosen_backend().shows_screens(); }
 
 void show_page(const Page& page) { backend().show_page(page); }
 

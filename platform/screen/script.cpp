@@ -211,9 +211,10 @@ class Script final : public Backend {
 
   // Prints the form, then takes the next action and echoes it. A line not
   // checked yet is checked now, against the actions the forms have declared.
+  // A stop signal ends the script where it stands.
   Input next_input(const Form& form) override {
     print_rows(form);
-    if (error_ || next_ >= actions_.size()) return {};
+    if (error_ || next_ >= actions_.size() || stop_signal_received() != 0) return {};
     Action& action = actions_[next_++];
     std::printf(">>> %s\n", action.line.c_str());
     std::fflush(stdout);
@@ -239,9 +240,10 @@ class Script final : public Backend {
 
   void beep() override {}
 
-  // An action left over when the screens are done had nothing to act on.
+  // An action left over when the screens are done had nothing to act on,
+  // unless a signal ended them first.
   void finish() override {
-    if (next_ < actions_.size())
+    if (next_ < actions_.size() && stop_signal_received() == 0)
       refuse(actions_[next_].input, "nothing more: the screens have ended");
     std::fflush(stdout);
   }

@@ -1,154 +1,32 @@
 // The screen service on the terminal: ncurses with wide characters.
 #include <curses.h>
-#include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
-#include <exception>
 
 #include "common/cp1252.h"
-#include "common/module_call.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/page_form.h"
+#include "platform/screen/terminal_exit.h"
+#include "platform/screen/terminal_keys.h"
 #include "platform/screen/terminal_type.h"
 
 namespace appscreen {
 namespace {
-// How long to wait after Esc for the digit that makes it a function key.
-constexpr int esc_digit_ms = 1000;
-// How long ncurses waits after Esc for the rest of a key's sequence.
-constexpr int esc_sequence_ms = 50;
 
-// ---- giving the terminal back from any way out ----
-
-// What leaves curses mode without curses, safe inside a signal handler: the
-// terminal's modes as they were found, and the terminal's own strings that
-// leave the alternate screen, reset the keypad and attributes and show the
-// cursor, taken from terminfo when the terminal starts.
-struct GiveBack {
-  int fd = -1;
-  termios modes{};
-  char text[256] = {};
-  std::size_t length = 0;
-  // In curses mode: there is something to give back.
-  volatile std::sig_atomic_t owed = 0;
-};
-GiveBack give_back_state;
-
-void add_text(std::string_view text) {
-  GiveBack& g = give_back_state;
-  if (g.length + text.size() > sizeof g.text) return;
-  std::memcpy(g.text + g.length, text.data(), text.size());
-  g.length += text.size();
-}
-
-void add_capability(const char* name) {
-  char* value = tigetstr(name);
-  // terminfo's mark for a capability that is not a string.
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  if (value != nullptr && value != reinterpret_cast<char*>(-1)) add_text(value);
-}
-
-// Straight to the terminal, past curses: for the strings that change a
-// mode of the terminal itself. Safe inside a signal handler.
-void send(std::string_view text) noexcept {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = write(give_back_state.fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-void give_back() noexcept {
-  GiveBack& g = give_back_state;
-  if (!g.owed) return;
-  g.owed = 0;
-  send({g.text, g.length});
-  tcsetattr(g.fd, TCSADRAIN, &g.modes);
-}
-
-// The action of `signo` before the terminal started, among `signals`.
-template <std::size_t N>
-void restore_action(int signo, const int (&signals)[N], const struct sigaction (&before)[N]) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (signals[i] == signo) sigaction(signo, &before[i], nullptr);
-}
-
-// The signals that ask the screen set to end, as F10 does, while a screen
-// is up; the first one that came, 0 while none did.
-constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction before_stop[std::size(stop_signals)];
-volatile std::sig_atomic_t stop_signal_taken = 0;
-
-// A second one while the window is ending ends the process at once.
-void on_stop_signal(int signo) {
-  if (stop_signal_taken != 0) {
-    give_back();
-    _exit(128 + signo);
-  }
-  stop_signal_taken = signo;
-}
-
-// The signals that end the process where it stands: the terminal is given
-// back, and the signal then does what it did before the terminal started
-// (the default, or the handler that was there).
-constexpr int fatal_signals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction before_fatal[std::size(fatal_signals)];
-
-// Taken while the screens have the terminal; the host's own actions stand
-// while they have given it back.
-void take_stop_signals() {
-  struct sigaction stop {};
-  stop.sa_handler = on_stop_signal;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = 0;  // no restart: a read waiting for a key comes back
-  for (std::size_t i = 0; i < std::size(stop_signals); ++i)
-    sigaction(stop_signals[i], &stop, &before_stop[i]);
-}
-
-void leave_stop_signals() {
-  for (const int signo : stop_signals) restore_action(signo, stop_signals, before_stop);
-}
-
-void on_fatal_signal(int signo) {
-  give_back();
-  restore_action(signo, fatal_signals, before_fatal);
-  // Delivered again once this handler returns, to the action restored.
-  raise(signo);
-}
-
-std::terminate_handler before_terminate = nullptr;
-
-void on_terminate() {
-  give_back();
-  if (before_terminate != nullptr) before_terminate();
-  std::abort();
-}
-
-// Once per process, before curses takes the terminal, so that curses keeps
-// its hands off these signals.
-void install_ways_out() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  take_stop_signals();
-  struct sigaction fatal {};
-  fatal.sa_handler = on_fatal_signal;
-  sigemptyset(&fatal.sa_mask);
-  for (std::size_t i = 0; i < std::size(fatal_signals); ++i)
-    sigaction(fatal_signals[i], &fatal, &before_fatal[i]);
-  before_terminate = std::set_terminate(on_terminate);
-  modcall::at_fatal_end(give_back);
-}
+using terminal::after_escape;
+using terminal::BracketedPaste;
+using terminal::key_for_char;
+using terminal::key_for_code;
+using terminal::owed;
+using terminal::paste_begins;
+using terminal::send;
+using terminal::set_owed;
 
 // ---- characters the locale cannot show ----
 
@@ -238,180 +116,29 @@ std::optional<int> screen_row(const Form& form, std::size_t row, std::size_t fir
   return static_cast<int>(row - first);
 }
 
-Key key_for_code(wint_t code) {
-  switch (code) {
-    case KEY_ENTER:
-      return {Key::Name::enter};
-    case KEY_BTAB:
-      return {Key::Name::back_tab};
-    case KEY_UP:
-      return {Key::Name::up};
-    case KEY_DOWN:
-      return {Key::Name::down};
-    case KEY_LEFT:
-      return {Key::Name::left};
-    case KEY_RIGHT:
-      return {Key::Name::right};
-    case KEY_HOME:
-      return {Key::Name::home};
-    case KEY_END:
-      return {Key::Name::end};
-    case KEY_PPAGE:
-      return {Key::Name::page_up};
-    case KEY_NPAGE:
-      return {Key::Name::page_down};
-    case KEY_BACKSPACE:
-      return {Key::Name::backspace};
-    case KEY_DC:
-      return {Key::Name::del};
-    case KEY_RESIZE:
-      return {Key::Name::resize};
-    default:
-      if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(12)))
-        return {Key::Name::function, 0, static_cast<int>(code - KEY_F0)};
-      return {Key::Name::other};
-  }
-}
-
-Key key_for_char(wint_t c) {
-  switch (c) {
-    case L'\t':
-      return {Key::Name::tab};
-    case L'\r':
-    case L'\n':
-      return {Key::Name::enter};
-    case 0x08:
-    case 0x7F:
-      return {Key::Name::backspace};
-    default:
-      return {Key::Name::character, static_cast<char32_t>(c)};
-  }
-}
-
-// Function keys as the common terminals send them where the terminal's
-// description has other strings (PuTTY, the Linux console, VT100 and VT220
-// keyboards, xterm's old modes), so that ncurses decodes them too.
-void define_function_key_variants() {
-  static constexpr struct {
-    const char* sequence;
-    int number;
-  } variants[] = {
-      {"\x1b[11~", 1},  {"\x1b[12~", 2},  {"\x1b[13~", 3}, {"\x1b[14~", 4}, {"\x1b[15~", 5},
-      {"\x1b[17~", 6},  {"\x1b[18~", 7},  {"\x1b[19~", 8}, {"\x1b[20~", 9}, {"\x1b[21~", 10},
-      {"\x1b[23~", 11}, {"\x1b[24~", 12}, {"\x1bOP", 1},   {"\x1bOQ", 2},   {"\x1bOR", 3},
-      {"\x1bOS", 4},    {"\x1b[[A", 1},   {"\x1b[[B", 2},  {"\x1b[[C", 3},  {"\x1b[[D", 4},
-      {"\x1b[[E", 5},
-  };
-  for (const auto& v : variants)
-    if (key_defined(v.sequence) == 0) define_key(v.sequence, KEY_F(v.number));
-}
-
-// The rest of an escape sequence that ncurses did not know, read and
-// dropped: after "Esc [" up to its final byte, after "Esc O" one byte.
-void drop_sequence(wint_t introducer) {
-  wint_t c = 0;
-  timeout(0);
-  if (introducer == L'O') {
-    (void)get_wch(&c);
-  } else {
-    while (get_wch(&c) == OK && !(c >= 0x40 && c <= 0x7E)) {
-    }
-  }
-  timeout(-1);
-}
-
-// Esc then a digit is that function key, whether the digit came with it
-// (Alt and the digit) or was typed after it where function keys mean
-// something. Anything else that came with the Esc is a sequence or an Alt
-// key with no meaning here, and is dropped. Esc alone is Esc: at once where
-// no digit is waited for, and what was typed after the wait is read next.
-Key after_escape(bool digit_may_follow) {
-  wint_t c = 0;
-  timeout(0);
-  int got = get_wch(&c);
-  const bool came_with_it = got != ERR;
-  if (!came_with_it && digit_may_follow) {
-    timeout(esc_digit_ms);
-    got = get_wch(&c);
-  }
-  timeout(-1);
-  if (got == ERR) return {Key::Name::escape};
-  if (got == OK && c >= L'0' && c <= L'9') {
-    const int n = static_cast<int>(c - L'0');
-    return {Key::Name::function, 0, n == 0 ? 10 : n};
-  }
-  if (came_with_it) {
-    if (got == OK && (c == L'[' || c == L'O')) drop_sequence(c);
-    return {Key::Name::other};
-  }
-  if (got == OK) unget_wch(static_cast<wchar_t>(c));
-  if (got == KEY_CODE_YES) ungetch(static_cast<int>(c));
-  return {Key::Name::escape};
-}
-
-// ---- bracketed paste, where the terminal's description has it ----
-
-// The keys ncurses gives for the strings around a paste.
-constexpr int paste_begins = KEY_MAX + 1;
-constexpr int paste_ends = KEY_MAX + 2;
-
-struct BracketedPaste {
-  const char* on = nullptr;  // nullptr: the terminal has no bracketed paste
-  const char* off = nullptr;
+// The terminal's own state besides curses and its ways out: how to turn
+// the bracketed paste on and off, and what was pasted and is still to be
+// handed over, a character at a time.
+struct TerminalState {
+  BracketedPaste paste;
+  std::u32string pasted;
 };
-BracketedPaste paste;
-
-const char* capability(const char* name) {
-  const char* value = tigetstr(name);
-  // terminfo's mark for a capability that is not a string.
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
-
-// Pasted text comes as characters typed, without its Tabs and line ends,
-// so that none of them acts as a key.
-void start_bracketed_paste() {
-  const char* on = capability("BE");
-  const char* off = capability("BD");
-  const char* begins = capability("PS");
-  const char* ends = capability("PE");
-  if (on == nullptr || off == nullptr || begins == nullptr || ends == nullptr) return;
-  define_key(begins, paste_begins);
-  define_key(ends, paste_ends);
-  paste = {on, off};
-  add_text(off);
-  send(on);
-}
-
-// What was pasted and is still to be handed over, a character at a time.
-std::u32string pasted;
-
-void read_paste() {
-  wint_t c = 0;
-  for (int got; (got = get_wch(&c)) != ERR;) {
-    if (got == KEY_CODE_YES && c == static_cast<wint_t>(paste_ends)) return;
-    if (got == OK && c >= 0x20 && c != 0x7F) pasted.push_back(static_cast<char32_t>(c));
-  }
-}
+TerminalState terminal_state;
 
 // Drawing takes the terminal again after a suspend (curses does so on the
 // next refresh), so it is owed back again.
 void take_terminal() {
-  if (give_back_state.owed != 0) return;
-  take_stop_signals();
-  if (paste.on != nullptr) send(paste.on);
-  give_back_state.owed = 1;
+  if (owed()) return;
+  if (terminal_state.paste.on != nullptr) send(terminal_state.paste.on);
+  set_owed(true);
 }
 
 // Curses has given the terminal back.
-void handed_back() {
-  give_back_state.owed = 0;
-  leave_stop_signals();
-}
+void handed_back() { set_owed(false); }
 
 // Before curses gives the terminal back.
 void end_bracketed_paste() {
-  if (give_back_state.owed != 0 && paste.off != nullptr) send(paste.off);
+  if (owed() && terminal_state.paste.off != nullptr) send(terminal_state.paste.off);
 }
 
 // Text in lines of at most `width` characters, broken at spaces where it
@@ -537,17 +264,17 @@ void draw_too_small(const Form& form) {
 // screen set to end. Ctrl-L draws the whole terminal again, as a resize does.
 std::optional<Key> read_key(bool function_keys_mean_something = false, const Form* form = nullptr,
                             std::size_t first = 0) {
-  if (stop_signal_taken != 0) return std::nullopt;
+  if (stop_signal_received() != 0) return std::nullopt;
   wint_t c = 0;
-  if (!pasted.empty()) {
-    const char32_t next = pasted.front();
-    pasted.erase(0, 1);
+  if (!terminal_state.pasted.empty()) {
+    const char32_t next = terminal_state.pasted.front();
+    terminal_state.pasted.erase(0, 1);
     return Key{Key::Name::character, next};
   }
   switch (get_wch(&c)) {
     case KEY_CODE_YES:
       if (c == static_cast<wint_t>(paste_begins)) {
-        read_paste();
+        terminal::read_paste(terminal_state.pasted);
         return Key{Key::Name::other};
       }
       return c == KEY_MOUSE ? mouse_key(form, first) : key_for_code(c);
@@ -732,34 +459,27 @@ app::Result<std::unique_ptr<Backend>> start_terminal() {
   if (!type) return app::Failure{type.error()};
   const std::string& name = *type;
 
-  GiveBack& g = give_back_state;
-  g.fd = STDOUT_FILENO;
-  if (tcgetattr(g.fd, &g.modes) != 0)
-    return app::Failure{std::string("the terminal's modes cannot be read: ") +
-                        std::strerror(errno)};
-  install_ways_out();
+  if (auto kept = terminal::keep_modes_and_take_ways_out(STDOUT_FILENO); !kept)
+    return app::Failure{kept.error()};
   SCREEN* session = newterm(name.c_str(), stdout, stdin);
   if (session == nullptr)
     return app::Failure{"the terminal type \"" + name + "\" (TERM) cannot be started"};
   set_term(session);
-  g.length = 0;
-  for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) add_capability(capability);
+  terminal::give_back_from_terminfo();
   // Clicks and the wheel, acted on when pressed. ncurses turns the mouse off
   // and on with curses mode; a way out without curses turns off what xterm
   // and its kin report.
   mouseinterval(0);
   if (mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr) != 0)
-    add_text("\x1b[?1000l\x1b[?1002l\x1b[?1006l");
-  g.owed = 1;
+    terminal::give_back_also("\x1b[?1000l\x1b[?1002l\x1b[?1006l");
+  terminal::set_owed(true);
   cbreak();
   noecho();
   keypad(stdscr, TRUE);
-  define_function_key_variants();
-  start_bracketed_paste();
-  set_escdelay(esc_sequence_ms);
+  terminal::define_function_key_variants();
+  terminal_state.paste = terminal::start_bracketed_paste();
+  set_escdelay(terminal::esc_sequence_ms);
   return std::unique_ptr<Backend>(std::make_unique<Terminal>(session));
 }
-
-int stop_signal_received() { return stop_signal_taken; }
 
 }  // namespace appscreen

@@ -203,9 +203,9 @@ class Web final : public Backend {
   }
 
   // The page's next message; nothing once the page has been gone for the
-  // grace time, or for good.
+  // grace time, or for good, or once a signal asked the window to end.
   std::optional<std::string> next() {
-    while (!abandoned_) {
+    while (!abandoned_ && stop_signal_received() == 0) {
       const auto lost = channel_->unconnected_since();
       const auto until = lost ? *lost + grace_ : Clock::now() + std::chrono::seconds(1);
       if (lost && (!channel_->reconnects() || Clock::now() >= until)) {

@@ -3,16 +3,21 @@
 // built page and one WebSocket, and only to requests that carry the token
 // and name this server as their host (and origin).
 #define BOOST_BEAST_USE_STD_STRING_VIEW
+#include <fcntl.h>
+
 // Boost 1.74's Asio uses std::exchange without including it.
 #include <utility>
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <string>
 
 #include "platform/screen/web.h"
@@ -29,7 +34,22 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 constexpr std::size_t body_limit = 1024;
-constexpr auto request_time = std::chrono::seconds(10);
+// A request not whole by then is dropped, so that half-sent ones hold
+// nothing for long.
+constexpr auto request_time = std::chrono::seconds(5);
+// A browser that has not taken a screen within `send_time`, or that leaves
+// more than `unsent_limit` unsent, is cut off and counts as lost.
+constexpr auto send_time = std::chrono::seconds(30);
+constexpr std::size_t unsent_limit = std::size_t{1} << 20;
+// How many connections one address may hold at once.
+constexpr std::size_t connections_per_address = 16;
+// The page's messages taken ahead of the window; past them its connection
+// is read no further until the window has caught up.
+constexpr std::size_t inbox_limit = 64;
+// After a connection could not be taken (no descriptor or memory left), the
+// wait before the next try: from the first, doubling up to the last.
+constexpr auto first_backoff = std::chrono::milliseconds(10);
+constexpr auto last_backoff = std::chrono::milliseconds(1000);
 
 // A Host names this server when it is its port on an address written out
 // (no name can be rebound to another address), or "localhost" on a
@@ -48,29 +68,75 @@ bool names_us(std::string_view host, unsigned short port, bool loopback) {
   return !ec;
 }
 
+// A connection counted against its client's address while it lasts.
+class Held {
+ public:
+  using Counts = std::map<net::ip::address, std::size_t>;
+  Held(Counts& counts, const net::ip::address& address) : counts_(&counts), address_(address) {
+    ++counts[address];
+  }
+  Held(Held&& other) noexcept
+      : counts_(std::exchange(other.counts_, nullptr)), address_(std::move(other.address_)) {}
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  Held& operator=(Held&&) = delete;
+  ~Held() {
+    if (counts_ == nullptr) return;
+    const auto it = counts_->find(address_);
+    if (--it->second == 0) counts_->erase(it);
+  }
+
+ private:
+  Counts* counts_;
+  net::ip::address address_;
+};
+
+// What a message is to the page. The page keeps only the last screen and
+// the last state of the busy indicator, and a bell rung twice before it is
+// heard rings once: a message waiting to be sent is replaced by a newer one
+// of its kind, so a browser that reads nothing costs one of each at most.
+enum class Kind { screen, overlay, bell, last };
+
 class Server;
 
 class Socket : public std::enable_shared_from_this<Socket> {
  public:
-  Socket(tcp::socket socket, Server& server) : ws_(std::move(socket)), server_(server) {}
+  Socket(tcp::socket socket, Server& server, Held held)
+      : ws_(std::move(socket)),
+        server_(server),
+        held_(std::move(held)),
+        deadline_(ws_.get_executor()) {}
 
   void accept(const http::request<http::string_body>& request);
-  void send(std::string message);
+  void send(Kind kind, std::string message);
   // Told it is replaced, then closed.
   void retire(std::string last);
-  [[nodiscard]] bool idle() const { return outbox_.empty() && !writing_; }
+  // Reads again once the window has taken what was read ahead.
+  void resume();
+  [[nodiscard]] bool idle() const { return waiting_.empty() && !writing_; }
   [[nodiscard]] bool open() const { return open_; }
 
  private:
+  struct Outgoing {
+    Kind kind;
+    std::string text;
+  };
+
   void read();
   void write();
+  void cut();
   void lost();
 
   websocket::stream<beast::tcp_stream> ws_;
   Server& server_;
+  Held held_;
   beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;
+  std::deque<Outgoing> waiting_;
+  std::string in_flight_;
+  std::size_t unsent_ = 0;      // waiting and in flight, in bytes
+  net::steady_timer deadline_;  // for the message in flight
   bool writing_ = false;
+  bool paused_ = false;
   bool open_ = false;
   bool closing_ = false;
 };
@@ -78,9 +144,14 @@ class Socket : public std::enable_shared_from_this<Socket> {
 class Server final : public Channel {
  public:
   Server(const tcp::endpoint& endpoint, std::string token)
-      : acceptor_(io_, endpoint), token_(std::move(token)) {
+      : acceptor_(io_, endpoint), retry_(io_), wake_(io_), token_(std::move(token)) {
     port_ = acceptor_.local_endpoint().port();
     loopback_ = endpoint.address().is_loopback();
+    // A stop signal wakes the wait for the browser.
+    if (const int fd = fcntl(stop_signal_descriptor(), F_DUPFD_CLOEXEC, 0); fd >= 0) {
+      wake_.assign(fd);
+      wake_.async_wait(net::posix::descriptor_base::wait_read, [](beast::error_code) {});
+    }
     accept();
   }
 
@@ -88,22 +159,22 @@ class Server final : public Channel {
 
   void show(std::string screen) override {
     screen_ = std::move(screen);
-    if (current_) current_->send(screen_);
+    if (current_) current_->send(Kind::screen, screen_);
     poll();
   }
 
   void overlay(std::string message) override {
     overlay_ = message.empty() ? R"({"t":"idle"})" : std::move(message);
-    if (current_) current_->send(overlay_);
+    if (current_) current_->send(Kind::overlay, overlay_);
     flush();
   }
 
   void tell(std::string message) override {
-    if (current_) current_->send(std::move(message));
+    if (current_) current_->send(Kind::bell, std::move(message));
   }
 
   std::optional<std::string> receive(Clock::time_point until) override {
-    while (inbox_.empty() && Clock::now() < until) {
+    while (inbox_.empty() && Clock::now() < until && stop_signal_received() == 0) {
       io_.run_one_until(until);
       if (io_.stopped()) io_.restart();
     }
@@ -111,6 +182,7 @@ class Server final : public Channel {
     std::string message = std::move(inbox_.front());
     inbox_.pop_front();
     ++heard_;
+    if (current_) current_->resume();
     return message;
   }
 
@@ -128,18 +200,24 @@ class Server final : public Channel {
     current_.reset();
     boost::system::error_code ec;
     acceptor_.close(ec);
+    retry_.cancel();
     flush();
   }
 
-  // ---- for the sockets ----
+  // ---- for the connections ----
 
   void connected(const std::shared_ptr<Socket>& socket) {
     if (current_) current_->retire(R"({"t":"taken"})");
     current_ = socket;
     inbox_.clear();
     heard_ = 0;
-    if (!screen_.empty()) socket->send(screen_);
-    if (!overlay_.empty()) socket->send(overlay_);
+    if (!screen_.empty()) socket->send(Kind::screen, screen_);
+    if (!overlay_.empty()) socket->send(Kind::overlay, overlay_);
+  }
+
+  // Whether `socket` may read its next message now.
+  [[nodiscard]] bool takes_more(const Socket* socket) const {
+    return socket != current_.get() || inbox_.size() < inbox_limit;
   }
 
   void arrived(const Socket* socket, std::string message) {
@@ -152,15 +230,26 @@ class Server final : public Channel {
     lost_ = Clock::now();
   }
 
-  void respond(beast::tcp_stream& stream, http::request<http::string_body>& request);
+  void retiring(std::weak_ptr<Socket> socket) {
+    std::erase_if(retired_, [](const std::weak_ptr<Socket>& s) { return s.expired(); });
+    retired_.push_back(std::move(socket));
+  }
+
+  [[nodiscard]] std::shared_ptr<http::response<http::string_body>> response_to(
+      const http::request<http::string_body>& request) const;
   [[nodiscard]] bool allowed(const http::request<http::string_body>& request) const;
   [[nodiscard]] std::optional<std::string_view> own_path(std::string_view target) const;
 
  private:
   void accept();
-  // Runs what is ready without waiting.
+  void accept_later(const beast::error_code& ec);
+  void admit(tcp::socket socket);
+  // Runs some of what is ready, without waiting: enough for the screen's
+  // write to go on, and never so much that a flood of connections keeps
+  // the window from its user's next key.
   void poll() {
-    io_.poll();
+    for (int i = 0; i < 16 && io_.poll_one() > 0; ++i) {
+    }
     if (io_.stopped()) io_.restart();
   }
   // Runs until every message is written, a few seconds at most.
@@ -178,12 +267,15 @@ class Server final : public Channel {
     }
   }
 
- public:
+  // Before the context, whose end ends the connections that count in them.
+  Held::Counts held_;
   std::vector<std::weak_ptr<Socket>> retired_;
-
- private:
   net::io_context io_;
   tcp::acceptor acceptor_;
+  net::steady_timer retry_;
+  std::chrono::milliseconds backoff_{0};
+  bool accept_failure_told_ = false;
+  net::posix::stream_descriptor wake_;
   std::string token_;
   unsigned short port_ = 0;
   bool loopback_ = true;
@@ -198,7 +290,8 @@ class Server final : public Channel {
 // One HTTP request a connection: the page, or the WebSocket.
 class Request : public std::enable_shared_from_this<Request> {
  public:
-  Request(tcp::socket socket, Server& server) : stream_(std::move(socket)), server_(server) {}
+  Request(tcp::socket socket, Server& server, Held held)
+      : stream_(std::move(socket)), server_(server), held_(std::move(held)) {}
 
   void start() {
     parser_.header_limit(header_limit);
@@ -219,10 +312,10 @@ class Request : public std::enable_shared_from_this<Request> {
     if (websocket::is_upgrade(request) && server_.allowed(request) &&
         server_.own_path(request.target()) == "ws") {
       stream_.expires_never();
-      auto socket = std::make_shared<Socket>(stream_.release_socket(), server_);
+      auto socket = std::make_shared<Socket>(stream_.release_socket(), server_, std::move(held_));
       return socket->accept(request);
     }
-    server_.respond(stream_, request);
+    answer(server_.response_to(request));
   }
 
   void refuse(http::status status) {
@@ -231,6 +324,11 @@ class Request : public std::enable_shared_from_this<Request> {
     response->body() = std::string(http::obsolete_reason(status)) + "\n";
     response->keep_alive(false);
     response->prepare_payload();
+    answer(response);
+  }
+
+  // Sent within the request's time, then the connection is closed.
+  void answer(const std::shared_ptr<http::response<http::string_body>>& response) {
     http::async_write(stream_, *response,
                       [self = shared_from_this(), response](beast::error_code, std::size_t) {
                         beast::error_code ignored;
@@ -240,6 +338,7 @@ class Request : public std::enable_shared_from_this<Request> {
 
   beast::tcp_stream stream_;
   Server& server_;
+  Held held_;
   beast::flat_buffer buffer_{header_limit + body_limit};
   http::request_parser<http::string_body> parser_;
 };
@@ -247,9 +346,39 @@ class Request : public std::enable_shared_from_this<Request> {
 void Server::accept() {
   acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
-    if (!ec) std::make_shared<Request>(std::move(socket), *this)->start();
+    if (ec) return accept_later(ec);
+    backoff_ = {};
+    admit(std::move(socket));
     accept();
   });
+}
+
+// Out of descriptors or memory, taking the next connection at once would
+// fail again at once: the server waits, longer each time, and says so once.
+void Server::accept_later(const beast::error_code& ec) {
+  if (!accept_failure_told_) {
+    accept_failure_told_ = true;
+    std::fprintf(stderr, "%s: cannot take a connection (%s); trying again less often\n",
+                 program_invocation_short_name, ec.message().c_str());
+  }
+  backoff_ = std::clamp(backoff_ * 2, std::chrono::milliseconds(first_backoff),
+                        std::chrono::milliseconds(last_backoff));
+  retry_.expires_after(backoff_);
+  retry_.async_wait([this](beast::error_code waited) {
+    if (!waited) accept();
+  });
+}
+
+// A connection from an address that holds as many as it may already is
+// closed at once.
+void Server::admit(tcp::socket socket) {
+  beast::error_code ec;
+  const auto peer = socket.remote_endpoint(ec);
+  if (ec) return;
+  if (const auto it = held_.find(peer.address());
+      it != held_.end() && it->second >= connections_per_address)
+    return;
+  std::make_shared<Request>(std::move(socket), *this, Held(held_, peer.address()))->start();
 }
 
 std::optional<std::string_view> Server::own_path(std::string_view target) const {
@@ -271,7 +400,8 @@ bool Server::allowed(const http::request<http::string_body>& request) const {
   return true;
 }
 
-void Server::respond(beast::tcp_stream& stream, http::request<http::string_body>& request) {
+std::shared_ptr<http::response<http::string_body>> Server::response_to(
+    const http::request<http::string_body>& request) const {
   auto response = std::make_shared<http::response<http::string_body>>(http::status::ok, 11);
   const auto path = own_path(request.target());
   const Asset* asset = path ? page_asset(*path) : nullptr;
@@ -296,14 +426,13 @@ void Server::respond(beast::tcp_stream& stream, http::request<http::string_body>
   response->prepare_payload();
   if (request.method() == http::verb::head && response->result() == http::status::ok)
     response->body().clear();
-  auto owner = std::make_shared<beast::tcp_stream>(std::move(stream));
-  http::async_write(*owner, *response, [owner, response](beast::error_code, std::size_t) {
-    beast::error_code ignored;
-    owner->socket().shutdown(tcp::socket::shutdown_both, ignored);
-  });
+  return response;
 }
 
 void Socket::accept(const http::request<http::string_body>& request) {
+  // Every message is written whole: none waits for the answer to the last.
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
   ws_.read_message_max(message_limit);
   websocket::stream_base::timeout timeout{};
   timeout.handshake_timeout = std::chrono::seconds(10);
@@ -319,6 +448,10 @@ void Socket::accept(const http::request<http::string_body>& request) {
 }
 
 void Socket::read() {
+  if (!server_.takes_more(this)) {
+    paused_ = true;
+    return;
+  }
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec) return self->lost();
     if (self->ws_.got_text())
@@ -328,14 +461,30 @@ void Socket::read() {
   });
 }
 
-void Socket::send(std::string message) {
+void Socket::resume() {
+  if (!paused_ || !open_) return;
+  paused_ = false;
+  read();
+}
+
+void Socket::send(Kind kind, std::string message) {
   if (!open_ || closing_) return;
-  outbox_.push_back(std::move(message));
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    if (it->kind != kind) {
+      ++it;
+      continue;
+    }
+    unsent_ -= it->text.size();
+    it = waiting_.erase(it);
+  }
+  unsent_ += message.size();
+  waiting_.push_back({kind, std::move(message)});
+  if (unsent_ > unsent_limit) return cut();
   if (!writing_) write();
 }
 
 void Socket::write() {
-  if (outbox_.empty()) {
+  if (waiting_.empty()) {
     writing_ = false;
     if (closing_ && open_) {
       ws_.async_close(websocket::close_code::normal,
@@ -344,12 +493,23 @@ void Socket::write() {
     return;
   }
   writing_ = true;
+  in_flight_ = std::move(waiting_.front().text);
+  waiting_.pop_front();
+  deadline_.expires_after(send_time);
+  deadline_.async_wait([self = weak_from_this()](beast::error_code ec) {
+    const auto socket = self.lock();
+    // The write may have ended as the time ran out: then it is set anew.
+    if (!ec && socket && socket->deadline_.expiry() <= net::steady_timer::clock_type::now())
+      socket->cut();
+  });
   ws_.text(true);
-  ws_.async_write(net::buffer(outbox_.front()),
+  ws_.async_write(net::buffer(in_flight_),
                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                    self->outbox_.pop_front();
+                    self->deadline_.expires_at(net::steady_timer::time_point::max());
+                    self->unsent_ -= self->in_flight_.size();
                     if (ec) {
-                      self->outbox_.clear();
+                      self->waiting_.clear();
+                      self->unsent_ = 0;
                       self->writing_ = false;
                       return self->lost();
                     }
@@ -359,10 +519,18 @@ void Socket::write() {
 
 void Socket::retire(std::string last) {
   if (!open_ || closing_) return;
-  outbox_.push_back(std::move(last));
+  const auto self = shared_from_this();  // through a cut, should it come to that
+  send(Kind::last, std::move(last));
   closing_ = true;
-  server_.retired_.push_back(weak_from_this());
-  if (!writing_) write();
+  server_.retiring(weak_from_this());
+}
+
+// The browser takes nothing more: its connection is dropped, and it is lost
+// as a closed one is.
+void Socket::cut() {
+  const auto self = shared_from_this();
+  beast::get_lowest_layer(ws_).close();
+  lost();
 }
 
 void Socket::lost() {

@@ -3,7 +3,10 @@
 // catches, and a terminal on which the window cannot start at all.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <memory>
 
 #include "tests/dialogue/process.h"
 #include "tests/dialogue/tmux.h"
@@ -109,6 +112,80 @@ TEST(Endings, ASecondSignalWhileTheWindowEndsEndsItAtOnce) {
   const std::string screen = tmux.screen();
   EXPECT_NE(screen.find("EXIT=143"), std::string::npos) << screen;
   EXPECT_NE(screen.find("MODES=same"), std::string::npos) << screen;
+}
+
+// The flavours without a terminal, each stopped where it waits: the browser
+// flavour for the browser, a script in a query module that waits for the
+// signal. The module tree of each is searched in front of the production one.
+struct Flavour {
+  const char* name;
+  std::vector<std::string> args;  // after consulta
+  const char* tree;
+  const char* waits;  // on standard error or in the trace, once it waits
+};
+
+const Flavour no_terminal[] = {
+    {"browser", {"--web", "0"}, DIALOGUE_MODULE_TREE, "> SCRRUN"},
+    {"script", {"--script", "SCRIPT"}, DIALOGUE_WAITING_TREE, "QUERYING"},
+};
+
+// consulta in `flavour`, its trace in `trace`, with `more_tree` in front.
+std::unique_ptr<dialogue_test::Running> start(const Flavour& flavour, const TempFile& trace,
+                                              const TempFile& script,
+                                              const std::string& more_tree = "") {
+  std::vector<std::string> args{dialogue_test::consulta(), "--trace", trace.path()};
+  for (const auto& a : flavour.args) args.push_back(a == "SCRIPT" ? script.path() : a);
+  const std::string root = more_tree.empty() ? flavour.tree : more_tree + ":" + flavour.tree;
+  return std::make_unique<dialogue_test::Running>(
+      args, std::vector<std::string>{dialogue_test::in_front_of_the_tree(root)});
+}
+
+// Until `part` is on standard error or in the trace, ten seconds at most.
+bool waits(const dialogue_test::Running& window, const TempFile& trace, const std::string& part) {
+  for (int i = 0; i < 500; ++i) {
+    if (trace.read().find(part) != std::string::npos) return true;
+    if (window.says_now(part)) return true;
+    usleep(20'000);
+  }
+  return false;
+}
+
+constexpr const char* query_script = "type KS23A00012345\nleave\nchoose 9\nquery\nok\nquit\n";
+
+TEST(Endings, ASignalEndsTheWindowWithoutATerminalAsF10DoesAndExitsWithItsNumber) {
+  for (const Flavour& flavour : no_terminal) {
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(flavour.name) + " " + std::to_string(signo));
+      TempFile trace, script(query_script);
+      auto window = start(flavour, trace, script);
+      ASSERT_TRUE(waits(*window, trace, flavour.waits));
+      ASSERT_EQ(kill(window->pid(), signo), 0);
+      const auto outcome = window->wait();
+      EXPECT_EQ(outcome.signal, 0);
+      EXPECT_EQ(outcome.status, 128 + signo) << outcome.err;
+      EXPECT_TRUE(traced(trace.read(), "> PGMS\\UTTASKRG.DLL 1:1\"E\""));
+      EXPECT_TRUE(traced(trace.read(), "> PGMS\\RLS\\RLSK0417.DLL 1:1\"1\""));
+      EXPECT_TRUE(traced(trace.read(), "< PGMS\\KST\\KSTP2210.DLL rc=0"));
+    }
+  }
+}
+
+TEST(Endings, ASecondSignalEndsTheWindowWithoutATerminalAtOnce) {
+  for (const Flavour& flavour : no_terminal) {
+    SCOPED_TRACE(flavour.name);
+    TempFile trace, script(query_script);
+    auto window = start(flavour, trace, script, DIALOGUE_SLOW_TREE);
+    ASSERT_TRUE(waits(*window, trace, flavour.waits));
+    ASSERT_EQ(kill(window->pid(), SIGTERM), 0);
+    ASSERT_TRUE(window->says("RELEASING THE LOCK"));  // the shutdown has begun, and waits
+    ASSERT_EQ(kill(window->pid(), SIGTERM), 0);
+    // Once the screen set has ended, the host's own action for it (here the
+    // default) ends the process; a shell tells both apart from nothing.
+    const auto outcome = window->wait();
+    EXPECT_TRUE(outcome.status == 143 || outcome.signal == SIGTERM) << outcome.err;
+    // Where it stood: the release never came back.
+    EXPECT_FALSE(traced(trace.read(), "< PGMS\\RLS\\RLSK0417.DLL")) << trace.read();
+  }
 }
 
 TEST(Endings, ATerminalThatCannotDrawTheWindowIsRefusedAtOnce) {

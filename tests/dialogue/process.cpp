@@ -1,6 +1,7 @@
 #include "tests/dialogue/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,14 +16,14 @@ extern char** environ;
 
 namespace dialogue_test {
 
-Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  TempFile out, err;
+Running::Running(const std::vector<std::string>& args, const std::vector<std::string>& env)
+    : out_(std::make_unique<TempFile>()), err_(std::make_unique<TempFile>()) {
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.path().c_str(), O_WRONLY | O_TRUNC,
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out_->path().c_str(), O_WRONLY | O_TRUNC,
                                    0);
-  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err.path().c_str(), O_WRONLY | O_TRUNC,
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err_->path().c_str(), O_WRONLY | O_TRUNC,
                                    0);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -41,10 +42,50 @@ Outcome run(const std::vector<std::string>& args, const std::vector<std::string>
   const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&files);
   if (spawned != 0) throw std::runtime_error("cannot start " + args.front());
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  pid_ = pid;
+}
+
+Running::~Running() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool Running::says_now(const std::string& part) const {
+  return err_->read().find(part) != std::string::npos;
+}
+
+bool Running::says(const std::string& part) const {
+  for (int i = 0; i < 500; ++i) {
+    if (says_now(part)) return true;
+    usleep(20'000);
+  }
+  return false;
+}
+
+Outcome Running::ended(int wstatus) {
+  pid_ = -1;
   return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1,
-          WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0, out.read(), err.read()};
+          WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0, out_->read(), err_->read()};
+}
+
+Outcome Running::wait(int seconds) {
+  for (int i = 0; i < seconds * 50; ++i) {
+    int wstatus = 0;
+    if (waitpid(pid_, &wstatus, WNOHANG) == pid_) return ended(wstatus);
+    usleep(20'000);
+  }
+  return {-1, -1, out_->read(), err_->read()};
+}
+
+Outcome Running::wait_for_end() {
+  int wstatus = 0;
+  waitpid(pid_, &wstatus, 0);
+  return ended(wstatus);
+}
+
+Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  return Running(args, env).wait_for_end();
 }
 
 std::vector<Screen> screens(const std::string& out) {

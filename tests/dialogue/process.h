@@ -2,6 +2,7 @@
 // standard input from /dev/null, both outputs captured.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,30 @@ struct Outcome {
 // in place of any of the same name.
 [[nodiscard]] Outcome run(const std::vector<std::string>& args,
                           const std::vector<std::string>& env = {});
+
+class TempFile;
+
+// A program started as run() starts it, left running for the test to act
+// on while it runs; killed and waited for with the object.
+class Running {
+ public:
+  explicit Running(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+  [[nodiscard]] int pid() const { return pid_; }
+  // Whether standard error holds `part`: now, or within ten seconds.
+  [[nodiscard]] bool says_now(const std::string& part) const;
+  [[nodiscard]] bool says(const std::string& part) const;
+  // How it ended, for at most `seconds`; status and signal -1 when it is still running.
+  [[nodiscard]] Outcome wait(int seconds = 10);
+  [[nodiscard]] Outcome wait_for_end();
+
+ private:
+  Outcome ended(int wstatus);
+  std::unique_ptr<TempFile> out_, err_;
+  int pid_ = -1;
+};
 
 // The host's output split at every action a script echoes: the first
 // screen has no action.

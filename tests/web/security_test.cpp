@@ -1,9 +1,12 @@
 // The web server's defences, each against a real `consulta --web 0`: the
 // loopback address, the token, Host and Origin, size limits, one browser at
-// a time, nothing from disk, and the content security policy.
+// a time, nothing from disk, the content security policy, and clients that
+// read nothing, hold connections or use up the descriptors.
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +14,19 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,27 +40,45 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using namespace std::chrono_literals;
 
-// consulta --web 0, running until the test is over.
+// How a window is started.
+struct Start {
+  const char* grace = "60";
+  bool by_environment = false;   // APP_SCREEN_WEB asks for the browser, not --web
+  std::vector<std::string> env;  // more NAME=value
+  rlim_t descriptors = 0;        // its RLIMIT_NOFILE, when not 0
+};
+
+// consulta --web 0, running until the test is over; its standard error kept.
 class Window {
  public:
-  // `by_environment`: APP_SCREEN_WEB asks for the browser, not --web.
-  explicit Window(const char* grace = "60", bool by_environment = false) {
+  explicit Window(const Start& start = {}) {
+    char err[] = "/tmp/web-test-XXXXXX";
+    const int err_fd = mkstemp(err);
+    if (err_fd < 0) throw std::runtime_error("mkstemp");
+    err_path_ = err;
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], STDOUT_FILENO);
+      dup2(err_fd, STDERR_FILENO);
       const int null = open("/dev/null", O_RDONLY);
       dup2(null, STDIN_FILENO);
       close(out[0]);
-      setenv("APP_SCREEN_WEB_GRACE", grace, 1);
-      if (by_environment) {
+      setenv("APP_SCREEN_WEB_GRACE", start.grace, 1);
+      for (const auto& e : start.env) putenv(const_cast<char*>(e.c_str()));
+      if (start.descriptors != 0) {
+        const rlimit limit{start.descriptors, start.descriptors};
+        setrlimit(RLIMIT_NOFILE, &limit);
+      }
+      if (start.by_environment) {
         setenv("APP_SCREEN_WEB", "0", 1);
         execl(CONSULTA_PATH, CONSULTA_PATH, static_cast<char*>(nullptr));
       }
       execl(CONSULTA_PATH, CONSULTA_PATH, "--web", "0", static_cast<char*>(nullptr));
       _exit(127);
     }
+    close(err_fd);
     close(out[1]);
     std::string line;
     char c = 0;
@@ -68,15 +96,23 @@ class Window {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    unlink(err_path_.c_str());
   }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
+  pid_t pid() const { return pid_; }
   const std::string& address() const { return address_; }
   unsigned short port() const { return port_; }
   const std::string& path() const { return path_; }  // "/TOKEN/"
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
   std::string origin() const { return "http://" + host(); }
+
+  // What it has written on standard error.
+  std::string err() const {
+    std::ifstream in(err_path_);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
 
   // The exit status within `timeout`, or -1.
   int wait(std::chrono::milliseconds timeout) {
@@ -94,6 +130,7 @@ class Window {
  private:
   pid_t pid_ = -1;
   bool exited_ = false;
+  std::string err_path_;
   std::string address_;
   unsigned short port_ = 0;
   std::string path_;
@@ -183,6 +220,12 @@ struct Socket {
     return "";
   }
   void say(const std::string& text) { ws.write(net::buffer(text)); }
+  // Whether the connection still took it.
+  bool try_say(const std::string& text) {
+    beast::error_code ec;
+    ws.write(net::buffer(text), ec);
+    return !ec;
+  }
 };
 
 TEST(WebServer, ListensOnLoopbackOnlyUnlessToldAndPrintsTheTokenedAddress) {
@@ -331,7 +374,9 @@ TEST(WebServer, CarriesWindows1252AsUtf8BothWaysWithTheTerminalsRefusals) {
 }
 
 TEST(WebServer, AnyHostChoosesItByTheEnvironmentAndF10EndsIt) {
-  Window w("60", true);
+  Start start;
+  start.by_environment = true;
+  Window w(start);
   EXPECT_TRUE(w.address().starts_with("http://127.0.0.1:")) << w.address();
   Socket s(w);
   ASSERT_NE(s.until(R"("t":"form")"), "");
@@ -341,12 +386,186 @@ TEST(WebServer, AnyHostChoosesItByTheEnvironmentAndF10EndsIt) {
 }
 
 TEST(WebServer, EndsTheWindowWhenNoBrowserComesBackInTime) {
-  Window w("1");
+  Start start;
+  start.grace = "1";
+  Window w(start);
   {
     Socket s(w);
     ASSERT_NE(s.next(), "");
   }
   EXPECT_EQ(w.wait(10s), 0);
+}
+
+// ---- clients that take more than their share ----
+
+// A field of /proc/PID/status, in kB.
+long status_kb(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+  return -1;
+}
+
+// The processor time the process has used, user and system, in seconds.
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  unsigned long long ticks = 0;
+  // After the name: state, then fields 4 to 13, then utime and stime.
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stoull(field);
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A bare connection to the window from `from`, an address of the loopback
+// network, so that a test can be many clients.
+tcp::socket connect_from(net::io_context& io, const Window& w, const std::string& from) {
+  tcp::socket s(io);
+  s.open(tcp::v4());
+  s.bind(tcp::endpoint(net::ip::make_address(from), 0));
+  s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), w.port()));
+  return s;
+}
+
+// The start of a request that never ends.
+void half_request(tcp::socket& s) {
+  const std::string half = "GET / HTTP/1.1\r\nHost: ";
+  net::write(s, net::buffer(half));
+}
+
+// Whether the window closed `s` within `timeout`.
+bool closed_within(tcp::socket& s, std::chrono::milliseconds timeout) {
+  pollfd p{s.native_handle(), POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return false;
+  char c = 0;
+  return recv(s.native_handle(), &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+// A client that sends keys and reads nothing costs the server a screen or
+// so, not one for every key; once it has taken nothing for 30 s it is cut
+// off, though it still sends, and the window, with no browser back in its
+// grace, ends as on F10, through the whole shutdown.
+TEST(WebServer, ABrowserThatReadsNothingCostsLittleAndIsCutOff) {
+  char trace[] = "/tmp/web-trace-XXXXXX";
+  close(mkstemp(trace));
+  Start start;
+  start.grace = "1";
+  // Under the address sanitizer, freed memory is held back unless told.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  start.env = {std::string("APP_MODULE_TRACE=") + trace, std::string("ASAN_OPTIONS=") +
+                                                             (asan ? std::string(asan) + ":" : "") +
+                                                             "quarantine_size_mb=0"};
+  Window w(start);
+  Socket s(w);
+  ASSERT_NE(s.until(R"("t":"form")"), "");
+  const long before = status_kb(w.pid(), "VmRSS");
+  // Each key is answered with a form of a few kB that is never read.
+  for (int i = 0; i < 20000; ++i) s.say(i % 2 ? "type KS1" : "type KS2");
+  long most = before;
+  int status = -1;
+  for (int i = 0; i < 60 && status == -1; ++i) {
+    most = std::max(most, status_kb(w.pid(), "VmRSS"));
+    if (!s.try_say("key home")) break;
+    status = w.wait(1s);
+  }
+  if (status == -1) status = w.wait(10s);
+  EXPECT_LT(most - before, 16 * 1024) << before << " kB before, " << most << " kB at most";
+  EXPECT_EQ(status, 0);
+  std::ifstream in(trace);
+  const std::string traced((std::istreambuf_iterator<char>(in)), {});
+  unlink(trace);
+  EXPECT_NE(traced.find("> PGMS\\UTTASKRG.DLL 1:1\"E\""), std::string::npos);
+  EXPECT_NE(traced.find("> PGMS\\RLS\\RLSK0417.DLL 1:1\"1\""), std::string::npos);
+}
+
+// With every descriptor taken and more clients waiting, the server tries
+// again less and less often, says so once, and takes them again once
+// descriptors are free.
+TEST(WebServer, OutOfDescriptorsWaitsInsteadOfSpinning) {
+  Start start;
+  start.descriptors = 48;
+  Window w(start);
+  Socket user(w);
+  ASSERT_NE(user.until(R"("t":"form")"), "") << "the window waits for its user";
+  net::io_context io;
+  std::vector<tcp::socket> hostile;
+  for (int address = 2; address < 8; ++address)
+    for (int i = 0; i < 16; ++i) {
+      hostile.push_back(connect_from(io, w, "127.0.0." + std::to_string(address)));
+      half_request(hostile.back());
+    }
+  std::this_thread::sleep_for(300ms);
+  const double before = cpu_seconds(w.pid());
+  std::this_thread::sleep_for(1s);
+  EXPECT_LT(cpu_seconds(w.pid()) - before, 0.2) << "no busy retrying";
+  const std::string err = w.err();
+  const std::string said = "cannot take a connection (Too many open files)";
+  EXPECT_NE(err.find(said), std::string::npos) << err;
+  EXPECT_EQ(err.find(said), err.rfind(said)) << "said once: " << err;
+  hostile.clear();
+  EXPECT_EQ(get(w, w.path()).status, 200u);
+  user.say("type KS23");
+  EXPECT_NE(user.until(R"("value":"KS23")"), "") << "the window goes on";
+}
+
+// One address holds 16 connections at most: the next is closed at once,
+// while other addresses are served; a request that is not whole within a
+// few seconds is closed, and frees its place.
+TEST(WebServer, BoundsTheConnectionsOfAnAddressAndTheTimeOfARequest) {
+  Window w;
+  net::io_context io;
+  std::vector<tcp::socket> held;
+  for (int i = 0; i < 16; ++i) {
+    held.push_back(connect_from(io, w, "127.0.0.9"));
+    half_request(held.back());
+  }
+  tcp::socket one_more = connect_from(io, w, "127.0.0.9");
+  EXPECT_TRUE(closed_within(one_more, 2s)) << "past the bound";
+  EXPECT_EQ(get(w, w.path()).status, 200u) << "another address";
+  for (auto& h : held) EXPECT_TRUE(closed_within(h, 8s)) << "a half-sent request";
+  tcp::socket again = connect_from(io, w, "127.0.0.9");
+  EXPECT_FALSE(closed_within(again, 300ms)) << "the places are free again";
+}
+
+// Clients that come and go by the thousand, from one address or many,
+// whole, half-sent or silent, leave the user connected with a window that
+// answers every key.
+TEST(WebServer, TheUsersKeysAreAnsweredWhileThousandsOfClientsComeAndGo) {
+  Window w;
+  Socket user(w);
+  ASSERT_NE(user.until(R"("t":"form")"), "");
+  std::atomic<bool> done = false;
+  std::thread hostile([&] {
+    net::io_context io;
+    std::deque<tcp::socket> holding;
+    for (int i = 0; i < 8000; ++i) {
+      try {
+        tcp::socket s = connect_from(io, w, "127.0.1." + std::to_string(1 + i % 200));
+        if (i % 3 == 1) half_request(s);
+        if (i % 3 == 2) net::write(s, net::buffer(std::string("GET / HTTP/1.1\r\n\r\n")));
+        holding.push_back(std::move(s));
+      } catch (const boost::system::system_error&) {
+        // Closed by the server already: one more that came and went.
+      }
+      if (holding.size() > 500) holding.pop_front();
+    }
+    done = true;
+  });
+  int answered = 0;
+  for (int i = 0; !done || answered < 20; ++i) {
+    const std::string serial = "KS" + std::to_string(i);
+    user.say("type " + serial);
+    if (user.until(R"("value":")" + serial + "\"") == "") break;
+    ++answered;
+  }
+  hostile.join();
+  EXPECT_TRUE(done);
+  EXPECT_GE(answered, 20);
+  user.say("type KSLAST");
+  EXPECT_NE(user.until(R"("value":"KSLAST")"), "");
+  EXPECT_EQ(get(w, w.path()).status, 200u);
 }
 
 }  // namespace
