@@ -95,9 +95,10 @@ std::string insert_for(std::string_view table, const std::vector<std::string>& c
 
 // ---- the database -----------------------------------------------------
 
-std::unique_ptr<Database> open_database(const Options& o, bool create) {
+std::unique_ptr<Database> open_database(const Options& o,
+                                        appdata::Access access = appdata::Access::read_write) {
   const std::string where = o.database.empty() ? appdata::location() : o.database;
-  auto db = appdata::open(where, create);
+  auto db = appdata::open(where, access);
   if (!db) throw Refusal{db.error()};
   return std::move(*db);
 }
@@ -192,22 +193,25 @@ class CsvReader {
 
  private:
   Refusal broken(const std::string& path) {
-    return {path + ": linha " + std::to_string(line_) + ": CSV mal formado (" +
+    return {path + ": linha " + std::to_string(record_line_) + ": CSV mal formado (" +
             csv_strerror(csv_error(&parser_)) + ")"};
   }
   static void on_value(void* value, std::size_t size, void* self) {
     auto& me = *static_cast<CsvReader*>(self);
-    if (me.current_.values.empty()) me.current_.line = me.line_;
     me.current_.values.emplace_back(static_cast<const char*>(value), size);
   }
   static void on_end(int, void* self) {
     auto& me = *static_cast<CsvReader*>(self);
+    me.current_.line = me.record_line_;
     me.records_.push_back(std::move(me.current_));
     me.current_ = {};
+    // A record ends with its line; the next one starts on the line after.
+    me.record_line_ = me.line_ + 1;
   }
 
   csv_parser parser_{};
-  std::size_t line_ = 1;
+  std::size_t line_ = 1;         // the line being read
+  std::size_t record_line_ = 1;  // the line the record being read starts on
   Record current_;
   std::vector<Record> records_;
 };
@@ -247,7 +251,7 @@ int import(const Options& o) {
   std::vector<std::pair<std::string, std::string>> files;  // table, path
   for (const std::string& path : o.files) files.emplace_back(table_of(path), path);
   std::ranges::stable_sort(files, {}, [](const auto& f) { return table_rank(f.first); });
-  const auto db = open_database(o, false);
+  const auto db = open_database(o);
   in_transaction(*db, [&] {
     for (const auto& [table, path] : files) {
       if (table == "numeros_serie" && fs::path(path).filename() == serial_text_file)
@@ -312,7 +316,7 @@ void export_csv(Database& db, const fs::path& dir, std::string_view table) {
 }
 
 int export_all(const Options& o) {
-  const auto db = open_database(o, false);
+  const auto db = open_database(o);
   const fs::path dir = o.to.empty() ? fs::path(".") : fs::path(o.to);
   fs::create_directories(dir);
   for (const std::string_view table : appdata::tables) {
@@ -357,7 +361,7 @@ void add(Database& db, const std::string& sql, const std::vector<std::string>& v
 }
 
 int generate(const Options& o) {
-  const auto db = open_database(o, false);
+  const auto db = open_database(o);
   in_transaction(*db, [&] {
     for (const Product& p : generated_products)
       add(*db,
@@ -410,14 +414,14 @@ int generate(const Options& o) {
 // ---- init and audit ---------------------------------------------------
 
 int init(const Options& o) {
-  const auto db = open_database(o, true);
+  const auto db = open_database(o, appdata::Access::create);
   must(db->run_script(appdata::schema()));
   std::printf("esquema do cadastro criado em %s\n", db->describe().c_str());
   return 0;
 }
 
 int audit(const Options& o) {
-  const auto db = open_database(o, false);
+  const auto db = open_database(o);
   const auto rows = db->query(
       "SELECT momento, funcao, terminal, sessao, chamador, alvo, resultado, "
       "COALESCE(encerrado, ''), COALESCE(operador, '') FROM registro_tarefas "

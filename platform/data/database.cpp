@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "common/module_call.h"
@@ -23,10 +24,6 @@ std::unique_ptr<Database>& connection() {
   return open_one;
 }
 
-void trace(std::string_view line) {
-  if (modcall::detail::trace_on) modcall::detail::trace_call(line, false, nullptr, 0, 0);
-}
-
 template <class Out>
 app::Result<Out> dropping_on_failure(app::Result<Out> outcome) {
   if (!outcome) {
@@ -44,21 +41,24 @@ app::Result<> Database::execute(std::string_view sql, std::span<const std::strin
   return {};
 }
 
-std::string location() {
-  if (const char* chosen = std::getenv("APP_DATABASE"); chosen != nullptr && *chosen != '\0')
-    return chosen;
-  return modcall::file_under_roots(tree_file);
+bool chosen() {
+  const char* given = std::getenv("APP_DATABASE");
+  return given != nullptr && *given != '\0';
 }
 
-app::Result<std::unique_ptr<Database>> open(std::string_view where, bool create) {
+std::string location() {
+  return chosen() ? std::getenv("APP_DATABASE") : modcall::file_under_roots(tree_file);
+}
+
+app::Result<std::unique_ptr<Database>> open(std::string_view where, Access access) {
   if (is_postgres_uri(where)) return open_postgres(where);
-  return open_sqlite(where, create);
+  return open_sqlite(where, access);
 }
 
 app::Result<Database*> shared() {
   auto& open_one = connection();
   if (!open_one) {
-    auto opened = open(location());
+    auto opened = open(location(), chosen() ? Access::read_write : Access::read_only);
     if (!opened) {
       report(opened.error());
       return app::Failure{opened.error()};
@@ -89,6 +89,17 @@ void report(std::string_view reason) {
   line += '\n';
   std::fputs(line.c_str(), stderr);
   trace(line);
+}
+
+void trace(std::string_view line) {
+  if (modcall::detail::trace_on) modcall::detail::trace_call(line, false, nullptr, 0, 0);
+}
+
+bool trace_once(std::string_view line) {
+  static std::set<std::string, std::less<>> given;
+  if (!given.emplace(line).second) return false;
+  trace(line);
+  return true;
 }
 
 std::string_view schema() { return schema_sql; }

@@ -6,7 +6,8 @@
 //
 // APP_DATABASE chooses the database: a PostgreSQL connection URI
 // ("postgresql://..." or "postgres://...") or the path of an SQLite file;
-// without it, DATA/KST/cadastro.db in the first module root that has it.
+// without it, the sample cadastro DATA/KST/cadastro.db in the first module
+// root that has it, which is only read: it is part of the installed tree.
 //
 // Every value reaches SQL as a bound parameter, written "?" in the text, and
 // comes back as UTF-8 text; a NULL comes back empty. Fields of the modules
@@ -41,6 +42,8 @@ class Database {
   virtual app::Result<std::vector<std::string>> columns(std::string_view table) = 0;
   // What the database is, for people: "SQLite /x/cadastro.db".
   [[nodiscard]] virtual std::string describe() const = 0;
+  // True when nothing can be written to it.
+  [[nodiscard]] virtual bool read_only() const = 0;
 
   app::Result<> execute(std::string_view sql, std::span<const std::string> params = {});
 };
@@ -55,11 +58,15 @@ inline constexpr std::string_view task_record = "registro_tarefas";
 
 // Where the process's database is: APP_DATABASE, or the file in the tree.
 [[nodiscard]] std::string location();
+// True when APP_DATABASE names it, false for the sample cadastro.
+[[nodiscard]] bool chosen();
+
+enum class Access { read_write, create, read_only };
 
 // Opens a database by its location: a PostgreSQL URI or an SQLite file,
-// which must exist unless `create` is set.
+// which must exist unless it is to be created.
 [[nodiscard]] app::Result<std::unique_ptr<Database>> open(std::string_view where,
-                                                          bool create = false);
+                                                          Access access = Access::read_write);
 
 // The process's connection, opened at the first call, or why it cannot be.
 // After a failure the connection is dropped (close_shared), and the next
@@ -75,6 +82,10 @@ app::Result<> execute(std::string_view sql, std::span<const std::string> params)
 
 // Why the data cannot be reached, on standard error and in the call trace.
 void report(std::string_view reason);
+// A line of the call trace, for what only developers need to know.
+void trace(std::string_view line);
+// The same, only the first time the process gives this line; true then.
+bool trace_once(std::string_view line);
 
 // The schema of the cadastro (schema.sql).
 [[nodiscard]] std::string_view schema();

@@ -81,6 +81,8 @@ class Postgres final : public Database {
     return names;
   }
 
+  [[nodiscard]] bool read_only() const override { return false; }
+
   [[nodiscard]] std::string describe() const override {
     return std::string("PostgreSQL ") + PQdb(conn_) + " on " +
            (PQhost(conn_) != nullptr ? PQhost(conn_) : "?");

@@ -62,8 +62,6 @@ app::Result<SerialRecord> record_of(const std::array<std::string_view, column_co
       fields_of(record));
   if (!read)
     return app::Failure{"coluna " + std::string(serial_columns[column]) + ": " + read.error()};
-  if (form_of(record.serial_no) != SerialForm::well_formed)
-    return app::Failure{"coluna numero_serie: número de série mal formado"};
   return record;
 }
 
@@ -130,6 +128,8 @@ app::Result<std::vector<SerialRecord>> parse_serial_text(std::string_view text) 
     if (!columns) return at_line("esperadas 11 colunas separadas por \"|\"");
     auto record = record_of(*columns);
     if (!record) return at_line(record.error());
+    if (form_of(record->serial_no) != SerialForm::well_formed)
+      return at_line("coluna numero_serie: número de série mal formado");
     if (!seen.insert((*columns)[0]).second)
       return at_line("coluna numero_serie: número de série repetido");
     records.push_back(*record);

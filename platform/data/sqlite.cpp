@@ -66,6 +66,7 @@ class Sqlite final : public Database {
   }
 
   [[nodiscard]] std::string describe() const override { return "SQLite " + path_; }
+  [[nodiscard]] bool read_only() const override { return sqlite3_db_readonly(db_, "main") == 1; }
 
   app::Failure failure() const { return app::Failure{describe() + ": " + sqlite3_errmsg(db_)}; }
 
@@ -87,10 +88,12 @@ class Sqlite final : public Database {
 
 }  // namespace
 
-app::Result<std::unique_ptr<Database>> open_sqlite(std::string_view path, bool create) {
+app::Result<std::unique_ptr<Database>> open_sqlite(std::string_view path, Access access) {
   sqlite3* db = nullptr;
   const std::string file(path);
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  const int flags = access == Access::read_only ? SQLITE_OPEN_READONLY
+                    : access == Access::create  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                : SQLITE_OPEN_READWRITE;
   const int opened = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   auto connection = std::make_unique<Sqlite>(db, file);
   if (opened != SQLITE_OK) return connection->failure();
