@@ -109,7 +109,9 @@ app::Result<std::unique_ptr<Database>> open_postgres(std::string_view uri) {
     PQfinish(conn);
     return app::Failure{reason};
   }
-  // Quiet about CREATE ... IF NOT EXISTS on a schema that is there.
+  // The library's text is UTF-8, whatever the server's default; and quiet
+  // about CREATE ... IF NOT EXISTS on a schema that is there.
+  PQsetClientEncoding(conn, "UTF8");
   PQclear(PQexec(conn, "SET client_min_messages = warning"));
   return std::unique_ptr<Database>(std::make_unique<Postgres>(conn));
 }
