@@ -24,6 +24,7 @@
 #include "common/version.h"
 #include "platform/data/database.h"
 #include "platform/data/serial_numbers.h"
+#include "platform/data/text_table.h"
 
 namespace {
 
@@ -432,21 +433,10 @@ int audit(const Options& o) {
     std::printf("Nenhum registro de tarefas em %s.\n", db->describe().c_str());
     return 0;
   }
-  std::vector<Row> lines{{"Momento", "Função", "Terminal", "Sessão", "Chamador", "Alvo",
-                          "Resultado", "Encerrado", "Operador"}};
-  lines.insert(lines.end(), rows->begin(), rows->end());
-  std::vector<std::size_t> widths(lines.front().size(), 0);
-  for (const Row& row : lines)
-    for (std::size_t c = 0; c < row.size(); ++c)
-      widths[c] = std::max(widths[c], cp1252::columns(row[c]));
-  for (const Row& row : lines) {
-    std::string text;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      text += row[c];
-      if (c + 1 < row.size()) text.append(widths[c] + 2 - cp1252::columns(row[c]), ' ');
-    }
-    std::printf("%s\n", text.c_str());
-  }
+  const auto lines = appdata::text_table({"Momento", "Função", "Terminal", "Sessão", "Chamador",
+                                          "Alvo", "Resultado", "Encerrado", "Operador"},
+                                         *rows);
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
   return 0;
 }
 

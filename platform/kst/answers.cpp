@@ -7,6 +7,7 @@
 #include "common/cp1252.h"
 #include "platform/data/database.h"
 #include "platform/data/serial_numbers.h"
+#include "platform/data/text_table.h"
 #include "platform/kst/pages.h"
 #include "platform/kst/serial_details.h"
 #include "platform/utility/shown_text.h"
@@ -54,7 +55,7 @@ Answer listed(std::string heading, const std::vector<std::string>& headings,
               const std::vector<std::vector<std::string>>& rows, std::string none) {
   if (rows.empty()) return nothing(std::move(none));
   Lines lines{std::move(heading), ""};
-  std::ranges::move(table(headings, rows), std::back_inserter(lines));
+  std::ranges::move(appdata::text_table(headings, rows), std::back_inserter(lines));
   return lines;
 }
 
@@ -75,32 +76,6 @@ std::string shown_date(std::string_view iso) {
   if (iso.size() != 10) return or_dash(std::string(iso));
   return std::string(iso.substr(8, 2)) + "/" + std::string(iso.substr(5, 2)) + "/" +
          std::string(iso.substr(0, 4));
-}
-
-Lines table(const std::vector<std::string>& headings,
-            const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::size_t> widths;
-  for (const std::string& h : headings) widths.push_back(cp1252::columns(h));
-  for (const auto& row : rows)
-    for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
-      widths[c] = std::max(widths[c], cp1252::columns(row[c]));
-  const auto line_of = [&](const std::vector<std::string>& values) {
-    std::string line;
-    for (std::size_t c = 0; c < values.size(); ++c) {
-      line += values[c];
-      if (c + 1 < values.size()) line.append(widths[c] + 2 - cp1252::columns(values[c]), ' ');
-    }
-    return line;
-  };
-  Lines lines{line_of(headings)};
-  std::string rule;
-  for (std::size_t c = 0; c < widths.size(); ++c) {
-    for (std::size_t i = 0; i < widths[c]; ++i) rule += "─";
-    if (c + 1 < widths.size()) rule += "  ";
-  }
-  lines.push_back(rule);
-  for (const auto& row : rows) lines.push_back(line_of(row));
-  return lines;
 }
 
 Answer external_files(const Chars<15>& serial_no) {
@@ -215,7 +190,7 @@ Answer customer(const Chars<1>& kind, const Digits<5>& code) {
     lines.push_back("Nenhum número de série deste cliente no cadastro.");
   } else {
     lines.push_back("Números de série do cliente:");
-    std::ranges::move(table({"Número de série", "Produto", "Descrição"}, *serials),
+    std::ranges::move(appdata::text_table({"Número de série", "Produto", "Descrição"}, *serials),
                       std::back_inserter(lines));
   }
   return lines;

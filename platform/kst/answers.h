@@ -34,11 +34,6 @@ using app::Digits;
 [[nodiscard]] Answer assemblies(const Chars<15>& serial_no);
 [[nodiscard]] Answer status_history(const Chars<15>& serial_no);
 
-// Rows laid out under their headings, each column as wide as its widest
-// value, two spaces apart.
-[[nodiscard]] Lines table(const std::vector<std::string>& headings,
-                          const std::vector<std::vector<std::string>>& rows);
-
 // "15/01/2023" for "2023-01-15"; "-" for none.
 [[nodiscard]] std::string shown_date(std::string_view iso);
 

@@ -113,12 +113,12 @@ TEST(Window, TheRegistryKeepsARecordThatAuditLists) {
   std::vector<std::string> lines;
   std::istringstream rows(audit.out);
   for (std::string line; std::getline(rows, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 4u) << audit.out;
+  ASSERT_EQ(lines.size(), 5u) << audit.out;  // the headings, their rule, three rows
   EXPECT_TRUE(lines[0].starts_with("Momento")) << lines[0];
   const std::string_view expected[] = {"KSTP2235", "KSTP2211", "KSTP2211"};
   const std::string_view functions[] = {"  I  ", "  I  ", "  E  "};
   for (std::size_t i = 0; i < 3; ++i) {
-    const std::string& line = lines[i + 1];
+    const std::string& line = lines[i + 2];
     EXPECT_NE(line.find(functions[i]), std::string::npos) << line;
     EXPECT_NE(line.find("TERMINAL-01  1       KSTP2210  " + std::string(expected[i]) + "  00000"),
               std::string::npos)

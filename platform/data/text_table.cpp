@@ -1,0 +1,35 @@
+#include "platform/data/text_table.h"
+
+#include <algorithm>
+
+#include "common/cp1252.h"
+
+namespace appdata {
+
+std::vector<std::string> text_table(const std::vector<std::string>& headings,
+                                    const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const std::string& h : headings) widths.push_back(cp1252::columns(h));
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
+      widths[c] = std::max(widths[c], cp1252::columns(row[c]));
+  const auto line_of = [&](const std::vector<std::string>& values) {
+    std::string line;
+    for (std::size_t c = 0; c < values.size(); ++c) {
+      line += values[c];
+      if (c + 1 < values.size()) line.append(widths[c] + 2 - cp1252::columns(values[c]), ' ');
+    }
+    return line;
+  };
+  std::vector<std::string> lines{line_of(headings)};
+  std::string rule;
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    for (std::size_t i = 0; i < widths[c]; ++i) rule += "─";
+    if (c + 1 < widths.size()) rule += "  ";
+  }
+  lines.push_back(rule);
+  for (const auto& row : rows) lines.push_back(line_of(row));
+  return lines;
+}
+
+}  // namespace appdata
