@@ -99,6 +99,19 @@ TEST(Window, OneConnectionServesTheWholeRun) {
   EXPECT_GE(count(traced, "unload PGMS\\KST\\KSTP22"), 10u) << traced;
 }
 
+// The library stays when the only module that brought it in is unloaded,
+// and with it the connection.
+TEST(Window, TheDataLibraryOutlivesTheModuleThatLoadedIt) {
+  const TempDir dir;
+  const std::string trace = dir.path() + "/call.trace";
+  const auto r = dialogue_test::run({UNLOAD_PROBE_PATH}, {"APP_MODULE_TRACE=" + trace});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "first 00000\nafter unload: data library loaded\nagain 00000\n");
+  const std::string traced = read_trace(trace);
+  EXPECT_EQ(count(traced, "] unload PGMS\\KST\\KSTV2210.DLL"), 1u) << traced;
+  EXPECT_EQ(count(traced, "] data opened SQLite "), 1u) << traced;
+}
+
 // Every launch and the end are written with the terminal and the session;
 // the lock release closes them in the operator's name; audit lists them.
 TEST(Window, TheRegistryKeepsARecordThatAuditLists) {
