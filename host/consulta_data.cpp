@@ -104,7 +104,7 @@ std::unique_ptr<Database> open_database(const Options& o,
   return std::move(*db);
 }
 
-void must(app::Result<> done) {
+void must(const app::Result<>& done) {
   if (!done) throw Refusal{done.error()};
 }
 
@@ -138,7 +138,7 @@ std::size_t table_rank(std::string_view table) {
 std::string table_of(const std::string& path) {
   const fs::path p(path);
   if (p.filename() == serial_text_file) return "numeros_serie";
-  const std::string stem = p.stem().string();
+  std::string stem = p.stem().string();
   if (stem == "numeros_serie")
     throw Refusal{path + ": os números de série vêm em " + std::string(serial_text_file)};
   if (p.extension() != ".csv" || table_rank(stem) == std::size(appdata::tables)) {

@@ -76,8 +76,10 @@ class Postgres final : public Database {
     const Result result(
         PQexec(conn_, ("SELECT * FROM \"" + std::string(table) + "\" LIMIT 0").c_str()), &PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) return failure(result.get());
+    const int count = PQnfields(result.get());
     std::vector<std::string> names;
-    for (int c = 0; c < PQnfields(result.get()); ++c) names.emplace_back(PQfname(result.get(), c));
+    names.reserve(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c) names.emplace_back(PQfname(result.get(), c));
     return names;
   }
 

@@ -59,9 +59,10 @@ class Sqlite final : public Database {
   app::Result<std::vector<std::string>> columns(std::string_view table) override {
     sqlite3_stmt* statement = prepared("SELECT * FROM \"" + std::string(table) + "\"");
     if (statement == nullptr) return failure();
+    const int count = sqlite3_column_count(statement);
     std::vector<std::string> names;
-    for (int c = 0; c < sqlite3_column_count(statement); ++c)
-      names.emplace_back(sqlite3_column_name(statement, c));
+    names.reserve(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c) names.emplace_back(sqlite3_column_name(statement, c));
     return names;
   }
 

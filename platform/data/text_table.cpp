@@ -8,8 +8,8 @@ namespace appdata {
 
 std::vector<std::string> text_table(const std::vector<std::string>& headings,
                                     const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::size_t> widths;
-  for (const std::string& h : headings) widths.push_back(cp1252::columns(h));
+  std::vector<std::size_t> widths(headings.size());
+  std::ranges::transform(headings, widths.begin(), cp1252::columns);
   for (const auto& row : rows)
     for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
       widths[c] = std::max(widths[c], cp1252::columns(row[c]));

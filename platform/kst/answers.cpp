@@ -42,7 +42,7 @@ std::string grouped(std::string_view digits) {
   return out;
 }
 
-std::string or_dash(std::string text) { return text.empty() ? "-" : text; }
+std::string or_dash(const std::string& text) { return text.empty() ? "-" : text; }
 
 std::string situation_text(std::string_view code) {
   const std::string_view meaning = code.empty() ? "" : meaning_of(situations, code.front());

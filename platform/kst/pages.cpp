@@ -128,6 +128,7 @@ appscreen::Page detail_page(const Chars<15>& serial_no, const SerialList& list) 
 
 std::vector<std::string> serial_items(const std::vector<SerialRecord>& list) {
   std::vector<std::string> items;
+  items.reserve(list.size());
   for (const SerialRecord& r : list)
     items.push_back(labelled(shown(r.serial_no), shown(r.details.sn_detail_4)));
   return items;
