@@ -110,10 +110,8 @@ std::string param(std::string_view field_bytes) {
 
 app::Result<> fill(std::string_view utf8, char* bytes, std::size_t width) {
   const auto text = cp1252::from_utf8(utf8);
-  if (!text) return app::Failure{"\"" + std::string(utf8) + "\" does not fit Windows-1252"};
-  if (text->size() > width)
-    return app::Failure{"\"" + std::string(utf8) + "\" is longer than " + std::to_string(width) +
-                        " characters"};
+  if (!text) return app::Failure{"texto fora do Windows-1252 ou UTF-8 inválido"};
+  if (text->size() > width) return app::Failure{"texto longo demais para o campo"};
   std::fill(bytes, bytes + width, ' ');
   std::copy(text->begin(), text->end(), bytes);
   return {};

@@ -98,8 +98,9 @@ template <std::size_t N>
   return param(field.view());
 }
 
-// A value into a field, in Windows-1252: fails when a character has no
-// place there or the value is longer than the field.
+// A value into a field, in Windows-1252: fails, saying which (for people, in
+// Portuguese), when a character has no place there or the value is longer
+// than the field.
 [[nodiscard]] app::Result<> fill(std::string_view utf8, char* bytes, std::size_t width);
 template <std::size_t N>
 [[nodiscard]] app::Result<> fill(std::string_view utf8, app::Chars<N>& field) {

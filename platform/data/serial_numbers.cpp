@@ -6,8 +6,6 @@
 #include <set>
 #include <tuple>
 
-#include "common/cp1252.h"
-
 namespace appdata {
 namespace {
 
@@ -27,11 +25,7 @@ std::string_view trimmed(std::string_view text) {
 // A value read into its field, or the reason it cannot be.
 template <std::size_t N>
 app::Result<> read_column(std::string_view text, Chars<N>& field) {
-  const auto bytes = cp1252::from_utf8(text);
-  if (!bytes) return app::Failure{"texto fora do Windows-1252 ou UTF-8 inválido"};
-  if (bytes->size() > N) return app::Failure{"texto longo demais para o campo"};
-  field.set(*bytes);
-  return {};
+  return fill(text, field);
 }
 
 template <std::size_t N>
