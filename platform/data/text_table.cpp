@@ -5,6 +5,13 @@
 #include "common/cp1252.h"
 
 namespace appdata {
+namespace {
+
+// The rule under the last column stops here, so that it does not wrap on a
+// screen of the window's width when a value is longer.
+constexpr std::size_t rule_end = 80;
+
+}  // namespace
 
 std::vector<std::string> text_table(const std::vector<std::string>& headings,
                                     const std::vector<std::vector<std::string>>& rows) {
@@ -23,9 +30,14 @@ std::vector<std::string> text_table(const std::vector<std::string>& headings,
   };
   std::vector<std::string> lines{line_of(headings)};
   std::string rule;
+  std::size_t used = 0;
   for (std::size_t c = 0; c < widths.size(); ++c) {
-    for (std::size_t i = 0; i < widths[c]; ++i) rule += "─";
+    std::size_t width = widths[c];
+    if (c + 1 == widths.size() && used + width > rule_end)
+      width = std::max(cp1252::columns(headings[c]), rule_end > used ? rule_end - used : 0);
+    for (std::size_t i = 0; i < width; ++i) rule += "─";
     if (c + 1 < widths.size()) rule += "  ";
+    used += width + 2;
   }
   lines.push_back(rule);
   for (const auto& row : rows) lines.push_back(line_of(row));

@@ -1,6 +1,7 @@
 // Rows of text laid out for a person: under their headings, each column as
 // wide as its widest value (in the columns the UTF-8 takes on a screen), two
-// spaces apart, the headings underlined.
+// spaces apart, the headings underlined (the last one no further than the
+// 80 columns of the window).
 #pragma once
 
 #include <string>
