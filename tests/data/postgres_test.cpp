@@ -38,8 +38,10 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   [[nodiscard]] bool ok() const { return ok_; }
-  [[nodiscard]] std::string uri(std::string_view db = "cadastro") const {
-    return "postgresql:///" + std::string(db) + "?host=" + dir_.path() + "&user=postgres";
+  [[nodiscard]] std::string uri(std::string_view db = "cadastro",
+                                std::string_view user = "postgres") const {
+    return "postgresql:///" + std::string(db) + "?host=" + dir_.path() +
+           "&user=" + std::string(user);
   }
   bool start() {
     return tool({PG_BIN "/pg_ctl", "-D", data(), "-l", dir_.path() + "/server.log", "-w", "-o",
@@ -113,6 +115,10 @@ TEST(Postgres, TheSameDataGivesTheSameScreensAndADownServerIsSaidSo) {
   EXPECT_NE(down.err.find("appdata: the data cannot be reached: PostgreSQL: "), std::string::npos)
       << down.err;
   ASSERT_TRUE(server.start());
+  // A role the server does not know is refused, and said so the same way.
+  const Outcome refused = play(one, {"APP_DATABASE=" + server.uri("cadastro", "nobody")});
+  EXPECT_NE(refused.out.find("Cadastro inacessível"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.err.find("\"nobody\""), std::string::npos) << refused.err;
   const Outcome back = play(one, {"APP_DATABASE=" + server.uri()});
   EXPECT_EQ(back.err, "");
   EXPECT_NE(back.out.find("Refrigerador Frost Free 410 L Inox 220 V"), std::string::npos);

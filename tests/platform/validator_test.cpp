@@ -1,6 +1,7 @@
 // The validator KSTV2210 over the shipped sample cadastro, called by name as
 // the front-end calls it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -134,11 +135,16 @@ TEST(Validator, ADatabaseThatCannotBeReachedHasItsCodeAndComesBack) {
   ASSERT_EQ(validate("KS23A00012345").status_code, "00000");
   const Scratch scratch;
   std::filesystem::create_directories(scratch.dir / "a-directory");
-  const std::string cases[] = {
+  std::vector<std::string> cases = {
       (scratch.dir / "missing.db").string(), (scratch.dir / "a-directory").string(),
       scratch.file("damaged.db", std::string(4096, '\x5A')),
       scratch.file("empty.db", ""),  // a database with no tables
   };
+  // A file its user may not read (root reads every file).
+  if (geteuid() != 0) {
+    cases.push_back(scratch.file("unreadable.db", ""));
+    std::filesystem::permissions(cases.back(), std::filesystem::perms::none);
+  }
   for (const std::string& where : cases) {
     SCOPED_TRACE(where);
     setenv("APP_DATABASE", where.c_str(), 1);
