@@ -59,9 +59,15 @@ Answer listed(std::string heading, const std::vector<std::string>& headings,
   return lines;
 }
 
-Answer blank_number() { return nothing("Nenhum número de série recebido."); }
+Answer blank_number() { return nothing(no_number_sentence()); }
 
 }  // namespace
+
+std::string no_number_sentence() { return "Nenhum número de série recebido."; }
+
+std::string unknown_number_sentence(const Chars<15>& serial_no) {
+  return "Número de série " + number_text(serial_no) + " não encontrado no cadastro.";
+}
 
 std::string today() {
   const auto day = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
@@ -116,8 +122,7 @@ Answer general_data(const Chars<15>& serial_no) {
   if (form_of(serial_no) == SerialForm::blank) return blank_number();
   const auto found = appdata::find_serial(serial_no);
   if (!found) return app::Failure{found.error()};
-  if (!*found)
-    return nothing("Número de série " + number_text(serial_no) + " não encontrado no cadastro.");
+  if (!*found) return nothing(unknown_number_sentence(serial_no));
   const SerialDetails& d = (*found)->details;
   Lines lines{labelled("Número de série", shown(serial_no))};
   std::ranges::move(detail_lines(d), std::back_inserter(lines));

@@ -18,6 +18,10 @@ using Answer = app::Result<Lines>;
 using app::Chars;
 using app::Digits;
 
+// What a page says when it received no number, or one the cadastro lacks.
+[[nodiscard]] std::string no_number_sentence();
+[[nodiscard]] std::string unknown_number_sentence(const Chars<15>& serial_no);
+
 // Today as AAAA-MM-DD, by the machine's clock.
 [[nodiscard]] std::string today();
 

@@ -12,11 +12,8 @@ void detail_window(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
   const appscreen::Page page = kst::detail_page(params.serial_no, list);
   if (!list) return appscreen::show_page(page);
   // The list opens on the number the window holds, so that Enter keeps it.
-  const auto current = std::ranges::find_if(*list, [&](const kst::SerialRecord& r) {
-    return r.serial_no.equals(params.serial_no.view());
-  });
-  const std::size_t at =
-      current != list->end() ? static_cast<std::size_t>(current - list->begin()) : 0;
+  const kst::SerialRecord* const current = kst::in_list(*list, params.serial_no);
+  const std::size_t at = current != nullptr ? static_cast<std::size_t>(current - list->data()) : 0;
   if (const auto chosen = appscreen::choose(page, kst::serial_items(*list), at))
     params.serial_no = (*list)[*chosen].serial_no;
 }

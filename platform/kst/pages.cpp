@@ -30,21 +30,20 @@ void indent_into(std::vector<std::string>& to, const std::vector<std::string>& l
 }
 
 std::vector<std::string> serial_answer(const Chars<15>& serial_no, const SerialRecord* record) {
-  if (form_of(serial_no) == SerialForm::blank) return {"Nenhum número de série recebido."};
-  if (record == nullptr)
-    return {"Número de série \"" + shown(serial_no) + "\" não encontrado no cadastro."};
+  if (form_of(serial_no) == SerialForm::blank) return {no_number_sentence()};
+  if (record == nullptr) return {unknown_number_sentence(serial_no)};
   std::vector<std::string> lines{labelled("Número de série", shown(serial_no))};
   std::ranges::move(detail_lines(record->details), std::back_inserter(lines));
   return lines;
 }
+
+}  // namespace
 
 const SerialRecord* in_list(const std::vector<SerialRecord>& list, const Chars<15>& serial_no) {
   const auto it = std::ranges::find_if(
       list, [&](const SerialRecord& r) { return r.serial_no.equals(serial_no.view()); });
   return it == list.end() ? nullptr : &*it;
 }
-
-}  // namespace
 
 std::string labelled(std::string_view label, std::string_view value) {
   std::string line(label);

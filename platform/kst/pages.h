@@ -64,6 +64,9 @@ template <class Details>
 using SerialList = app::Result<std::vector<SerialRecord>>;
 [[nodiscard]] appscreen::Page detail_page(const Chars<15>& serial_no, const SerialList& list);
 [[nodiscard]] std::vector<std::string> serial_items(const std::vector<SerialRecord>& list);
+// The record of a number in the list, compared over its 15 bytes.
+[[nodiscard]] const SerialRecord* in_list(const std::vector<SerialRecord>& list,
+                                          const Chars<15>& serial_no);
 
 // What a query module answers, by its identifier, from what its layout
 // carries; `day` is today (AAAA-MM-DD), for the warranties.
