@@ -50,16 +50,32 @@ std::string situation_text(std::string_view code) {
                          : std::string(code) + " (" + std::string(meaning) + ")";
 }
 
-// Lines under a heading, or the sentence when there are none.
-Answer listed(std::string heading, const std::vector<std::string>& headings,
-              const std::vector<std::vector<std::string>>& rows, std::string none) {
-  if (rows.empty()) return nothing(std::move(none));
-  Lines lines{std::move(heading), ""};
-  std::ranges::move(appdata::text_table(headings, rows), std::back_inserter(lines));
+Answer blank_number() { return nothing(no_number_sentence()); }
+
+// A query that lists rows of one table about a serial number: its statement
+// (one "?", the number), the columns' headings, the line over them and the
+// sentence when there are none, each followed by the number.
+struct Listing {
+  std::string_view sql;
+  std::vector<std::string> headings;
+  std::string_view heading;
+  std::string_view heading_end;  // after the number
+  std::string_view none;
+};
+
+// The rows of a listing, each shown through `show` first.
+template <class Show>
+Answer listing(const Chars<15>& serial_no, const Listing& l, Show&& show) {
+  if (form_of(serial_no) == SerialForm::blank) return blank_number();
+  auto rows = about(l.sql, serial_no);
+  if (!rows) return app::Failure{rows.error()};
+  const std::string number = number_text(serial_no);
+  if (rows->empty()) return nothing(std::string(l.none) + " " + number + ".");
+  for (appdata::Row& row : *rows) show(row);
+  Lines lines{std::string(l.heading) + " " + number + std::string(l.heading_end), ""};
+  std::ranges::move(appdata::text_table(l.headings, *rows), std::back_inserter(lines));
   return lines;
 }
-
-Answer blank_number() { return nothing(no_number_sentence()); }
 
 }  // namespace
 
@@ -85,37 +101,31 @@ std::string shown_date(std::string_view iso) {
 }
 
 Answer external_files(const Chars<15>& serial_no) {
-  if (form_of(serial_no) == SerialForm::blank) return blank_number();
-  auto rows = about(
-      "SELECT nome, tipo, data, tamanho, local FROM arquivos_externos WHERE numero_serie = ? "
-      "ORDER BY data, nome",
-      serial_no);
-  if (!rows) return app::Failure{rows.error()};
-  for (auto& row : *rows) {
-    row[2] = shown_date(row[2]);
-    row[3] = grouped(row[3]);
-  }
-  return listed(
-      "Arquivos externos do número de série " + number_text(serial_no) + ":",
-      {"Arquivo", "Tipo", "Data", "Bytes", "Local"}, *rows,
-      "Nenhum arquivo externo associado ao número de série " + number_text(serial_no) + ".");
+  return listing(serial_no,
+                 {"SELECT nome, tipo, data, tamanho, local FROM arquivos_externos "
+                  "WHERE numero_serie = ? ORDER BY data, nome",
+                  {"Arquivo", "Tipo", "Data", "Bytes", "Local"},
+                  "Arquivos externos do número de série",
+                  ":",
+                  "Nenhum arquivo externo associado ao número de série"},
+                 [](appdata::Row& row) {
+                   row[2] = shown_date(row[2]);
+                   row[3] = grouped(row[3]);
+                 });
 }
 
 Answer service_calls(const Chars<15>& serial_no) {
-  if (form_of(serial_no) == SerialForm::blank) return blank_number();
-  auto rows = about(
-      "SELECT numero, abertura, encerramento, estado, tecnico, problema FROM chamadas "
-      "WHERE numero_serie = ? ORDER BY abertura DESC, numero DESC",
-      serial_no);
-  if (!rows) return app::Failure{rows.error()};
-  for (auto& row : *rows) {
-    row[1] = shown_date(row[1]);
-    row[2] = shown_date(row[2]);
-  }
-  return listed(
-      "Chamadas do número de série " + number_text(serial_no) + ", da mais recente:",
-      {"Chamada", "Abertura", "Encerramento", "Estado", "Técnico", "Problema"}, *rows,
-      "Nenhuma chamada registrada para o número de série " + number_text(serial_no) + ".");
+  return listing(serial_no,
+                 {"SELECT numero, abertura, encerramento, estado, tecnico, problema FROM chamadas "
+                  "WHERE numero_serie = ? ORDER BY abertura DESC, numero DESC",
+                  {"Chamada", "Abertura", "Encerramento", "Estado", "Técnico", "Problema"},
+                  "Chamadas do número de série",
+                  ", da mais recente:",
+                  "Nenhuma chamada registrada para o número de série"},
+                 [](appdata::Row& row) {
+                   row[1] = shown_date(row[1]);
+                   row[2] = shown_date(row[2]);
+                 });
 }
 
 Answer general_data(const Chars<15>& serial_no) {
@@ -143,27 +153,23 @@ Answer general_data(const Chars<15>& serial_no) {
 }
 
 Answer warranties(const Chars<15>& serial_no, std::string_view day) {
-  if (form_of(serial_no) == SerialForm::blank) return blank_number();
-  auto rows = about(
-      "SELECT contrato, plano, inicio, fim, estado FROM contratos_garantia "
-      "WHERE numero_serie = ? ORDER BY inicio DESC, contrato",
-      serial_no);
-  if (!rows) return app::Failure{rows.error()};
   std::size_t in_force = 0;
-  for (auto& row : *rows) {
-    // A cancelled contract covers nothing; any other covers its own days.
-    const bool now = row[4] != "Cancelado" && row[2] <= day && day <= row[3];
-    in_force += now ? 1 : 0;
-    row[2] = shown_date(row[2]);
-    row[3] = shown_date(row[3]);
-    row.emplace_back(now ? "em vigor" : "fora de vigência");
-  }
-  auto answer =
-      listed("Contratos de garantia estendida do número de série " + number_text(serial_no) + ":",
-             {"Contrato", "Plano", "Início", "Fim", "Estado", "Hoje"}, *rows,
-             "Nenhum contrato de garantia estendida para o número de série " +
-                 number_text(serial_no) + ".");
-  if (!rows->empty())
+  auto answer = listing(serial_no,
+                        {"SELECT contrato, plano, inicio, fim, estado FROM contratos_garantia "
+                         "WHERE numero_serie = ? ORDER BY inicio DESC, contrato",
+                         {"Contrato", "Plano", "Início", "Fim", "Estado", "Hoje"},
+                         "Contratos de garantia estendida do número de série",
+                         ":",
+                         "Nenhum contrato de garantia estendida para o número de série"},
+                        [&](appdata::Row& row) {
+                          // A cancelled contract covers nothing; any other covers its own days.
+                          const bool now = row[4] != "Cancelado" && row[2] <= day && day <= row[3];
+                          in_force += now ? 1 : 0;
+                          row[2] = shown_date(row[2]);
+                          row[3] = shown_date(row[3]);
+                          row.emplace_back(now ? "em vigor" : "fora de vigência");
+                        });
+  if (answer && answer->size() > 1)
     answer->insert(answer->begin() + 1,
                    in_force == 0 ? "Nenhum contrato em vigor hoje." : "Há contrato em vigor hoje.");
   return answer;
@@ -202,16 +208,14 @@ Answer customer(const Chars<1>& kind, const Digits<5>& code) {
 }
 
 Answer notes(const Chars<15>& serial_no) {
-  if (form_of(serial_no) == SerialForm::blank) return blank_number();
-  auto rows = about(
-      "SELECT data, autor, texto FROM observacoes WHERE numero_serie = ? ORDER BY data, autor",
-      serial_no);
-  if (!rows) return app::Failure{rows.error()};
-  for (auto& row : *rows) row[0] = shown_date(row[0]);
-  return listed(
-      "Observações do número de série " + number_text(serial_no) + ":",
-      {"Data", "Autor", "Observação"}, *rows,
-      "Nenhuma observação registrada para o número de série " + number_text(serial_no) + ".");
+  return listing(serial_no,
+                 {"SELECT data, autor, texto FROM observacoes WHERE numero_serie = ? "
+                  "ORDER BY data, autor",
+                  {"Data", "Autor", "Observação"},
+                  "Observações do número de série",
+                  ":",
+                  "Nenhuma observação registrada para o número de série"},
+                 [](appdata::Row& row) { row[0] = shown_date(row[0]); });
 }
 
 Answer components(const Chars<15>& serial_no) {
@@ -286,21 +290,17 @@ Answer assemblies(const Chars<15>& serial_no) {
 }
 
 Answer status_history(const Chars<15>& serial_no) {
-  if (form_of(serial_no) == SerialForm::blank) return blank_number();
-  auto rows = about(
-      "SELECT data, situacao, motivo FROM historico_status WHERE numero_serie = ? "
-      "ORDER BY data DESC",
-      serial_no);
-  if (!rows) return app::Failure{rows.error()};
-  for (auto& row : *rows) {
-    row[0] = shown_date(row[0]);
-    row[1] = situation_text(row[1]);
-  }
-  return listed(
-      "Histórico de situações do número de série " + number_text(serial_no) + ", da mais recente:",
-      {"Data", "Situação", "Motivo"}, *rows,
-      "Nenhuma mudança de situação registrada para o número de série " + number_text(serial_no) +
-          ".");
+  return listing(serial_no,
+                 {"SELECT data, situacao, motivo FROM historico_status WHERE numero_serie = ? "
+                  "ORDER BY data DESC",
+                  {"Data", "Situação", "Motivo"},
+                  "Histórico de situações do número de série",
+                  ", da mais recente:",
+                  "Nenhuma mudança de situação registrada para o número de série"},
+                 [](appdata::Row& row) {
+                   row[0] = shown_date(row[0]);
+                   row[1] = situation_text(row[1]);
+                 });
 }
 
 }  // namespace kst
