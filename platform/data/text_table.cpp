@@ -26,6 +26,8 @@ std::vector<std::string> text_table(const std::vector<std::string>& headings,
       line += values[c];
       if (c + 1 < values.size()) line.append(widths[c] + 2 - cp1252::columns(values[c]), ' ');
     }
+    // Empty values at the end leave no spaces behind.
+    line.erase(line.find_last_not_of(' ') + 1);
     return line;
   };
   std::vector<std::string> lines{line_of(headings)};

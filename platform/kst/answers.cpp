@@ -220,11 +220,11 @@ Answer notes(const Chars<15>& serial_no) {
 
 Answer components(const Chars<15>& serial_no) {
   if (form_of(serial_no) == SerialForm::blank) return blank_number();
-  Lines tree;
+  std::vector<appdata::Row> tree{{shown(serial_no), "", "", ""}};
   std::set<std::string> seen{appdata::param(serial_no)};
   // Depth first, each component under the one it went into.
   struct Walk {
-    Lines& tree;
+    std::vector<appdata::Row>& tree;
     std::set<std::string>& seen;
     app::Result<> from(const std::string& parent, const std::string& indent, std::size_t depth) {
       const std::string key[] = {parent};
@@ -236,8 +236,7 @@ Answer components(const Chars<15>& serial_no) {
       for (std::size_t i = 0; i < rows->size(); ++i) {
         const appdata::Row& r = (*rows)[i];
         const bool last = i + 1 == rows->size();
-        tree.push_back(indent + (last ? "└─ " : "├─ ") + r[0] + "  " + r[1] + "  " + r[2] +
-                       "  (montado em " + shown_date(r[3]) + ")");
+        tree.push_back({indent + (last ? "└─ " : "├─ ") + r[0], r[1], r[2], shown_date(r[3])});
         if (depth + 1 < deepest && seen.insert(r[0]).second)
           if (auto deeper = from(r[0], indent + (last ? "   " : "│  "), depth + 1); !deeper)
             return deeper;
@@ -247,18 +246,19 @@ Answer components(const Chars<15>& serial_no) {
   } walk{tree, seen};
   if (auto walked = walk.from(appdata::param(serial_no), "", 0); !walked)
     return app::Failure{walked.error()};
-  if (tree.empty())
+  if (tree.size() == 1)
     return nothing("Nenhum componente rastreado no número de série " + number_text(serial_no) +
                    ".");
-  Lines lines{"Componentes montados no número de série " + number_text(serial_no) + ":", "",
-              shown(serial_no)};
-  std::ranges::move(tree, std::back_inserter(lines));
+  Lines lines{"Componentes montados no número de série " + number_text(serial_no) + ":", ""};
+  std::ranges::move(
+      appdata::text_table({"Número de série", "Produto", "Descrição", "Montagem"}, tree),
+      std::back_inserter(lines));
   return lines;
 }
 
 Answer assemblies(const Chars<15>& serial_no) {
   if (form_of(serial_no) == SerialForm::blank) return blank_number();
-  Lines chain;
+  std::vector<appdata::Row> chain{{shown(serial_no), "", ""}};
   std::string at = appdata::param(serial_no);
   std::set<std::string> seen{at};
   std::string indent;
@@ -274,18 +274,17 @@ Answer assemblies(const Chars<15>& serial_no) {
     if (!rows) return app::Failure{rows.error()};
     if (rows->empty()) break;
     const appdata::Row& r = rows->front();
-    chain.push_back(indent + "└─ " + r[0] + "  " + or_dash(r[2]) + "  (montado em " +
-                    shown_date(r[1]) + ")");
+    chain.push_back({indent + "└─ " + r[0], or_dash(r[2]), shown_date(r[1])});
     indent += "   ";
     at = r[0];
     if (!seen.insert(at).second) break;
   }
-  if (chain.empty())
+  if (chain.size() == 1)
     return nothing("O número de série " + number_text(serial_no) +
                    " não foi montado em nenhum outro.");
-  Lines lines{"Onde o número de série " + number_text(serial_no) + " foi montado, até o topo:", "",
-              shown(serial_no)};
-  std::ranges::move(chain, std::back_inserter(lines));
+  Lines lines{"Onde o número de série " + number_text(serial_no) + " foi montado, até o topo:", ""};
+  std::ranges::move(appdata::text_table({"Número de série", "Descrição", "Montagem"}, chain),
+                    std::back_inserter(lines));
   return lines;
 }
 
