@@ -466,6 +466,7 @@ int parse_and_run(int argc, char** argv) {
   app.get_formatter()->column_width(22);
   app.footer(footer);
   app.require_subcommand(1);
+  app.fallthrough();  // --database after the command too
   app.set_version_flag("--version", "consulta-data " + std::string(app::version::text),
                        "show the version and exit");
   Options o;

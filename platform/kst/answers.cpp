@@ -1,7 +1,7 @@
 #include "platform/kst/answers.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <set>
 
 #include "common/cp1252.h"
@@ -86,11 +86,12 @@ std::string unknown_number_sentence(const Chars<15>& serial_no) {
 }
 
 std::string today() {
-  const auto day = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  const std::chrono::year_month_day ymd{day};
+  // The user's day, by the machine's time zone, not UTC's.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
 }
 

@@ -22,7 +22,7 @@ using app::Digits;
 [[nodiscard]] std::string no_number_sentence();
 [[nodiscard]] std::string unknown_number_sentence(const Chars<15>& serial_no);
 
-// Today as AAAA-MM-DD, by the machine's clock.
+// Today as AAAA-MM-DD, by the machine's clock and time zone.
 [[nodiscard]] std::string today();
 
 // KSTP2231 to KSTP2239, each by what its layout carries.

@@ -149,6 +149,7 @@ TEST(Tool, ExitsAsConsultaDoes) {
       {{"generate"}, 2, "--serials is required"},
       {{"generate", "--serials", "0"}, 2, "see consulta-data --help"},
       {{"--database", dir.path() + "/none.db", "audit"}, 1, "unable to open database file"},
+      {{"audit", "--database", dir.path() + "/none.db"}, 1, "unable to open database file"},
       {{"--database", "postgresql:///cadastro?host=" + dir.path(), "audit"}, 1, "PostgreSQL: "},
   };
   for (const Case& c : cases) {
