@@ -1,5 +1,8 @@
 #include "platform/data/database.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -83,12 +86,33 @@ app::Result<> execute(std::string_view sql, std::span<const std::string> params)
   return dropping_on_failure((*db)->execute(sql, params));
 }
 
+// On a terminal the window owns the screen, and a line written in the
+// middle of it would garble it: the reasons wait, each once, until the
+// process ends, by when the window has given the terminal back.
+constexpr std::size_t most_held = 50;
+
+std::vector<std::string>& held() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+void say_held() {
+  for (const std::string& line : held()) std::fputs(line.c_str(), stderr);
+}
+
 void report(std::string_view reason) {
   std::string line = "appdata: the data cannot be reached: ";
   line += reason;
   line += '\n';
-  std::fputs(line.c_str(), stderr);
   trace(line);
+  if (isatty(STDERR_FILENO) == 0) {
+    std::fputs(line.c_str(), stderr);
+    return;
+  }
+  auto& lines = held();
+  if (lines.empty()) std::atexit(say_held);
+  if (lines.size() < most_held && std::ranges::find(lines, line) == lines.end())
+    lines.push_back(std::move(line));
 }
 
 void trace(std::string_view line) {

@@ -80,7 +80,9 @@ void close_shared() noexcept;
 app::Result<Rows> query(std::string_view sql, std::span<const std::string> params);
 app::Result<> execute(std::string_view sql, std::span<const std::string> params);
 
-// Why the data cannot be reached, on standard error and in the call trace.
+// Why the data cannot be reached, in the call trace and on standard error;
+// when that is a terminal, which the window may be drawing on, each reason
+// once at the end of the process.
 void report(std::string_view reason);
 // A line of the call trace, for what only developers need to know.
 void trace(std::string_view line);

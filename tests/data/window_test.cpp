@@ -9,6 +9,7 @@
 
 #include "platform/data/database.h"
 #include "tests/data/support.h"
+#include "tests/dialogue/tmux.h"
 
 namespace {
 
@@ -138,6 +139,25 @@ TEST(Window, TheRegistryKeepsARecordThatAuditLists) {
         << line;
     EXPECT_TRUE(line.ends_with("OPERADOR")) << "closed by the lock release: " << line;
   }
+}
+
+// On a terminal the reason would garble the window: it waits until the
+// window has given the terminal back.
+TEST(Window, OnATerminalTheReasonComesOnceTheWindowHasEnded) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const TempDir dir;
+  dialogue_test::Tmux tmux(
+      "APP_DATABASE=" + dir.path() + "/none.db " + dialogue_test::consulta() + "; sleep 600", 80,
+      24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  tmux.keys({"KS23A00012345", "Tab"});
+  ASSERT_TRUE(tmux.shows(message));
+  const std::string window = tmux.screen();
+  EXPECT_EQ(window.find("appdata:"), std::string::npos) << window;
+  EXPECT_NE(window.find("[KS23A00012345  ]"), std::string::npos) << window;
+  tmux.keys({"F10"});
+  EXPECT_TRUE(tmux.shows("appdata: the data cannot be reached: SQLite " + dir.path()));
 }
 
 }  // namespace
