@@ -4,7 +4,9 @@
 #include <iterator>
 
 #include "common/cp1252.h"
+#include "outside/kstv2210.h"
 #include "platform/kst/serial_details.h"
+#include "platform/utility/messages.h"
 #include "platform/utility/shown_text.h"
 
 namespace kst {
@@ -15,12 +17,6 @@ using utility::shown;
 constexpr std::size_t label_width = 22;
 constexpr std::string_view back_keys = "Enter ou Esc: voltar";
 constexpr std::string_view choose_keys = "Setas: mover   Enter: escolher   Esc: voltar sem trocar";
-
-std::string labelled(std::string_view label, std::string_view value) {
-  std::string line(label);
-  line.append(label_width - std::min(label_width - 1, cp1252::columns(label)), ' ');
-  return line.append(value);
-}
 
 std::string detail(std::size_t n, std::string_view value) {
   return labelled(detail_label(n), value);
@@ -33,41 +29,27 @@ void indent_into(std::vector<std::string>& to, const std::vector<std::string>& l
   for (const std::string& line : lines) to.push_back("  " + line);
 }
 
-std::vector<std::string> serial_answer(const Chars<15>& serial_no, const SampleData& data) {
-  if (form_of(serial_no) == SerialForm::blank) return {"Nenhum número de série recebido."};
-  const SerialRecord* record = find_serial(data, serial_no);
-  if (record == nullptr)
-    return {"Número de série \"" + shown(serial_no) + "\" não encontrado no cadastro."};
+std::vector<std::string> serial_answer(const Chars<15>& serial_no, const SerialRecord* record) {
+  if (form_of(serial_no) == SerialForm::blank) return {no_number_sentence()};
+  if (record == nullptr) return {unknown_number_sentence(serial_no)};
   std::vector<std::string> lines{labelled("Número de série", shown(serial_no))};
   std::ranges::move(detail_lines(record->details), std::back_inserter(lines));
   return lines;
 }
 
-std::vector<std::string> customer_answer(const outside::LayoutB& p, const SampleData& data) {
-  std::vector<std::string> lines;
-  for (const SerialRecord& r : data)
-    if (r.details.sn_detail_8.equals(p.sn_detail_8.view()) &&
-        std::is_eq(app::compare_digits(r.details.sn_detail_9, p.sn_detail_9)))
-      lines.push_back(shown(r.serial_no) + "  " + shown(r.details.sn_detail_4));
-  if (lines.empty()) return {"Nenhum número de série deste cliente no cadastro."};
-  lines.insert(lines.begin(), "Números de série do cliente:");
-  return lines;
-}
-
-std::vector<std::string> answer(const app::CommonArea& area, Layout layout,
-                                const SampleData& data) {
-  switch (layout) {
-    case Layout::a:
-      return serial_answer(outside::params<outside::LayoutA>(area).serial_no, data);
-    case Layout::b:
-      return customer_answer(outside::params<outside::LayoutB>(area), data);
-    case Layout::c:
-      break;
-  }
-  return serial_answer(outside::params<outside::LayoutC>(area).serial_no, data);
-}
-
 }  // namespace
+
+const SerialRecord* in_list(const std::vector<SerialRecord>& list, const Chars<15>& serial_no) {
+  const auto it = std::ranges::find_if(
+      list, [&](const SerialRecord& r) { return r.serial_no.equals(serial_no.view()); });
+  return it == list.end() ? nullptr : &*it;
+}
+
+std::string labelled(std::string_view label, std::string_view value) {
+  std::string line(label);
+  line.append(label_width - std::min(label_width - 1, cp1252::columns(label)), ' ');
+  return line.append(value);
+}
 
 std::string value_text(std::string_view field_bytes, ShowBytes show) {
   std::string text = show(field_bytes);
@@ -122,40 +104,64 @@ std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout)
           detail(7, value_text(p.sn_detail_7.view()))};
 }
 
-appscreen::Page detail_page(const Chars<15>& serial_no, const app::Result<SampleData>& sample) {
+std::string unreachable_text() {
+  app::StatusCode code;
+  code.set(outside::Kstv2210::serial_data_unavailable);
+  app::Chars<62> text;
+  utility::fill_notice(code, text);
+  return shown(text);
+}
+
+appscreen::Page detail_page(const Chars<15>& serial_no, const SerialList& list) {
   appscreen::Page page{"Detalhes do Número de Série", {}, std::string(back_keys)};
-  if (!sample) {
-    page.lines = {"Cadastro indisponível: " + sample.error()};
+  if (!list) {
+    page.lines = {unreachable_text()};
     return page;
   }
-  page.lines = serial_answer(serial_no, *sample);
+  page.lines = serial_answer(serial_no, in_list(*list, serial_no));
   page.lines.emplace_back();
   page.lines.emplace_back("Para trocar de número, escolha outro do cadastro:");
   page.keys = choose_keys;
   return page;
 }
 
-std::vector<std::string> serial_items(const SampleData& data) {
+std::vector<std::string> serial_items(const std::vector<SerialRecord>& list) {
   std::vector<std::string> items;
-  for (const SerialRecord& r : data)
+  items.reserve(list.size());
+  for (const SerialRecord& r : list)
     items.push_back(labelled(shown(r.serial_no), shown(r.details.sn_detail_4)));
   return items;
 }
 
+Answer answer_for(std::string_view id, const app::CommonArea& area, std::string_view day) {
+  using outside::params;
+  const auto& a = params<outside::LayoutA>(area);
+  const auto& b = params<outside::LayoutB>(area);
+  const auto& c = params<outside::LayoutC>(area);
+  if (id == "KSTP2231") return external_files(c.serial_no);
+  if (id == "KSTP2232") return service_calls(c.serial_no);
+  if (id == "KSTP2233") return general_data(a.serial_no);
+  if (id == "KSTP2234") return warranties(c.serial_no, day);
+  if (id == "KSTP2235") return customer(b.sn_detail_8, b.sn_detail_9);
+  if (id == "KSTP2236") return notes(c.serial_no);
+  if (id == "KSTP2237") return components(c.serial_no);
+  if (id == "KSTP2238") return assemblies(c.serial_no);
+  return status_history(c.serial_no);
+}
+
 appscreen::Page query_page(std::string_view id, std::string_view title, const app::CommonArea& area,
-                           const app::Result<SampleData>& sample) {
-  const Layout layout = outside::layout_for(id);
-  constexpr char layout_names[] = {'A', 'B', 'C'};
+                           const Answer& answer, bool show_params) {
   appscreen::Page page{std::string(title), {}, std::string(back_keys)};
-  page.lines.push_back("Módulo " + std::string(id) + ", parâmetros recebidos no leiaute " +
-                       layout_names[static_cast<int>(layout)] + ":");
-  indent_into(page.lines, param_lines(area, layout));
-  page.lines.emplace_back();
-  page.lines.emplace_back("Resposta do cadastro:");
-  if (sample)
-    indent_into(page.lines, answer(area, layout, *sample));
-  else
-    page.lines.push_back("  Cadastro indisponível: " + sample.error());
+  page.lines = answer ? *answer : std::vector<std::string>{unreachable_text()};
+  if (show_params) {
+    const Layout layout = outside::layout_for(id);
+    constexpr char layout_names[] = {'A', 'B', 'C'};
+    page.lines.emplace_back();
+    page.lines.push_back("Módulo " + std::string(id) + ", parâmetros recebidos no leiaute " +
+                         layout_names[static_cast<int>(layout)] + ":");
+    indent_into(page.lines, param_lines(area, layout));
+    if (!answer) page.lines.push_back("  Motivo: " + answer.error());
+  }
   return page;
 }
 

@@ -10,7 +10,7 @@
 
 #include "common/common_area.h"
 #include "outside/launched.h"
-#include "platform/kst/sample_data.h"
+#include "platform/kst/answers.h"
 #include "platform/kst/serial_details.h"
 #include "platform/screen/screen.h"
 #include "platform/utility/shown_text.h"
@@ -51,6 +51,9 @@ template <class Details>
           value_text(d.sn_detail_10.view(), show)};
 }
 
+// A label and its value, the values of a page lined up.
+[[nodiscard]] std::string labelled(std::string_view label, std::string_view value);
+
 // The ten details, one labelled line each.
 [[nodiscard]] std::vector<std::string> detail_lines(const SerialDetails& details);
 
@@ -58,13 +61,27 @@ template <class Details>
 [[nodiscard]] std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout);
 
 // The detail window: the number's details, then the numbers to choose from.
-[[nodiscard]] appscreen::Page detail_page(const Chars<15>& serial_no,
-                                          const app::Result<SampleData>& sample);
-[[nodiscard]] std::vector<std::string> serial_items(const SampleData& data);
+using SerialList = app::Result<std::vector<SerialRecord>>;
+[[nodiscard]] appscreen::Page detail_page(const Chars<15>& serial_no, const SerialList& list);
+[[nodiscard]] std::vector<std::string> serial_items(const std::vector<SerialRecord>& list);
+// The record of a number in the list, compared over its 15 bytes.
+[[nodiscard]] const SerialRecord* in_list(const std::vector<SerialRecord>& list,
+                                          const Chars<15>& serial_no);
 
-// A query module's screen: what it received and the sample data's answer.
+// What a query module answers, by its identifier, from what its layout
+// carries; `day` is today (AAAA-MM-DD), for the warranties.
+[[nodiscard]] Answer answer_for(std::string_view id, const app::CommonArea& area,
+                                std::string_view day);
+
+// A query module's screen: its answer, or the message that the data cannot
+// be reached; with `show_params`, also what it received (for developers,
+// APP_QUERY_DEBUG=1).
 [[nodiscard]] appscreen::Page query_page(std::string_view id, std::string_view title,
-                                         const app::CommonArea& area,
-                                         const app::Result<SampleData>& sample);
+                                         const app::CommonArea& area, const Answer& answer,
+                                         bool show_params);
+
+// The text the message module holds for the cadastro that cannot be
+// reached, in UTF-8.
+[[nodiscard]] std::string unreachable_text();
 
 }  // namespace kst

@@ -20,12 +20,16 @@
 #include <span>
 #include <string_view>
 
+#include "platform/data/serial_numbers.h"
+
 namespace kst {
 
-// What a serial number is written with: "A" to "Z", "0" to "9" and "-".
-[[nodiscard]] constexpr bool serial_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-}
+using appdata::blank_details;
+using appdata::form_of;
+using appdata::serial_char;
+using appdata::SerialDetails;
+using appdata::SerialForm;
+using appdata::SerialRecord;
 
 inline constexpr std::array<std::string_view, 10> detail_labels = {
     "Data de fabricação", "Data de venda",      "Código do produto", "Descrição do produto",

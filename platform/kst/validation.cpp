@@ -4,7 +4,7 @@
 
 namespace kst {
 
-std::uint64_t validate_serial(const Chars<15>& serial_no, SerialDetails& details) {
+std::uint64_t validate_serial(const app::Chars<15>& serial_no, SerialDetails& details) {
   details = blank_details();
   switch (form_of(serial_no)) {
     case SerialForm::blank:
@@ -14,11 +14,10 @@ std::uint64_t validate_serial(const Chars<15>& serial_no, SerialDetails& details
     case SerialForm::well_formed:
       break;
   }
-  const auto data = load_sample_data();
-  if (!data) return outside::Kstv2210::serial_data_unavailable;
-  const SerialRecord* record = find_serial(*data, serial_no);
-  if (record == nullptr) return outside::Kstv2210::serial_unknown;
-  details = record->details;
+  const auto found = appdata::find_serial(serial_no);
+  if (!found) return outside::Kstv2210::serial_data_unavailable;
+  if (!*found) return outside::Kstv2210::serial_unknown;
+  details = (*found)->details;
   return app::status_ok;
 }
 

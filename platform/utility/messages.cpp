@@ -29,7 +29,7 @@ constexpr Notice notices[] = {
      "N\xFAmero de s\xE9rie inv\xE1lido: use de 6 a 15 letras A-Z, 0-9 ou -."},
     {outside::Kstv2210::serial_unknown, "N\xFAmero de s\xE9rie n\xE3o encontrado no cadastro."},
     {outside::Kstv2210::serial_data_unavailable,
-     "Cadastro de n\xFAmeros de s\xE9rie indispon\xEDvel."},
+     "Cadastro inacess\xEDvel: n\xE3o foi poss\xEDvel acessar os dados."},
 };
 static_assert(std::ranges::all_of(notices, [](const Notice& n) { return n.text.size() <= 62; }),
               "every text fits MSG-TEXT");

@@ -53,7 +53,7 @@ TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
   EXPECT_EQ(r.err, "");
   const auto s = screens(r.out);
   const std::vector<std::string> actions = {
-      "", "type KS23A00012345", "leave", "choose 9", "query", "ok", "detail", "pick 3", "quit"};
+      "", "type KS23A00012345", "leave", "choose 9", "query", "ok", "detail", "pick 4", "quit"};
   ASSERT_EQ(s.size(), actions.size()) << r.out;
   for (std::size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].action, actions[i]);
 
@@ -70,7 +70,11 @@ TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
                           "\n  Código do produto:    -                   UF da venda:        -\n",
                           "\n  Tipo de cliente:      -                   Código do cliente:  -\n"})
     EXPECT_NE(s[0].text.find(row), std::string::npos) << s[0].text;
-  EXPECT_NE(s[4].text.find("KSTP2239"), std::string::npos) << s[4].text;
+  // The query module's answer: the number's history, newest first.
+  EXPECT_NE(s[4].text.find("\n02/03/2023  A (Ativo)        Vendido\n15/01/2023  T (Em trânsito)  "
+                           "Saída da fábrica\n"),
+            std::string::npos)
+      << s[4].text;
   EXPECT_EQ(s[5].text, window_after_choosing);  // back from the query module
   // The number picked in the detail window is validated at once.
   EXPECT_NE(s[7].text.find("[KS22B00480017  ]"), std::string::npos) << s[7].text;

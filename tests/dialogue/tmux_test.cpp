@@ -31,11 +31,11 @@ TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
   ASSERT_TRUE(tmux.shows("Opção escolhida: Status do Número de Série  [KSTP2239]"));
 
   tmux.keys({"F5"});
-  ASSERT_TRUE(tmux.shows("Módulo KSTP2239"));
+  ASSERT_TRUE(tmux.shows("Histórico de situações do número de série"));
   tmux.keys({"Enter"});
   ASSERT_TRUE(tmux.shows(
       [](const std::string& s) {
-        return s.find("Módulo KSTP2239") == std::string::npos &&
+        return s.find("Histórico de situações") == std::string::npos &&
                s.find("> Opções de consulta:") != std::string::npos;
       },
       "the window again"));
@@ -63,7 +63,7 @@ TEST(Terminal, TheDetailWindowOpensOnTheNumberTheWindowHolds) {
   Tmux tmux(dialogue_test::consulta() + "; sleep 600");
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.shows("Opções de consulta:"));
-  tmux.keys({"KS22B00480017", "Tab"});  // the third number of the sample data
+  tmux.keys({"KS22B00480017", "Tab"});  // the fourth number of the sample data
   ASSERT_TRUE(tmux.shows("Lavadora de Roupas"));
   tmux.keys({"F6"});
   ASSERT_TRUE(tmux.shows("Para trocar de número"));

@@ -125,7 +125,7 @@ TEST(Trace, AppendsWholeLinesThatTellEachRunApartEvenWhenRunsShareTheFile) {
 TEST(Trace, ATraceThatCannotBeWrittenDamagesNothingAndFailsTheRun) {
   const std::string script_text = "type KS23A00012345\nleave\nquit\n";
   TempFile script(script_text);
-  const std::string sample = module_tree() + "/DATA/KST/numeros-serie.txt";
+  const std::string sample = module_tree() + "/DATA/KST/cadastro.db";
   const std::string sample_before = [&] {
     std::ifstream in(sample);
     return std::string{std::istreambuf_iterator<char>(in), {}};

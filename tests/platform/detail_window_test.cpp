@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "outside/launched.h"
-#include "platform/kst/sample_data.h"
+#include "platform/data/serial_numbers.h"
 #include "platform/screen/screen.h"
 #include "tests/platform/test_fields.h"
 
@@ -35,7 +35,7 @@ TEST(DetailWindow, HandsBackTheNumberPickedAndNothingElse) {
   std::ofstream(script) << "pick 2\nback\n";
   const auto loaded = appscreen::use_script(script.string(), {});
   ASSERT_TRUE(loaded) << loaded.error();
-  const auto data = kst::load_sample_data();
+  const auto data = appdata::every_serial();
   ASSERT_TRUE(data && data->size() >= 2) << data.error();
 
   app::CommonArea area = layout_a("KS22S00650808");

@@ -1,12 +1,16 @@
-// The validator KSTV2210 over the shipped sample data, called by name as the
-// front-end calls it.
+// The validator KSTV2210 over the shipped sample cadastro, called by name as
+// the front-end calls it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "outside/kstv2210.h"
-#include "platform/kst/sample_data.h"
+#include "platform/data/database.h"
+#include "platform/kst/serial_details.h"
 #include "platform/utility/messages.h"
 #include "tests/platform/test_fields.h"
 
@@ -107,24 +111,69 @@ TEST(Validator, KnowsANumberOfTheFullWidthAndAnUnsoldOne) {
 }
 
 TEST(Validator, ShippedSampleDataIsValid) {
-  const auto data = kst::load_sample_data();
+  const auto data = appdata::every_serial();
   ASSERT_TRUE(data) << data.error();
-  EXPECT_GE(data->size(), 20u);
+  EXPECT_EQ(data->size(), 21u);
 }
 
-// The data is found under the module root, so a relocated tree without it
-// reports the data as unavailable rather than reading another copy.
-TEST(Validator, ReportsMissingDataFoundThroughTheModuleRoot) {
-  ASSERT_EQ(validate("KS23A00012345").status_code, "00000");  // loaded from the real tree
-  const std::string real_root = modcall::module_root();
-  const auto empty_root = std::filesystem::path(testing::TempDir()) / "no-sample-data";
-  std::filesystem::create_directories(empty_root);
-  modcall::set_module_root(empty_root.string());
-  const Validation v = validate("KS23A00012345");
-  modcall::set_module_root(real_root);
-  EXPECT_EQ(v.status_code, "22104");
-  expect_blank(v.details);
+// A directory of its own, removed with the object.
+struct Scratch {
+  std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "validator-databases";
+  Scratch() { std::filesystem::create_directories(dir); }
+  ~Scratch() { std::filesystem::remove_all(dir); }
+  std::string file(std::string_view name, std::string_view content) const {
+    const auto path = dir / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+};
+
+// A database that cannot be reached gives the code whose message says so,
+// never an unknown number, and the validator works again once it is back:
+// the failure dropped the connection, the next call opens it afresh.
+TEST(Validator, ADatabaseThatCannotBeReachedHasItsCodeAndComesBack) {
+  ASSERT_EQ(validate("KS23A00012345").status_code, "00000");
+  const Scratch scratch;
+  std::filesystem::create_directories(scratch.dir / "a-directory");
+  std::vector<std::string> cases = {
+      (scratch.dir / "missing.db").string(), (scratch.dir / "a-directory").string(),
+      scratch.file("damaged.db", std::string(4096, '\x5A')),
+      scratch.file("empty.db", ""),  // a database with no tables
+  };
+  // A file its user may not read (root reads every file).
+  if (geteuid() != 0) {
+    cases.push_back(scratch.file("unreadable.db", ""));
+    std::filesystem::permissions(cases.back(), std::filesystem::perms::none);
+  }
+  for (const std::string& where : cases) {
+    SCOPED_TRACE(where);
+    setenv("APP_DATABASE", where.c_str(), 1);
+    appdata::close_shared();
+    testing::internal::CaptureStderr();
+    const Validation v = validate("KS23A00012345");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(v.status_code, "22104");
+    expect_blank(v.details);
+    EXPECT_NE(said.find("appdata: the data cannot be reached: SQLite " + where), std::string::npos)
+        << said;
+    unsetenv("APP_DATABASE");
+    EXPECT_EQ(validate("KS23A00012345").status_code, "00000");
+  }
   EXPECT_TRUE(utility::notice_text(test::digits<5>("22104")).has_value());
+  EXPECT_FALSE(std::filesystem::exists(scratch.dir / "missing.db")) << "nothing is created";
+}
+
+// Another process writing holds the file longer than a read waits.
+TEST(Validator, ALockedDatabaseHasItsCodeUntilTheLockGoes) {
+  ASSERT_EQ(validate("KS23A00012345").status_code, "00000");
+  auto holder = appdata::open(appdata::location());
+  ASSERT_TRUE(holder) << holder.error();
+  ASSERT_TRUE((*holder)->run_script("BEGIN EXCLUSIVE"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(validate("KS23A00012345").status_code, "22104");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("locked"), std::string::npos);
+  ASSERT_TRUE((*holder)->run_script("ROLLBACK"));
+  EXPECT_EQ(validate("KS23A00012345").status_code, "00000");
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// The serial numbers of the cadastro (table numeros_serie) as the modules see
+// them: the number and the ten details the validator KSTV2210 hands over, in
+// their fields. Also the text format in which they are delivered and loaded
+// (numeros-serie.txt, described in its own header), so that the one format
+// is read in one place.
+//
+//   n  width  kind         meaning                               column
+//   1    8    digits       date of manufacture, YYYYMMDD         data_fabricacao
+//   2    8    digits       date of sale; zeros while unsold      data_venda
+//   3   16    characters   product code                          codigo_produto
+//   4   55    characters   product description                   descricao_produto
+//   5    1    character    situation                             situacao
+//   6    2    characters   state (UF) of the sale                uf_venda
+//   7    4    characters   selling branch                        filial_venda
+//   8    1    character    kind of customer                      tipo_cliente
+//   9    5    digits       customer code                         codigo_cliente
+//  10   20    characters   manufacturing batch                   lote
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/field.h"
+#include "common/result.h"
+#include "platform/data/database.h"
+
+namespace appdata {
+
+using app::Chars;
+using app::Digits;
+
+// SN-DETAIL-1 to SN-DETAIL-10 in the order of the validator's arguments.
+struct SerialDetails {
+  Digits<8> sn_detail_1;
+  Digits<8> sn_detail_2;
+  Chars<16> sn_detail_3;
+  Chars<55> sn_detail_4;
+  Chars<1> sn_detail_5;
+  Chars<2> sn_detail_6;
+  Chars<4> sn_detail_7;
+  Chars<1> sn_detail_8;
+  Digits<5> sn_detail_9;
+  Chars<20> sn_detail_10;
+};
+
+struct SerialRecord {
+  Chars<15> serial_no;
+  SerialDetails details;
+};
+
+// The columns of numeros_serie, in the order of the record's fields.
+inline constexpr std::string_view serial_columns[] = {
+    "numero_serie",      "data_fabricacao", "data_venda", "codigo_produto",
+    "descricao_produto", "situacao",        "uf_venda",   "filial_venda",
+    "tipo_cliente",      "codigo_cliente",  "lote",
+};
+
+// Details of no serial number: zeros in the digit fields, spaces elsewhere.
+[[nodiscard]] SerialDetails blank_details();
+
+// What a serial number is written with: "A" to "Z", "0" to "9" and "-".
+[[nodiscard]] constexpr bool serial_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+enum class SerialForm { blank, malformed, well_formed };
+
+// Well formed: 6 to 15 of "A" to "Z", "0" to "9" and "-" from the left,
+// then only spaces. Blank: 15 spaces.
+[[nodiscard]] SerialForm form_of(const Chars<15>& serial_no);
+
+// The records of a numeros-serie.txt text, or the line and the reason
+// (UTF-8) when a line is not a valid record.
+[[nodiscard]] app::Result<std::vector<SerialRecord>> parse_serial_text(std::string_view text);
+
+// A record as a row of numeros_serie (dates as AAAA-MM-DD, an unsold
+// number's sale date empty), and back; a row that does not fit the fields
+// is a damaged cadastro.
+[[nodiscard]] Row serial_row(const SerialRecord& record);
+[[nodiscard]] app::Result<SerialRecord> serial_record(const Row& row);
+// A record as a line of numeros-serie.txt.
+[[nodiscard]] std::string serial_text_line(const SerialRecord& record);
+
+// The record of a serial number; nothing when the cadastro has none.
+[[nodiscard]] app::Result<std::optional<SerialRecord>> find_serial(const Chars<15>& serial_no);
+
+// Every serial number, in the order of the numbers.
+[[nodiscard]] app::Result<std::vector<SerialRecord>> every_serial();
+
+}  // namespace appdata

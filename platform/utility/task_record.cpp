@@ -1,0 +1,71 @@
+#include "platform/utility/task_record.h"
+
+#include <chrono>
+#include <span>
+
+#include "outside/uttaskrg.h"
+#include "platform/data/database.h"
+
+namespace utility {
+namespace {
+
+// A statement of the record, on the process's connection, unless that is
+// the sample cadastro, which is only read: then a line of the trace says
+// that no record is kept.
+void write_record(std::string_view sql, std::span<const std::string> values) {
+  const auto db = appdata::shared();
+  if (!db) return;
+  if ((*db)->read_only()) {
+    const std::string why = (*db)->describe() + " is only read";
+    // Said once: the file stays what it is for the whole run.
+    if (appdata::trace_once("data keeps no record: " + why + "\n") && appdata::chosen())
+      appdata::report(why + ": no record kept");
+    return;
+  }
+  (void)appdata::execute(sql, values);
+}
+
+}  // namespace
+
+std::string record_time() {
+  const auto now = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  const auto day = std::chrono::floor<std::chrono::days>(now);
+  const std::chrono::year_month_day ymd{day};
+  const std::chrono::hh_mm_ss time{now - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d.%03d",
+                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+                static_cast<int>(time.subseconds().count()));
+  return text;
+}
+
+void record_task(const app::Chars<1>& function, const app::Chars<8>& caller,
+                 const app::Chars<8>& target, const app::Chars<15>& terminal,
+                 const app::CtxWord& session, const app::StatusCode& answered) {
+  using outside::Uttaskrg;
+  if (!function.equals(Uttaskrg::before_launch) && !function.equals(Uttaskrg::at_end)) return;
+  const std::string values[] = {record_time(),
+                                appdata::param(function),
+                                appdata::param(terminal),
+                                std::to_string(session.get()),
+                                appdata::param(caller),
+                                appdata::param(target),
+                                std::string(answered.view())};
+  write_record(
+      "INSERT INTO registro_tarefas (momento, funcao, terminal, sessao, chamador, alvo, "
+      "resultado) VALUES (?, ?, ?, ?, ?, ?, ?)",
+      values);
+}
+
+void close_terminal(const app::Chars<15>& terminal, const app::Chars<15>& operator_id) {
+  const std::string values[] = {record_time(), appdata::param(operator_id),
+                                appdata::param(terminal)};
+  write_record(
+      "UPDATE registro_tarefas SET encerrado = ?, operador = ? "
+      "WHERE terminal = ? AND encerrado IS NULL",
+      values);
+}
+
+}  // namespace utility
