@@ -18,6 +18,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -195,7 +196,7 @@ struct Run {
 };
 
 struct Outcome {
-  std::vector<double> key_ms;  // each key to the screen that answers it
+  std::vector<double> key_ms;  // each key to the screen that answers it, as in keys below
   double open_ms = 0;          // the connection to the window's first screen
   std::string failure;
 };
@@ -315,6 +316,7 @@ void park(Run& run) {
 
 // One user's query: the number typed and left, option 9, F5 and the query
 // module's page, back, and F10 once every window is open.
+constexpr std::array<const char*, 6> keys = {"the number", "Tab", "option 9", "F5", "back", "F10"};
 Outcome visit(Run& run, const Settings& s, const fs::path& socket, unsigned seed) {
   Outcome out;
   Page page(run);
@@ -399,12 +401,15 @@ int run_load(const Settings& s) {
   for (auto& p : pages) p.join();
   const bool stopped = server.stop();
 
-  std::vector<double> keys;
+  std::vector<double> all_keys;
+  std::array<std::vector<double>, keys.size()> by_key;
   std::vector<double> opens;
   std::map<std::string, unsigned> failures;
   unsigned failed = 0;
   for (const auto& o : outcomes) {
-    keys.insert(keys.end(), o.key_ms.begin(), o.key_ms.end());
+    all_keys.insert(all_keys.end(), o.key_ms.begin(), o.key_ms.end());
+    for (std::size_t k = 0; k < o.key_ms.size() && k < keys.size(); ++k)
+      by_key[k].push_back(o.key_ms[k]);
     if (o.open_ms > 0) opens.push_back(o.open_ms);
     if (!o.failure.empty()) {
       ++failed;
@@ -419,7 +424,10 @@ int run_load(const Settings& s) {
   std::printf("sessions %u, failures %u\n", s.sessions, failed);
   for (const auto& [why, n] : failures) std::printf("  %u× %s\n", n, why.c_str());
   std::printf("key to screen: median %.1f ms, 99th percentile %.1f ms, %zu keys\n",
-              percentile(keys, 0.5), percentile(keys, 0.99), keys.size());
+              percentile(all_keys, 0.5), percentile(all_keys, 0.99), all_keys.size());
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    std::printf("  %-10s median %.1f ms, 99th percentile %.1f ms\n", keys[k],
+                percentile(by_key[k], 0.5), percentile(by_key[k], 0.99));
   std::printf("window opened: median %.1f ms, 99th percentile %.1f ms\n", percentile(opens, 0.5),
               percentile(opens, 0.99));
   std::printf(
