@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/personality.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -340,7 +341,15 @@ void form_compare(benchmark::State& state) {
 
 // ---- a run that only quits against a C++ program that only prints ----
 
-// Runs the program to its end, its output thrown away.
+// The processor time of a process that has ended, in nanoseconds.
+double used_ns(const rusage& used) {
+  const auto ns = [](const timeval& t) { return t.tv_sec * 1e9 + t.tv_usec * 1e3; };
+  return ns(used.ru_utime) + ns(used.ru_stime);
+}
+
+// Runs the program to its end, its output thrown away; what counts is the
+// program's own processor time ("child_ns" a run), not the benchmark's,
+// which only waits.
 void run_program(benchmark::State& state, std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -348,16 +357,20 @@ void run_program(benchmark::State& state, std::vector<std::string> args) {
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  double child_ns = 0;
   for (auto _ : state) {
     pid_t pid = 0;
     int status = 0;
+    rusage used{};
     if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("the program did not run to a normal end");
       break;
     }
+    child_ns += used_ns(used);
   }
   posix_spawn_file_actions_destroy(&quiet);
+  state.counters["child_ns"] = benchmark::Counter(child_ns, benchmark::Counter::kAvgIterations);
 }
 
 void start_and_quit(benchmark::State& state) {
@@ -398,7 +411,7 @@ class Collector : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+        times_[run.run_name.function_name].push_back(own_time(run));
     ConsoleReporter::ReportRuns(runs);
   }
 
@@ -406,6 +419,12 @@ class Collector : public benchmark::ConsoleReporter {
     const auto a = times_.find(of), b = times_.find(to);
     if (a == times_.end() || b == times_.end()) return;
     report("ratio " + of + "/" + to, median(a->second) / median(b->second), target);
+  }
+
+  // What a run measures: a program's own time where it ran one.
+  static double own_time(const Run& run) {
+    const auto child = run.counters.find("child_ns");
+    return child != run.counters.end() ? child->second.value : run.GetAdjustedCPUTime();
   }
 
   static void report(const std::string& what, double ratio, double target) {

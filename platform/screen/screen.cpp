@@ -10,6 +10,7 @@
 #include "common/module_call.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/terminal_library.h"
 
 namespace appscreen {
 namespace {
@@ -47,7 +48,7 @@ Backend& chosen_backend() {
     chosen = named ? std::move(*named) : no_screen();
   }
   if (!chosen) {
-    auto terminal = start_terminal();
+    auto terminal = start_terminal_from_library();
     chosen = terminal ? std::move(*terminal) : no_screen();
   }
   return *chosen;
@@ -96,7 +97,7 @@ app::Result<> use_default() {
 }
 
 app::Result<> use_terminal() {
-  auto terminal = start_terminal();
+  auto terminal = start_terminal_from_library();
   if (!terminal) return app::Failure{terminal.error()};
   use(std::move(*terminal));
   return {};

@@ -31,6 +31,10 @@ grep -q "websocketd" <<<"$depends" && fail "websocketd is still a dependency: $d
 
 dpkg-deb -x "$deb" "$work/unpacked"
 prefix=$work/unpacked/usr
+# The terminal back-end beside the screen service, which loads it from there.
+[ "$(find "$prefix" -name libappterminal.so -printf '%h\n')" = \
+  "$(find "$prefix" -name 'libappscreen.so.*' -printf '%h\n' | sort -u)" ] ||
+  fail "no terminal library beside the screen service: $(find "$prefix" -name 'libapp*')"
 # The many-user server's deployment where systemd and nginx's admin look.
 grep -qx "ExecStart=/usr/$BINDIR/consulta-web-many --socket .*" \
   "$prefix/$UNITDIR/consulta-web-many.service" || fail "the unit does not start /usr/$BINDIR's server"

@@ -80,6 +80,10 @@ done < <(find "$prefix/$BINDIR" "$prefix/$MODULEDIR" -type f \( -perm -u+x -o -n
 loads=$(grep -c "^\[[0-9]*\] load " "$work/trace") || fail "the trace shows no load"
 foreign=$(grep "^\[[0-9]*\] load " "$work/trace" | grep -v " $prefix/") && fail "loaded from elsewhere: $foreign"
 echo "$loads loads, all from the moved tree"
+# Curses comes with the terminal library, which only the terminal loads.
+curses=$(LD_DEBUG=files "$prefix/$BINDIR/consulta" --script "$prefix/$DOCDIR/examples/consulta.script" \
+  2>&1 >/dev/null | grep -o "file=[^ ]*\(curses\|appterminal\)[^ ]*" | sort -u) || true
+[ -z "$curses" ] || fail "a script run loads the terminal's libraries: $curses"
 
 # The window itself from the moved prefix, on a terminal of tmux's: a number
 # typed and validated, then Esc 0 (F10) to leave.
