@@ -127,6 +127,18 @@ int refused_at_start_up(const std::string& message) {
   return window_refused;
 }
 
+// The trace is opened before the terminal is taken, so that a trace that
+// cannot be written is refused on a terminal still as it was found; it keeps
+// out of everything the run writes besides.
+bool start_trace(const Options& o) {
+  if (!o.trace.empty()) modcall::set_trace_file(o.trace);
+  modcall::keep_trace_out_of("/dev/stdout", "the standard output");
+  modcall::keep_trace_out_of("/dev/stderr", "the standard error");
+  if (const char* script = std::getenv("APP_SCREEN_SCRIPT"); script && *script)
+    modcall::keep_trace_out_of(script, "the script being played");
+  return modcall::start_trace();
+}
+
 int run(const Options& o) {
   modcall::take_crash_signals();
   modcall::end_module_exits_with(module_ended_run);
@@ -142,15 +154,17 @@ int run(const Options& o) {
       std::fprintf(stderr, "consulta: %s\n", web.error().c_str());
       return cannot_start;
     }
-  } else if (const auto terminal = appscreen::use_default(); !terminal) {
-    std::fprintf(stderr, "consulta: %s\n", terminal.error().c_str());
-    return cannot_start;
   }
   if (!o.module_root.empty()) modcall::set_module_root(o.module_root);
-  if (!o.trace.empty()) modcall::set_trace_file(o.trace);
-  if (!modcall::start_trace()) {
+  if (!start_trace(o)) {
     appscreen::finish();
     return trace_incomplete;
+  }
+  if (o.script.empty() && o.web.empty()) {
+    if (const auto terminal = appscreen::use_default(); !terminal) {
+      std::fprintf(stderr, "consulta: %s\n", terminal.error().c_str());
+      return cannot_start;
+    }
   }
 
   modcall::CallTableEntry entry{};

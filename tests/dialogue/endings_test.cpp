@@ -50,6 +50,12 @@ TEST(Endings, AFatalEndGivesTheTerminalBackBeforeItsOneLine) {
        "consulta: the about box cannot be shown",
        "EXIT=1"},
       {"SIGQUIT from the keyboard", APP_MODULE_TREE, {"C-\\"}, "", "EXIT=131"},
+      {"a module that ends the process itself",
+       DIALOGUE_EXITING_TREE,
+       {"F9"},
+       "modcall: module \"PGMS\\UTABOUT.DLL\" ended the run itself (exit status 0) instead of "
+       "returning",
+       "EXIT=5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,6 +78,21 @@ TEST(Endings, AFatalEndGivesTheTerminalBackBeforeItsOneLine) {
 // Whether a line of the trace, after its "[pid] ", starts with `start`.
 bool traced(const std::string& trace, const std::string& start) {
   return trace.find("] " + start) != std::string::npos;
+}
+
+// A trace named onto the terminal itself is refused before the window is
+// drawn over.
+TEST(Endings, ATraceOntoTheTerminalIsRefusedBeforeTheWindow) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(consulta_then_report("", "--trace /dev/tty"));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("MODES="));
+  const std::string screen = tmux.screen();
+  EXPECT_EQ(count(screen, "modcall: the call trace cannot go to /dev/tty: it is a device"), 1u)
+      << screen;
+  EXPECT_NE(screen.find("EXIT=3"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("MODES=same"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Opções de consulta:"), std::string::npos) << screen;
 }
 
 TEST(Endings, ASignalEndsTheScreenSetAsF10DoesAndExitsWithItsNumber) {
@@ -282,6 +303,11 @@ TEST(Endings, EveryEndingOtherThanTheNormalOneSaysWhatHappened) {
        3,
        "modcall: the call trace cannot go to /dev/full: it is a device (a terminal?), not a "
        "regular file\n"},
+      {"a trace onto the screens a script prints",
+       {"--script", "SCRIPT", "--trace", "/dev/stdout"},
+       "",
+       3,
+       "modcall: the call trace cannot go to /dev/stdout: it is the standard output\n"},
       {"a script that never ends",
        {"--script", "/dev/zero"},
        "",
