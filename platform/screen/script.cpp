@@ -277,18 +277,21 @@ class Script final : public Backend {
 // A script is a person's typing: anything larger is not one (a device
 // such as /dev/zero, a log given by mistake), and is refused before it
 // fills the memory.
-constexpr std::size_t largest_script = 16 * 1024 * 1024;
+constexpr std::size_t largest_script = std::size_t{16} * 1024 * 1024;
 
-// The whole file, up to the bound.
+// The whole file, up to the bound; read a piece at a time, so that a short
+// script costs no more than its size.
 app::Result<std::string> script_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return app::Failure{"cannot read the script " + path};
-  std::string text(largest_script + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  std::string text;
+  std::array<char, 64 * 1024> piece{};
+  while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
+    text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    if (text.size() > largest_script)
+      return app::Failure{"the script " + path + " is larger than 16 MiB: it is not a script"};
+  }
   if (in.bad()) return app::Failure{"cannot read the script " + path};
-  if (in.gcount() > static_cast<std::streamsize>(largest_script))
-    return app::Failure{"the script " + path + " is larger than 16 MiB: it is not a script"};
-  text.resize(static_cast<std::size_t>(in.gcount()));
   return text;
 }
 
