@@ -285,7 +285,7 @@ app::Result<std::string> script_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return app::Failure{"cannot read the script " + path};
   std::string text;
-  std::array<char, 64 * 1024> piece{};
+  std::array<char, std::size_t{64} * 1024> piece{};
   while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
     text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
     if (text.size() > largest_script)
