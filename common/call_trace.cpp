@@ -173,15 +173,18 @@ bool TraceState::open_trace() {
 // a size limit cuts short is taken back, so that the next run's first line
 // does not start in the middle of it.
 void TraceState::write_trace(std::string_view line) {
-  ssize_t n;
-  do {
-    n = write(fd, line.data(), line.size());
-  } while (n < 0 && errno == EINTR);
-  if (n == static_cast<ssize_t>(line.size())) return;
-  const int why = n < 0 ? errno : ENOSPC;
-  if (n > 0) take_back(static_cast<std::size_t>(n));
-  trace_failure("modcall: cannot write the call trace %s: %s; the trace is incomplete",
-                std::strerror(why));
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int why = n < 0 ? errno : EIO;
+      if (done > 0) take_back(done);
+      trace_failure("modcall: cannot write the call trace %s: %s; the trace is incomplete",
+                    std::strerror(why));
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 // The part of a line just appended, cut off again, unless another process
