@@ -39,6 +39,7 @@ struct TraceState {
   bool open_trace();
   void trace_failure(const char* format, const char* detail);
   void write_trace(std::string_view line);
+  void take_back(std::size_t written) const;
 
   std::string path;  // empty while no trace is asked for
   int fd = -1;
@@ -134,11 +135,29 @@ bool TraceState::open_trace() {
                   root->c_str());
     return false;
   }
-  fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  // Without a wait: a FIFO that no one reads must not hold the run up.
+  fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  struct stat named {};
+  if (fd < 0 && errno == ENXIO && stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) {
+    trace_failure("modcall: the call trace cannot go to %s: it is %s",
+                  "a pipe that no one reads, not a regular file");
+    return false;
+  }
   if (fd < 0) {
     trace_failure("modcall: cannot open the call trace %s: %s", std::strerror(errno));
     return false;
   }
+  // Only a regular file keeps lines whole and out of the way: a terminal
+  // would be written over the window, a pipe or a device may take part of one.
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    trace_failure("modcall: the call trace cannot go to %s: it is %s",
+                  S_ISCHR(opened.st_mode)    ? "a device (a terminal?), not a regular file"
+                  : S_ISFIFO(opened.st_mode) ? "a pipe, not a regular file"
+                                             : "not a regular file");
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::snprintf(prefix, sizeof prefix, "[%ld] ", static_cast<long>(getpid()));
   char started[64];
   const std::time_t now = std::time(nullptr);
@@ -150,18 +169,31 @@ bool TraceState::open_trace() {
 }
 
 // One write a line, so that the lines of processes tracing into one file
-// never mix; a write cut short by a full disk goes on until it fails.
+// never mix. A line is written whole or not at all: one that a full disk or
+// a size limit cuts short is taken back, so that the next run's first line
+// does not start in the middle of it.
 void TraceState::write_trace(std::string_view line) {
   for (std::size_t done = 0; done < line.size();) {
     const ssize_t n = write(fd, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      const int why = n < 0 ? errno : EIO;
+      if (done > 0) take_back(done);
       trace_failure("modcall: cannot write the call trace %s: %s; the trace is incomplete",
-                    std::strerror(n < 0 ? errno : EIO));
+                    std::strerror(why));
       return;
     }
     done += static_cast<std::size_t>(n);
   }
+}
+
+// The part of a line just appended, cut off again, unless another process
+// has appended after it.
+void TraceState::take_back(std::size_t written) const {
+  const off_t end = lseek(fd, 0, SEEK_CUR);
+  struct stat now {};
+  if (end < static_cast<off_t>(written) || fstat(fd, &now) != 0 || now.st_size != end) return;
+  [[maybe_unused]] const int cut = ftruncate(fd, end - static_cast<off_t>(written));
 }
 
 }  // namespace
@@ -198,6 +230,11 @@ void keep_trace_out_of(std::string_view file, std::string_view what) {
 }
 
 bool trace_complete() noexcept { return !trace_state.failed; }
+
+bool start_trace() {
+  if (detail::trace_on && trace_state.fd < 0) trace_state.open_trace();
+  return !trace_state.failed;
+}
 
 void detail::trace_call(std::string_view name, bool returning, const ArgView* args,
                         std::size_t count, ReturnCode rc) noexcept {

@@ -212,6 +212,11 @@ void at_fatal_end(void (*hook)() noexcept) noexcept;
 // and a program that wants crashes for itself (a fuzzer) does not call it.
 void take_crash_signals() noexcept;
 
+// Makes a module that ends the process itself (exit, COBOL's STOP RUN)
+// while its call has not returned run the fatal hooks, write one line naming
+// it, and end the process with `status` instead of the one it asked for.
+// For hosts, at their start.
+void end_module_exits_with(int status) noexcept;
 // The file a name maps to under the current roots, found as a call would
 // find it, or nothing when the name is not a safe module name.
 [[nodiscard]] std::optional<std::string> file_for(std::string_view name);
@@ -261,6 +266,10 @@ void set_trace_file(std::string_view path);
 // A file the trace must never go to, such as the script being played; `what`
 // says what it is, for the line that refuses it.
 void keep_trace_out_of(std::string_view file, std::string_view what);
+// Opens the trace asked for now rather than at its first line, so that a
+// host can refuse to start when it cannot be written; false then (the
+// reason went to standard error). True when no trace is asked for.
+[[nodiscard]] bool start_trace();
 // False once a trace was asked for and a line of it could not be written:
 // the file was refused, could not be opened or could not take a line. The
 // reason went to standard error when it happened.
@@ -271,19 +280,29 @@ namespace detail {
 extern bool trace_on;
 
 // The module whose entry is running innermost, for the line that names a
-// module that crashed; empty between calls.
-extern std::string_view calling;
+// module that crashed or ended the process; empty between calls. A module
+// that declares itself is known by its counter of calls in progress, which
+// the registry holds, so that its name is never read from its own memory.
+struct Calling {
+  std::string_view name;
+  const unsigned* counter = nullptr;
+  [[nodiscard]] bool empty() const noexcept { return name.empty() && counter == nullptr; }
+};
+extern Calling calling;
 
 // Names the module being entered for as long as the call lasts.
 class CallingScope {
  public:
-  explicit CallingScope(std::string_view name) noexcept : outer_(calling) { calling = name; }
+  explicit CallingScope(std::string_view name, const unsigned* counter = nullptr) noexcept
+      : outer_(calling) {
+    calling = {name, counter};
+  }
   ~CallingScope() { calling = outer_; }
   CallingScope(const CallingScope&) = delete;
   CallingScope& operator=(const CallingScope&) = delete;
 
  private:
-  std::string_view outer_;
+  Calling outer_;
 };
 
 // The note MODCALL_DECLARE_WIDTHS puts into a module's file: type 2 of the
@@ -328,7 +347,7 @@ class Counted {
 // A call of a module that declares itself, counted while it runs.
 class Running {
  public:
-  Running(unsigned& calls, std::string_view name) noexcept : calls_(calls), scope_(name) {
+  Running(unsigned& calls, std::string_view name) noexcept : calls_(calls), scope_(name, &calls) {
     if (calls_ != 0) [[unlikely]]
       called_while_running(name);
     ++calls_;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -16,7 +17,7 @@
 namespace modcall {
 
 namespace detail {
-std::string_view calling;
+Calling calling;
 }  // namespace detail
 
 namespace internal {
@@ -104,28 +105,88 @@ constexpr CrashSignal crash_signals[] = {
     {SIGABRT, "abort (SIGABRT)"},
 };
 
+// The module running innermost, as the registry names it when the module
+// declares itself, else by the name it was called by.
+std::string_view running_module() noexcept {
+  const detail::Calling& c = detail::calling;
+  if (c.counter != nullptr)
+    if (const char* name = name_counted_by(c.counter)) return name;
+  return app::without_trailing_spaces(c.name);
+}
+
+// One line on standard error, in one write, from the parts given; safe in a
+// signal handler.
+void say_line(std::initializer_list<std::string_view> parts) noexcept {
+  char line[512];
+  std::size_t n = 0;
+  for (const auto part : parts)
+    for (const char c : part)
+      if (n < sizeof line - 1) line[n++] = c;
+  line[n++] = '\n';
+  [[maybe_unused]] const auto written = write(STDERR_FILENO, line, n);
+}
+
+// A number in decimal, for a line written inside a signal handler.
+struct Decimal {
+  char text[24];
+  std::size_t size = 0;
+  explicit Decimal(long value) noexcept {
+    char reversed[24];
+    const bool negative = value < 0;
+    unsigned long rest = negative ? 0UL - static_cast<unsigned long>(value) : value;
+    do {
+      reversed[size++] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    std::size_t i = 0;
+    if (negative) text[i++] = '-';
+    while (size > 0) text[i++] = reversed[--size];
+    size = i;
+  }
+  [[nodiscard]] std::string_view view() const noexcept { return {text, size}; }
+};
+
+// Sent by another process (kill, sigqueue), not raised by a fault or by
+// this process itself (abort, raise).
+bool sent_from_outside(const siginfo_t& info) noexcept {
+  return info.si_code <= 0 && info.si_pid != getpid();
+}
+
 // Only what is safe in a signal handler: the hooks give the terminal back,
-// one write names the module, and the signal, back at its default action,
-// ends the process as it would have without the run-time.
-void on_crash(int number) {
+// one write names the module (or the process that sent the signal), and the
+// signal, back at its default action, ends the process as it would have
+// without the run-time.
+void on_crash(int number, siginfo_t* info, void*) {
   run_fatal_hooks();
-  if (!detail::calling.empty()) {
-    const char* text = "signal";
-    for (const auto& s : crash_signals)
-      if (s.number == number) text = s.text;
-    const std::string_view parts[] = {"modcall: module \"",
-                                      app::without_trailing_spaces(detail::calling),
-                                      "\" crashed: ", text, "\n"};
-    char line[512];
-    std::size_t n = 0;
-    for (const auto part : parts)
-      for (const char c : part)
-        if (n < sizeof line - 1) line[n++] = c;
-    if (line[n - 1] != '\n') line[n++] = '\n';
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, line, n);
+  const char* text = "signal";
+  for (const auto& s : crash_signals)
+    if (s.number == number) text = s.text;
+  if (info != nullptr && sent_from_outside(*info)) {
+    const Decimal sender(info->si_pid);
+    say_line({"modcall: the run was ended by ", text, " sent by process ", sender.view()});
+  } else if (!detail::calling.empty()) {
+    say_line({"modcall: module \"", running_module(), "\" crashed: ", text});
   }
   std::signal(number, SIG_DFL);
   std::raise(number);
+}
+
+// The status a module that ends the process is given; 0 until a host asks.
+int module_end_status = 0;
+
+// At the process's exit: one that a module asked for (exit, COBOL's STOP
+// RUN) while its call had not returned gives the terminal back, says which
+// module ended the run, and turns its status into the host's.
+void on_exit_of_process(int status, void*) {
+  if (detail::calling.empty()) return;
+  const std::string_view module = running_module();
+  const Decimal asked(status);
+  trace_text("end", module,
+             "(the module ended the process with status " + std::string(asked.view()) + ")");
+  run_fatal_hooks();
+  say_line({"modcall: module \"", module, "\" ended the run itself (exit status ", asked.view(),
+            ") instead of returning"});
+  _exit(module_end_status);
 }
 
 }  // namespace
@@ -151,11 +212,17 @@ void take_crash_signals() noexcept {
         (old.sa_flags & SA_SIGINFO))
       continue;
     struct sigaction crash {};
-    crash.sa_handler = on_crash;
-    crash.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    crash.sa_sigaction = on_crash;
+    crash.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_SIGINFO;
     sigemptyset(&crash.sa_mask);
     sigaction(s.number, &crash, nullptr);
   }
+}
+
+void end_module_exits_with(int status) noexcept {
+  internal::module_end_status = status;
+  static bool watching = false;
+  if (!watching) watching = on_exit(internal::on_exit_of_process, nullptr) == 0;
 }
 
 void at_fatal_end(void (*hook)() noexcept) noexcept {

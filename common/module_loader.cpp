@@ -43,8 +43,10 @@ struct Registry {
   std::uint64_t next_load_id = 1;
 };
 
+// Never destroyed: the line that names a module ending the process is
+// written after the static objects are gone.
 Registry& registry() {
-  static Registry r;
+  static Registry& r = *new Registry;
   return r;
 }
 
@@ -242,6 +244,12 @@ bool fit_for(const LoadedModule& m, CallShape shape, Reason& why) {
     return false;
   }
   return true;
+}
+
+const char* name_counted_by(const unsigned* counter) noexcept {
+  for (const auto& [file, m] : registry().modules)
+    if (m->loaded() && m->declared.running == counter) return m->name.c_str();
+  return nullptr;
 }
 
 void release(LoadedModule& m, std::string_view name) {

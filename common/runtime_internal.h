@@ -113,6 +113,9 @@ LoadedModule* load(std::string_view name, const MappedName& mapped, Reason& why,
 bool fit_for(const LoadedModule& m, CallShape shape, Reason& why);
 // The record of a mapped name's module if it is loaded, else nullptr.
 LoadedModule* loaded(const MappedName& mapped);
+// The name of the loaded module that counts its calls in `counter`, or
+// nullptr; reads only the registry, so it is safe in a signal handler.
+const char* name_counted_by(const unsigned* counter) noexcept;
 // Releases the module, unless it is running (the trace says so).
 void release(LoadedModule& m, std::string_view name);
 // Every handle recorded so far goes stale; the modules stay loaded.

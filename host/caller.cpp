@@ -1,6 +1,9 @@
 #include "host/caller.h"
 
+#include <algorithm>
+
 #include "common/cp1252.h"
+#include "platform/data/serial_numbers.h"
 
 namespace host {
 namespace {
@@ -26,6 +29,19 @@ app::Result<std::string> field_text(std::string_view utf8, std::size_t width,
   return std::move(*bytes);
 }
 
+// A serial number as typing it into the field would leave it: small
+// letters as capitals, and only what a serial number is written with;
+// `given` is the text as the user wrote it, for the reason.
+app::Result<std::string> serial_text(std::string serial, std::string_view given) {
+  for (char& c : serial)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (serial.empty()) return app::Failure{"the serial number must not be empty"};
+  if (!std::ranges::all_of(serial, appdata::serial_char))
+    return app::Failure{"the serial number \"" + std::string(given) +
+                        "\" holds a character other than letters, digits and \"-\""};
+  return serial;
+}
+
 }  // namespace
 
 app::Result<Call> build_call(const Request& request) {
@@ -47,8 +63,10 @@ app::Result<Call> build_call(const Request& request) {
   if (request.serial) {
     const auto serial = field_text(*request.serial, 15, "the serial number");
     if (!serial) return app::Failure{serial.error()};
+    const auto written = serial_text(*serial, *request.serial);
+    if (!written) return app::Failure{written.error()};
     a.ca_param_flag.set("1");
-    a.ca_param_data.set(*serial);
+    a.ca_param_data.set(*written);
   }
   call.ctx_word_1.set(session);
   call.ctx_word_2.set(0);

@@ -19,6 +19,8 @@ namespace {
 constexpr int cannot_start = 1;      // no terminal, or one that cannot draw the window
 constexpr int usage_error = 2;       // the command line or the script is wrong
 constexpr int trace_incomplete = 3;  // the trace asked for could not be written whole
+constexpr int window_refused = 4;    // the window's start-up ended it before it opened
+constexpr int module_ended_run = 5;  // a module ended the process instead of returning
 constexpr int by_signal = 128;       // plus the number of the signal that ended the window
 
 struct Options {
@@ -27,6 +29,7 @@ struct Options {
   std::string script;
   std::string web;
   std::string trace;
+  bool version = false;
 };
 
 constexpr const char* footer = R"(
@@ -43,9 +46,33 @@ Exit statuses:
   1                   the window could not start: no terminal, a terminal that
                       cannot draw it, or a module that cannot be loaded
   2                   a wrong option or value, or a script that is wrong
-  3                   the trace asked for could not be written whole
+  3                   the trace asked for cannot be written there, or could
+                      not be written whole
+  4                   the window did not open: its start-up refused the serial
+                      number or found no options; the message is on standard
+                      error as well
+  5                   a module ended the process itself instead of returning
+                      (exit, STOP RUN); one line names it
   128+N               the window was ended by signal N (130 for Ctrl-C)
 )";
+
+// Values that name nothing are wrong, not left out.
+const CLI::Validator not_empty(
+    [](const std::string& value) { return value.empty() ? "an empty value names nothing" : ""; },
+    "");
+
+// [ADDRESS:]PORT with a port from 0 to 65535; the address is the server's to judge.
+const CLI::Validator web_place(
+    [](const std::string& value) -> std::string {
+      const auto colon = value.rfind(':');
+      const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
+      const bool digits = !port.empty() && port.size() <= 5 &&
+                          port.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::stoul(port) > 65535)
+        return "\"" + value + "\" is not [ADDRESS:]PORT with a PORT from 0 to 65535";
+      return "";
+    },
+    "");
 
 void describe(CLI::App& app, Options& o) {
   app.description(
@@ -53,8 +80,9 @@ void describe(CLI::App& app, Options& o) {
       "would, or plays a script of user actions instead.\n");
   app.get_formatter()->column_width(22);
   app.footer(footer);
-  app.set_version_flag("--version", "consulta " + std::string(app::version::text),
-                       "show the version and exit");
+  // Taken after the whole line is parsed, so that a wrong option beside it
+  // is refused all the same.
+  app.add_flag("--version", o.version, "show the version and exit");
   app.add_option("--serial", o.request.serial,
                  "open the window on this serial number\n(up to 15 characters)")
       ->type_name("NUMBER");
@@ -78,11 +106,13 @@ void describe(CLI::App& app, Options& o) {
                  "given; 0 picks a free port); the address to\nopen, with its token, is the first "
                  "line of\nstandard output")
       ->type_name("[ADDRESS:]PORT")
+      ->check(web_place)
       ->excludes("--script");
   app.add_option("--trace", o.trace,
                  "write a line for every module call, load and\nunload to this file "
                  "(as APP_MODULE_TRACE)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(not_empty);
 }
 
 int refused(const std::string& why) {
@@ -90,8 +120,28 @@ int refused(const std::string& why) {
   return usage_error;
 }
 
+// A window that never opened: what its message box said goes to standard
+// error too, where a script or a calling program sees it.
+int refused_at_start_up(const std::string& message) {
+  std::fprintf(stderr, "consulta: the window did not open: %s\n", message.c_str());
+  return window_refused;
+}
+
+// The trace is opened before the terminal is taken, so that a trace that
+// cannot be written is refused on a terminal still as it was found; it keeps
+// out of everything the run writes besides.
+bool start_trace(const Options& o) {
+  if (!o.trace.empty()) modcall::set_trace_file(o.trace);
+  modcall::keep_trace_out_of("/dev/stdout", "the standard output");
+  modcall::keep_trace_out_of("/dev/stderr", "the standard error");
+  if (const char* script = std::getenv("APP_SCREEN_SCRIPT"); script && *script)
+    modcall::keep_trace_out_of(script, "the script being played");
+  return modcall::start_trace();
+}
+
 int run(const Options& o) {
   modcall::take_crash_signals();
+  modcall::end_module_exits_with(module_ended_run);
   auto call = host::build_call(o.request);
   if (!call) return refused(call.error());
   if (!o.script.empty()) {
@@ -104,18 +154,26 @@ int run(const Options& o) {
       std::fprintf(stderr, "consulta: %s\n", web.error().c_str());
       return cannot_start;
     }
-  } else if (const auto terminal = appscreen::use_default(); !terminal) {
-    std::fprintf(stderr, "consulta: %s\n", terminal.error().c_str());
-    return cannot_start;
   }
   if (!o.module_root.empty()) modcall::set_module_root(o.module_root);
-  if (!o.trace.empty()) modcall::set_trace_file(o.trace);
+  if (!start_trace(o)) {
+    appscreen::finish();
+    return trace_incomplete;
+  }
+  if (o.script.empty() && o.web.empty()) {
+    if (const auto terminal = appscreen::use_default(); !terminal) {
+      std::fprintf(stderr, "consulta: %s\n", terminal.error().c_str());
+      return cannot_start;
+    }
+  }
 
   modcall::CallTableEntry entry{};
   const modcall::ReturnCode rc =
       outside::Kstp2210::call(entry, call->area, call->ctx_word_1, call->ctx_word_2);
   appscreen::finish();
   if (const int signo = appscreen::stop_signal()) return by_signal + signo;
+  if (const auto message = appscreen::message_without_window())
+    return refused_at_start_up(*message);
   if (appscreen::script_error()) return usage_error;
   if (!modcall::trace_complete()) return trace_incomplete;
   return rc;
@@ -128,9 +186,13 @@ int parse_and_run(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help, --version
+    return app.exit(e);  // --help
   } catch (const CLI::ParseError& e) {
     return refused(e.what());
+  }
+  if (options.version) {
+    std::printf("consulta %s\n", std::string(app::version::text).c_str());
+    return 0;
   }
   return run(options);
 }

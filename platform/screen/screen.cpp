@@ -21,6 +21,10 @@ std::unique_ptr<Backend> chosen;
 std::deque<std::string> declared_words;
 std::vector<ActionSpelling> declared;
 
+// Whether a form was ever shown, and what a box said before the first one.
+bool form_shown = false;
+std::optional<std::string> message_before_forms;
+
 // The back-end that the environment names for any host: nothing when it
 // names none, or the reason it cannot be had.
 app::Result<std::unique_ptr<Backend>> chosen_by_environment() {
@@ -126,7 +130,11 @@ std::optional<std::size_t> choose(const Page& page, const std::vector<std::strin
   return backend().choose(page, items, current);
 }
 
+std::optional<std::string> message_without_window() {
+  return form_shown ? std::nullopt : message_before_forms;
+}
 void message_box(std::string_view title, std::string_view text) {
+  if (!form_shown) message_before_forms = text;
   backend().message_box(title, text);
 }
 
@@ -134,7 +142,10 @@ void busy_on(std::string_view text) { backend().busy_on(text); }
 
 void busy_off() { backend().busy_off(); }
 
-Input next_input(const Form& form) { return backend().next_input(form); }
+Input next_input(const Form& form) {
+  form_shown = true;
+  return backend().next_input(form);
+}
 
 // Neither starts the terminal: both only answer a screen already shown.
 void refuse(const Input& input, std::string_view expected) {

@@ -70,6 +70,10 @@ void finish();
 // what was expected there; nothing while the script has gone as written.
 [[nodiscard]] std::optional<std::string> script_error();
 
+// The text of the last message box shown while no form had been shown yet,
+// when none has been shown since: what a window that never opened said.
+[[nodiscard]] std::optional<std::string> message_without_window();
+
 // ---- for the modules ----
 
 // The actions that scripts may take on the forms of the caller (SCRRUN's

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <span>
+#include <sstream>
 #include <utility>
 
 #include "common/cp1252.h"
@@ -243,7 +244,9 @@ class Script final : public Backend {
   // An action left over when the screens are done had nothing to act on,
   // unless a signal ended them first.
   void finish() override {
-    if (next_ < actions_.size() && stop_signal_received() == 0)
+    // A script that never met a form (a window that did not open, a run
+    // refused before it) has no line out of place: the run says why it ended.
+    if (next_ > 0 && next_ < actions_.size() && stop_signal_received() == 0)
       refuse(actions_[next_].input, "nothing more: the screens have ended");
     std::fflush(stdout);
   }
@@ -271,13 +274,35 @@ class Script final : public Backend {
   std::optional<std::string> error_;
 };
 
+// A script is a person's typing: anything larger is not one (a device
+// such as /dev/zero, a log given by mistake), and is refused before it
+// fills the memory.
+constexpr std::size_t largest_script = std::size_t{16} * 1024 * 1024;
+
+// The whole file, up to the bound; read a piece at a time, so that a short
+// script costs no more than its size.
+app::Result<std::string> script_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return app::Failure{"cannot read the script " + path};
+  std::string text;
+  std::array<char, std::size_t{64} * 1024> piece{};
+  while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
+    text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    if (text.size() > largest_script)
+      return app::Failure{"the script " + path + " is larger than 16 MiB: it is not a script"};
+  }
+  if (in.bad()) return app::Failure{"cannot read the script " + path};
+  return text;
+}
+
 }  // namespace
 
 app::Result<std::unique_ptr<Backend>> load_script(const std::string& path,
                                                   std::span<const ActionSpelling> actions,
                                                   UnknownWords unknown) {
-  std::ifstream in(path);
-  if (!in) return app::Failure{"cannot read the script " + path};
+  auto text = script_text(path);
+  if (!text) return app::Failure{text.error()};
+  std::istringstream in(*text);
   std::vector<Action> loaded;
   std::string raw;
   for (std::size_t number = 1; std::getline(in, raw); ++number) {

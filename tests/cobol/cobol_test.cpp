@@ -144,6 +144,19 @@ TEST(CobolModule, LaunchedFromConsultaThreeTimesInOneEntry) {
   }
 }
 
+// STOP RUN in a module ends the process, not only the module: the run says
+// which module ended it, and exits with its own status, not STOP RUN's 0.
+TEST(CobolModule, StopRunInAModuleEndsTheRunWithALineNamingIt) {
+  TempFile script("type KS23A00012345\nleave\nchoose 9\nquery\nquit\n");
+  const auto r =
+      run({consulta(), "--script", script.path()},
+          {"APP_MODULE_ROOT=" + std::string(COBOL_STOP_RUN_TREE) + ":" + production_tree});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err,
+            "modcall: module \"PGMS\\KST\\KSTP2239.DLL\" ended the run itself (exit status 0) "
+            "instead of returning\n");
+}
+
 // The example of examples/, built and put in a tree of its own as the README
 // says: it reads layout B and answers through the application's message box,
 // which libcob finds in COB_LIBRARY_PATH.

@@ -3,9 +3,12 @@
 // catches, and a terminal on which the window cannot start at all.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "tests/dialogue/process.h"
@@ -47,6 +50,12 @@ TEST(Endings, AFatalEndGivesTheTerminalBackBeforeItsOneLine) {
        "consulta: the about box cannot be shown",
        "EXIT=1"},
       {"SIGQUIT from the keyboard", APP_MODULE_TREE, {"C-\\"}, "", "EXIT=131"},
+      {"a module that ends the process itself",
+       DIALOGUE_EXITING_TREE,
+       {"F9"},
+       "modcall: module \"PGMS\\UTABOUT.DLL\" ended the run itself (exit status 0) instead of "
+       "returning",
+       "EXIT=5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,6 +78,21 @@ TEST(Endings, AFatalEndGivesTheTerminalBackBeforeItsOneLine) {
 // Whether a line of the trace, after its "[pid] ", starts with `start`.
 bool traced(const std::string& trace, const std::string& start) {
   return trace.find("] " + start) != std::string::npos;
+}
+
+// A trace named onto the terminal itself is refused before the window is
+// drawn over.
+TEST(Endings, ATraceOntoTheTerminalIsRefusedBeforeTheWindow) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(consulta_then_report("", "--trace /dev/tty"));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("MODES="));
+  const std::string screen = tmux.screen();
+  EXPECT_EQ(count(screen, "modcall: the call trace cannot go to /dev/tty: it is a device"), 1u)
+      << screen;
+  EXPECT_NE(screen.find("EXIT=3"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("MODES=same"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Opções de consulta:"), std::string::npos) << screen;
 }
 
 TEST(Endings, ASignalEndsTheScreenSetAsF10DoesAndExitsWithItsNumber) {
@@ -218,6 +242,149 @@ TEST(Endings, LeavingTheWindowGivesTheTerminalBackToAnyHost) {
   // Ctrl-C is the host's again: by default it ends the process.
   tmux.keys({"C-c"});
   EXPECT_TRUE(tmux.shows("EXIT=130"));
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of a module tree, so that a test may overwrite one of its files.
+std::string copy_of_tree(const std::string& from, const TempDir& to) {
+  std::filesystem::copy(from, to.path(), std::filesystem::copy_options::recursive);
+  return to.path();
+}
+
+// Overwrites a file in place, byte for byte, with zeros, as a copy over a
+// module that is loaded would.
+void overwrite_in_place(const std::string& path) {
+  const auto size = std::filesystem::file_size(path);
+  std::ofstream(path, std::ios::in | std::ios::out | std::ios::binary)
+      .write(std::string(size, '\0').data(), static_cast<std::streamsize>(size));
+}
+
+// Every way a run ends but the normal one: a status other than 0, one line
+// on standard error that says what happened, and the trace whole.
+TEST(Endings, EveryEndingOtherThanTheNormalOneSaysWhatHappened) {
+  TempDir fifo_dir, replaced;
+  const std::string fifo = fifo_dir.path() + "/trace";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string module_line = "modcall: module \"PGMS\\KST\\KSTP2239.DLL\"";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;  // after consulta; SCRIPT is the query script
+    std::string root;               // in front of the production tree
+    int status;
+    std::string line;
+  } cases[] = {
+      {"a module that calls exit",
+       {"--script", "SCRIPT"},
+       DIALOGUE_EXITING_TREE,
+       5,
+       module_line + " ended the run itself (exit status 0) instead of returning\n"},
+      {"a serial number not in the cadastro",
+       {"--script", "SCRIPT", "--serial", "KS99Z99999999"},
+       "",
+       4,
+       "consulta: the window did not open: Número de série não encontrado no cadastro.\n"},
+      {"a number too short to be one",
+       {"--script", "SCRIPT", "--serial", "KS23"},
+       "",
+       4,
+       "consulta: the window did not open: Número de série inválido"},
+      {"a trace onto a FIFO that no one reads",
+       {"--script", "SCRIPT", "--trace", fifo},
+       "",
+       3,
+       "modcall: the call trace cannot go to " + fifo +
+           ": it is a pipe that no one reads, not a regular file\n"},
+      {"a trace onto a device",
+       {"--script", "SCRIPT", "--trace", "/dev/full"},
+       "",
+       3,
+       "modcall: the call trace cannot go to /dev/full: it is a device (a terminal?), not a "
+       "regular file\n"},
+      {"a trace onto the screens a script prints",
+       {"--script", "SCRIPT", "--trace", "/dev/stdout"},
+       "",
+       3,
+       "modcall: the call trace cannot go to /dev/stdout: it is the standard output\n"},
+      {"a script that never ends",
+       {"--script", "/dev/zero"},
+       "",
+       2,
+       "consulta: the script /dev/zero is larger than 16 MiB: it is not a script\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFile script(query_script), trace;
+    std::vector<std::string> args{dialogue_test::consulta()};
+    for (const auto& a : c.args) args.push_back(a == "SCRIPT" ? script.path() : a);
+    std::vector<std::string> env{"APP_MODULE_TRACE=" + trace.path()};
+    if (!c.root.empty()) env.push_back(dialogue_test::in_front_of_the_tree(c.root));
+    const auto outcome = dialogue_test::run(args, env);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_TRUE(outcome.err.starts_with(c.line)) << outcome.err;
+    EXPECT_EQ(count(outcome.err, "\n"), 1u) << outcome.err;
+  }
+}
+
+TEST(Endings, AModuleThatEndsTheProcessLeavesTheTraceWholeAndNamesItselfThere) {
+  TempFile script(query_script), trace;
+  const auto outcome = dialogue_test::run(
+      {dialogue_test::consulta(), "--script", script.path(), "--trace", trace.path()},
+      {dialogue_test::in_front_of_the_tree(DIALOGUE_EXITING_TREE)});
+  EXPECT_EQ(outcome.status, 5);
+  const std::string text = trace.read();
+  EXPECT_TRUE(traced(text, "> PGMS\\KST\\KSTP2239.DLL "));
+  EXPECT_TRUE(text.ends_with(
+      "] end PGMS\\KST\\KSTP2239.DLL (the module ended the process with status 0)\n"))
+      << text;
+}
+
+// A full disk (here a file-size limit, its signal ignored) takes no half
+// line: the next run's first line starts a line of its own.
+TEST(Endings, ATraceLineIsWrittenWholeOrNotAtAll) {
+  TempFile script(query_script), trace;
+  const auto outcome = dialogue_test::run(
+      {"/bin/sh", "-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" --script \"$1\" --trace \"$2\"",
+       dialogue_test::consulta(), script.path(), trace.path()});
+  EXPECT_EQ(outcome.status, 3) << outcome.err;
+  EXPECT_NE(outcome.err.find("the trace is incomplete"), std::string::npos) << outcome.err;
+  const std::string text = trace.read();
+  ASSERT_FALSE(text.empty());
+  EXPECT_LE(text.size(), 512u);
+  EXPECT_TRUE(text.ends_with('\n')) << text;
+}
+
+// The run-time names the module from what it holds, not from the module's
+// pages, which the new file fills.
+TEST(Endings, AModuleOverwrittenWhileLoadedIsNamedByTheRunTime) {
+  TempDir tree;
+  const std::string root = copy_of_tree(DIALOGUE_REPLACED_SOURCE, tree);
+  TempFile script(query_script);
+  dialogue_test::Running window({dialogue_test::consulta(), "--script", script.path()},
+                                {dialogue_test::in_front_of_the_tree(root),
+                                 // A sanitizer would take the signal for its own report.
+                                 "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigill=0"});
+  ASSERT_TRUE(window.says("QUERYING"));
+  overwrite_in_place(root + "/PGMS/KST/KSTP2239.so");
+  const auto outcome = window.wait();
+  EXPECT_NE(outcome.signal, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("modcall: module \"PGMS\\KST\\KSTP2239.DLL\" crashed: "),
+            std::string::npos)
+      << outcome.err;
+}
+
+TEST(Endings, ASignalSentFromOutsideIsReportedAsSuch) {
+  TempFile script(query_script), trace;
+  auto window = start(no_terminal[1], trace, script);
+  ASSERT_TRUE(waits(*window, trace, "QUERYING"));
+  ASSERT_EQ(kill(window->pid(), SIGABRT), 0);
+  const auto outcome = window->wait();
+  EXPECT_EQ(outcome.signal, SIGABRT);
+  EXPECT_EQ(outcome.err,
+            "QUERYING\nmodcall: the run was ended by abort (SIGABRT) sent by process " +
+                std::to_string(getpid()) + "\n");
 }
 
 }  // namespace

@@ -26,6 +26,16 @@ TEST(Host, RefusesWhatItCannotHandOver) {
       {{"--serial"}, "--serial"},
       {{"--module-root", "/nonexistent/tree"}, "/nonexistent/tree"},
       {{"--script", "/nonexistent/script"}, "/nonexistent/script"},
+      {{"--serial", ""}, "the serial number must not be empty"},
+      {{"--serial", "KS23A 0001"}, "other than letters, digits and \"-\""},
+      {{"--serial", "KSÇ23A0001"}, "other than letters, digits and \"-\""},
+      {{"--web", "abc"}, "\"abc\" is not [ADDRESS:]PORT"},
+      {{"--web", "99999"}, "\"99999\" is not [ADDRESS:]PORT"},
+      {{"--web", "-1"}, "\"-1\" is not [ADDRESS:]PORT"},
+      {{"--web", "127.0.0.1:"}, "is not [ADDRESS:]PORT"},
+      {{"--web", ""}, "is not [ADDRESS:]PORT"},
+      {{"--trace", ""}, "--trace"},
+      {{"--version", "--bogus"}, "--bogus"},
   };
   // One line that says what is wrong, and where to look.
   for (const auto& c : cases) {
@@ -60,6 +70,14 @@ TEST(Host, ShowsTheProjectsVersion) {
   const auto r = run({consulta(), "--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "consulta " + std::string(app::version::text) + "\n");
+}
+
+// As typing it into the field would: small letters become capitals.
+TEST(Host, OpensTheWindowOnASerialNumberInSmallLetters) {
+  dialogue_test::TempFile script("quit\n");
+  const auto r = run({consulta(), "--serial", "ks23a00012345", "--script", script.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("KS23A00012345"), std::string::npos) << r.out;
 }
 
 TEST(Host, WithoutATerminalSaysSoInOneLineAndFails) {

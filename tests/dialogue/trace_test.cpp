@@ -120,8 +120,9 @@ TEST(Trace, AppendsWholeLinesThatTellEachRunApartEvenWhenRunsShareTheFile) {
   }
 }
 
-// A trace that cannot be written completely: the file it names is left as it
-// was, one line on standard error says why, and the run exits with status 3.
+// A trace that cannot be written: the file it names is left as it was, one
+// line on standard error says why, and the run is refused before the window
+// with status 3.
 TEST(Trace, ATraceThatCannotBeWrittenDamagesNothingAndFailsTheRun) {
   const std::string script_text = "type KS23A00012345\nleave\nquit\n";
   TempFile script(script_text);
@@ -139,7 +140,7 @@ TEST(Trace, ATraceThatCannotBeWrittenDamagesNothingAndFailsTheRun) {
       {script.path(), "it is the script being played"},
       {sample, "it lies inside the module root"},
       {in_root, "it lies inside the module root"},
-      {"/dev/full", "No space left on device"},
+      {"/dev/full", "not a regular file"},
       {"/no-such-directory/call.trace", "No such file or directory"},
       {"/tmp", "Is a directory"},
   };
@@ -154,8 +155,7 @@ TEST(Trace, ATraceThatCannotBeWrittenDamagesNothingAndFailsTheRun) {
       EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
       EXPECT_NE(outcome.err.find(c.trace), std::string::npos) << outcome.err;
       EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-      // The run itself went on to its end.
-      EXPECT_NE(outcome.out.find(">>> quit"), std::string::npos);
+      EXPECT_EQ(outcome.out, "");
       EXPECT_EQ(script.read(), script_text);
       EXPECT_FALSE(std::filesystem::exists(in_root));
       std::ifstream in(sample);
@@ -176,7 +176,8 @@ TEST(Trace, ACrashInAModuleLosesNothingAndEndsTheRunWithItsSignal) {
            // A sanitizer would take the signal for its own report.
            "ASAN_OPTIONS=handle_segv=0"});
   EXPECT_EQ(outcome.signal, SIGSEGV);
-  EXPECT_EQ(outcome.err, "modcall: module \"KSTP2239\" crashed: segmentation fault (SIGSEGV)\n");
+  EXPECT_EQ(outcome.err,
+            "modcall: module \"PGMS\\KST\\KSTP2239.DLL\" crashed: segmentation fault (SIGSEGV)\n");
   EXPECT_TRUE(outcome.out.ends_with(">>> query\n")) << outcome.out;
   EXPECT_NE(outcome.out.find("Opção escolhida: Status do Número de Série"), std::string::npos);
   EXPECT_TRUE(one_run(trace.read()).ends_with(" 3:4\"\\x00\\x00\\x00\\x00\"\n")) << trace.read();
