@@ -12,8 +12,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr std::size_t gap = 2;             // between columns, and after a label
-constexpr std::size_t narrowest_cell = 6;  // a column narrows no further to fit
+constexpr std::size_t gap = 2;  // between columns, and after a label
+// To fit, the columns of words (names, problems, descriptions) narrow
+// first, to a few characters, since a cut sentence still says something
+// and a cut code does not; then every column, to fewer.
+struct Narrowing {
+  bool words_only;
+  std::size_t least;
+};
+constexpr Narrowing narrowings[] = {{true, 6}, {false, 6}, {false, 3}};
 constexpr std::string_view ellipsis = "…";
 
 std::string utf8(std::u32string_view text) {
@@ -104,28 +111,48 @@ std::string first_cell(const std::vector<Section::Row>& rows, std::size_t row) {
   return branches + (r.cells.empty() ? std::string() : r.cells.front());
 }
 
+// Narrows the widest column that `may` narrow, a character at a time,
+// until the columns take no more than `width` with their gaps or none of
+// those is wider than `least`.
+void narrow(std::vector<std::size_t>& widths, const std::vector<bool>& may, std::size_t width,
+            std::size_t least) {
+  std::size_t total = std::accumulate(widths.begin(), widths.end(), gap * (widths.size() - 1));
+  while (total > width) {
+    std::size_t widest = widths.size();
+    for (std::size_t c = 0; c < widths.size(); ++c)
+      if (may[c] && widths[c] > least && (widest == widths.size() || widths[c] > widths[widest]))
+        widest = c;
+    if (widest == widths.size()) return;
+    --widths[widest];
+    --total;
+  }
+}
+
+// Whether each column holds words: a space in one of its cells, a tree's
+// branches left out.
+std::vector<bool> columns_of_words(const Section& section) {
+  std::vector<bool> words(section.columns.size(), false);
+  for (const auto& row : section.rows)
+    for (std::size_t c = 0; c < row.cells.size() && c < words.size(); ++c)
+      if (row.cells[c].find(' ') != std::string::npos) words[c] = true;
+  return words;
+}
+
 // Each column as wide as its widest text; too wide for `width`, the widest
-// column narrows first, none below a few characters (or its own width).
-std::vector<std::size_t> column_widths(const std::vector<std::vector<std::string>>& table,
+// column narrows first, in the order above. What still does not fit, the
+// terminal cuts.
+std::vector<std::size_t> column_widths(const Section& section,
+                                       const std::vector<std::vector<std::string>>& table,
                                        std::size_t width) {
   std::vector<std::size_t> widths(table.front().size(), 0);
   for (const auto& cells : table)
     for (std::size_t c = 0; c < cells.size() && c < widths.size(); ++c)
       widths[c] = std::max(widths[c], cp1252::columns(cells[c]));
   if (width == any_width) return widths;
-  std::vector<std::size_t> least(widths.size());
-  std::ranges::transform(widths, least.begin(),
-                         [](std::size_t w) { return std::min(w, narrowest_cell); });
-  std::size_t total = std::accumulate(widths.begin(), widths.end(), gap * (widths.size() - 1));
-  while (total > width) {
-    std::size_t widest = widths.size();
-    for (std::size_t c = 0; c < widths.size(); ++c)
-      if (widths[c] > least[c] && (widest == widths.size() || widths[c] > widths[widest]))
-        widest = c;
-    if (widest == widths.size()) break;  // as narrow as they go: the terminal cuts the rest
-    --widths[widest];
-    --total;
-  }
+  const std::vector<bool> words = columns_of_words(section);
+  const std::vector<bool> every(widths.size(), true);
+  for (const auto& [words_only, least] : narrowings)
+    narrow(widths, words_only ? words : every, width, least);
   return widths;
 }
 
@@ -147,7 +174,7 @@ Lines table_lines(const Section& section, std::size_t width) {
     if (table.back().empty()) table.back().emplace_back();
     table.back().front() = first_cell(section.rows, r);
   }
-  const std::vector<std::size_t> widths = column_widths(table, width);
+  const std::vector<std::size_t> widths = column_widths(section, table, width);
   Lines lines{table_line(table.front(), widths)};
   std::string rule;
   for (std::size_t c = 0; c < widths.size(); ++c) {

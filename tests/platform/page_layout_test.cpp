@@ -60,8 +60,8 @@ KS23A00012345
 }
 
 // For a terminal: no line wider than the terminal, counted in characters;
-// the widest column narrows first, a cut cell ends with "…", and a long
-// value wraps under itself.
+// the widest column of words narrows first, a cut cell ends with "…", and
+// a long value wraps under itself.
 TEST(PageLayout, ATerminalGetsLinesThatFitItsWidth) {
   const std::pair<std::size_t, std::string_view> cases[] = {
       {80, R"(Chamadas do número de série "KS21C01100578":
@@ -88,12 +88,12 @@ Endereço  Avenida Conselheiro Aguiar,
 
 Componentes:
 
-Número de sé…  Descrição      Montagem
-─────────────  ─────────────  ──────────
+Número de série       Descr…  Montagem
+────────────────────  ──────  ──────────
 KS23A00012345
-├─ CMP-23-01…  Compressor H…  14/01/2023
-│  └─ MTR-23…  Motor do Com…  05/01/2023
-└─ PCI-23-00…  Placa de Con…  09/02/2024
+├─ CMP-23-0104571     Compr…  14/01/2023
+│  └─ MTR-23-0055120  Motor…  05/01/2023
+└─ PCI-23-0088812     Placa…  09/02/2024
 )"},
   };
   for (const auto& [width, expected] : cases) {
