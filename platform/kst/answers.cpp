@@ -155,8 +155,7 @@ Answer general_data(const Chars<15>& serial_no) {
   if (!*found) return nothing(unknown_number_sentence(serial_no));
   const SerialDetails& d = (*found)->details;
   appscreen::Section section;
-  section.values.push_back({"Número de série", shown(serial_no)});
-  std::ranges::move(detail_values(d), std::back_inserter(section.values));
+  section.values = serial_values(serial_no, d);
   // What the other tables say about the product, the branch and the customer.
   const std::string keys[] = {appdata::param(d.sn_detail_3), appdata::param(d.sn_detail_7),
                               appdata::param(d.sn_detail_8), std::string(d.sn_detail_9.view())};

@@ -25,12 +25,15 @@ appscreen::Section::Value detail(std::size_t n, std::string value) {
 // The flag in quotes, so that a space shows.
 std::string flag_text(const Chars<1>& flag) { return "\"" + cp1252::to_utf8(flag.view()) + "\""; }
 
-std::vector<std::string> serial_answer(const Chars<15>& serial_no, const SerialRecord* record) {
-  if (form_of(serial_no) == SerialForm::blank) return {no_number_sentence()};
-  if (record == nullptr) return {unknown_number_sentence(serial_no)};
-  std::vector<std::string> lines{labelled("Número de série", shown(serial_no))};
-  std::ranges::move(detail_lines(record->details), std::back_inserter(lines));
-  return lines;
+appscreen::Section serial_answer(const Chars<15>& serial_no, const SerialRecord* record) {
+  appscreen::Section answer;
+  if (form_of(serial_no) == SerialForm::blank)
+    answer.paragraphs.push_back(no_number_sentence());
+  else if (record == nullptr)
+    answer.paragraphs.push_back(unknown_number_sentence(serial_no));
+  else
+    answer.values = serial_values(serial_no, record->details);
+  return answer;
 }
 
 }  // namespace
@@ -75,10 +78,11 @@ std::vector<appscreen::Section::Value> detail_values(const SerialDetails& d) {
   return values;
 }
 
-std::vector<std::string> detail_lines(const SerialDetails& d) {
-  std::vector<std::string> lines;
-  for (const auto& v : detail_values(d)) lines.push_back(labelled(v.label, v.value));
-  return lines;
+std::vector<appscreen::Section::Value> serial_values(const Chars<15>& serial_no,
+                                                     const SerialDetails& d) {
+  std::vector<appscreen::Section::Value> values{{"Número de série", shown(serial_no)}};
+  std::ranges::move(detail_values(d), std::back_inserter(values));
+  return values;
 }
 
 std::vector<appscreen::Section::Value> param_values(const app::CommonArea& area, Layout layout) {
@@ -114,12 +118,12 @@ std::string unreachable_text() {
 appscreen::Page detail_page(const Chars<15>& serial_no, const SerialList& list) {
   appscreen::Page page{"Detalhes do Número de Série", {}, std::string(back_keys)};
   if (!list) {
-    page.lines = {unreachable_text()};
+    page.sections.emplace_back().paragraphs.push_back(unreachable_text());
     return page;
   }
-  page.lines = serial_answer(serial_no, in_list(*list, serial_no));
-  page.lines.emplace_back();
-  page.lines.emplace_back("Para trocar de número, escolha outro do cadastro:");
+  page.sections.push_back(serial_answer(serial_no, in_list(*list, serial_no)));
+  page.sections.emplace_back().paragraphs.emplace_back(
+      "Para trocar de número, escolha outro do cadastro:");
   page.keys = choose_keys;
   return page;
 }

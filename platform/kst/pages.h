@@ -56,8 +56,9 @@ template <class Details>
 
 // The ten details, each under its label.
 [[nodiscard]] std::vector<appscreen::Section::Value> detail_values(const SerialDetails& details);
-// The ten details, one labelled line each.
-[[nodiscard]] std::vector<std::string> detail_lines(const SerialDetails& details);
+// The number and its ten details, each under its label.
+[[nodiscard]] std::vector<appscreen::Section::Value> serial_values(const Chars<15>& serial_no,
+                                                                   const SerialDetails& details);
 
 // The parameters an area carries in a layout, each under its label.
 [[nodiscard]] std::vector<appscreen::Section::Value> param_values(const app::CommonArea& area,
