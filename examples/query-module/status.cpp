@@ -1,6 +1,6 @@
 // KSTP2239, "Status do Número de Série", as a module of your own: the window
 // launches it with CHILD-AREA, whose CA-PARAMS carry layout C, and it shows
-// what it received on a page of the screen service.
+// what it received on a page of the screen service, as a section of values.
 #include <modcall/appscreen/screen.h>
 #include <modcall/cp1252.h>
 #include <modcall/module_call.h>
@@ -19,17 +19,19 @@ std::string shown(std::string_view field_bytes) {
 void status(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
   static_assert(outside::layout_for("KSTP2239") == outside::Layout::c);
   const auto& p = outside::params<outside::LayoutC>(area);
-  appscreen::show_page({
-      "Status do Número de Série (módulo de exemplo)",
-      {
-          "Número de série:      " + shown(p.serial_no.view()),
-          "Código do produto:    " + shown(p.sn_detail_3.view()),
-          "Descrição do produto: " + shown(p.sn_detail_4.view()),
-          "Data de fabricação:   " + shown(p.sn_detail_1.view()),
-          "Data de venda:        " + shown(p.sn_detail_2.view()),
-      },
-      "Enter ou Esc: voltar",
-  });
+  // A section of values under their labels: the terminal lines them up for
+  // its width, the browser shows them as a definition list.
+  appscreen::Section received;
+  received.heading = "Parâmetros recebidos:";
+  received.values = {
+      {"Número de série", shown(p.serial_no.view())},
+      {"Código do produto", shown(p.sn_detail_3.view())},
+      {"Descrição do produto", shown(p.sn_detail_4.view())},
+      {"Data de fabricação", shown(p.sn_detail_1.view())},
+      {"Data de venda", shown(p.sn_detail_2.view())},
+  };
+  appscreen::show_page(
+      {"Status do Número de Série (módulo de exemplo)", {}, "Enter ou Esc: voltar", {received}});
 }
 
 }  // namespace

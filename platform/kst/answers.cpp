@@ -7,7 +7,6 @@
 #include "common/cp1252.h"
 #include "platform/data/database.h"
 #include "platform/data/serial_numbers.h"
-#include "platform/data/text_table.h"
 #include "platform/kst/pages.h"
 #include "platform/kst/serial_details.h"
 #include "platform/utility/shown_text.h"
@@ -24,7 +23,28 @@ constexpr std::size_t deepest = 16;
 
 std::string number_text(const Chars<15>& serial_no) { return "\"" + shown(serial_no) + "\""; }
 
-Answer nothing(std::string sentence) { return Lines{std::move(sentence)}; }
+Answer nothing(std::string sentence) {
+  appscreen::Section said;
+  said.paragraphs.push_back(std::move(sentence));
+  return Sections{std::move(said)};
+}
+
+// A section of a heading over a table.
+appscreen::Section table(std::string heading, std::vector<std::string> columns,
+                         std::vector<appscreen::Section::Row> rows) {
+  appscreen::Section section;
+  section.heading = std::move(heading);
+  section.columns = std::move(columns);
+  section.rows = std::move(rows);
+  return section;
+}
+
+std::vector<appscreen::Section::Row> rows_of(Rows rows) {
+  std::vector<appscreen::Section::Row> out;
+  out.reserve(rows.size());
+  for (appdata::Row& row : rows) out.push_back({std::move(row)});
+  return out;
+}
 
 // The rows of a statement about one serial number.
 app::Result<Rows> about(std::string_view sql, const Chars<15>& serial_no) {
@@ -53,8 +73,8 @@ std::string situation_text(std::string_view code) {
 Answer blank_number() { return nothing(no_number_sentence()); }
 
 // A query that lists rows of one table about a serial number: its statement
-// (one "?", the number), the columns' headings, the line over them and the
-// sentence when there are none, each followed by the number.
+// (one "?", the number), the columns' headings, the heading over them and
+// the sentence when there are none, each followed by the number.
 struct Listing {
   std::string_view sql;
   std::vector<std::string> headings;
@@ -72,9 +92,8 @@ Answer listing(const Chars<15>& serial_no, const Listing& l, Show&& show) {
   const std::string number = number_text(serial_no);
   if (rows->empty()) return nothing(std::string(l.none) + " " + number + ".");
   for (appdata::Row& row : *rows) show(row);
-  Lines lines{std::string(l.heading) + " " + number + std::string(l.heading_end), ""};
-  std::ranges::move(appdata::text_table(l.headings, *rows), std::back_inserter(lines));
-  return lines;
+  return Sections{table(std::string(l.heading) + " " + number + std::string(l.heading_end),
+                        l.headings, rows_of(std::move(*rows)))};
 }
 
 }  // namespace
@@ -135,8 +154,8 @@ Answer general_data(const Chars<15>& serial_no) {
   if (!found) return app::Failure{found.error()};
   if (!*found) return nothing(unknown_number_sentence(serial_no));
   const SerialDetails& d = (*found)->details;
-  Lines lines{labelled("Número de série", shown(serial_no))};
-  std::ranges::move(detail_lines(d), std::back_inserter(lines));
+  appscreen::Section section;
+  section.values = serial_values(serial_no, d);
   // What the other tables say about the product, the branch and the customer.
   const std::string keys[] = {appdata::param(d.sn_detail_3), appdata::param(d.sn_detail_7),
                               appdata::param(d.sn_detail_8), std::string(d.sn_detail_9.view())};
@@ -147,10 +166,10 @@ Answer general_data(const Chars<15>& serial_no) {
       keys);
   if (!more) return app::Failure{more.error()};
   const appdata::Row& row = more->front();
-  lines.push_back(labelled("Linha do produto", or_dash(row[0])));
-  lines.push_back(labelled("Nome da filial", or_dash(row[1])));
-  lines.push_back(labelled("Nome do cliente", or_dash(row[2])));
-  return lines;
+  section.values.push_back({"Linha do produto", or_dash(row[0])});
+  section.values.push_back({"Nome da filial", or_dash(row[1])});
+  section.values.push_back({"Nome do cliente", or_dash(row[2])});
+  return Sections{std::move(section)};
 }
 
 Answer warranties(const Chars<15>& serial_no, std::string_view day) {
@@ -170,9 +189,9 @@ Answer warranties(const Chars<15>& serial_no, std::string_view day) {
                           row[3] = shown_date(row[3]);
                           row.emplace_back(now ? "em vigor" : "fora de vigência");
                         });
-  if (answer && answer->size() > 1)
-    answer->insert(answer->begin() + 1,
-                   in_force == 0 ? "Nenhum contrato em vigor hoje." : "Há contrato em vigor hoje.");
+  if (answer && !answer->front().columns.empty())
+    answer->front().paragraphs.emplace_back(in_force == 0 ? "Nenhum contrato em vigor hoje."
+                                                          : "Há contrato em vigor hoje.");
   return answer;
 }
 
@@ -189,23 +208,24 @@ Answer customer(const Chars<1>& kind, const Digits<5>& code) {
       "WHERE tipo_cliente = ? AND codigo_cliente = ? ORDER BY numero_serie",
       keys);
   if (!serials) return app::Failure{serials.error()};
-  Lines lines;
+  appscreen::Section who_it_is;
   if (found->empty()) {
-    lines.push_back("Cliente " + who + " não encontrado no cadastro de clientes.");
+    who_it_is.paragraphs.push_back("Cliente " + who + " não encontrado no cadastro de clientes.");
   } else {
     const appdata::Row& c = found->front();
-    lines = {labelled("Cliente", c[0]), labelled("Tipo e código", who), labelled("Documento", c[1]),
-             labelled("Cidade", c[2] + "/" + c[3]), labelled("Telefone", c[4])};
+    who_it_is.values = {{"Cliente", c[0]},
+                        {"Tipo e código", who},
+                        {"Documento", c[1]},
+                        {"Cidade", c[2] + "/" + c[3]},
+                        {"Telefone", c[4]}};
   }
-  lines.emplace_back();
-  if (serials->empty()) {
-    lines.push_back("Nenhum número de série deste cliente no cadastro.");
-  } else {
-    lines.push_back("Números de série do cliente:");
-    std::ranges::move(appdata::text_table({"Número de série", "Produto", "Descrição"}, *serials),
-                      std::back_inserter(lines));
-  }
-  return lines;
+  appscreen::Section numbers;
+  if (serials->empty())
+    numbers.paragraphs.emplace_back("Nenhum número de série deste cliente no cadastro.");
+  else
+    numbers = table("Números de série do cliente:", {"Número de série", "Produto", "Descrição"},
+                    rows_of(std::move(*serials)));
+  return Sections{std::move(who_it_is), std::move(numbers)};
 }
 
 Answer notes(const Chars<15>& serial_no) {
@@ -221,48 +241,43 @@ Answer notes(const Chars<15>& serial_no) {
 
 Answer components(const Chars<15>& serial_no) {
   if (form_of(serial_no) == SerialForm::blank) return blank_number();
-  std::vector<appdata::Row> tree{{shown(serial_no), "", "", ""}};
+  using Row = appscreen::Section::Row;
+  std::vector<Row> tree{{{shown(serial_no), "", "", ""}, 0}};
   std::set<std::string> seen{appdata::param(serial_no)};
   // Depth first, each component under the one it went into.
   struct Walk {
-    std::vector<appdata::Row>& tree;
+    std::vector<Row>& tree;
     std::set<std::string>& seen;
-    app::Result<> from(const std::string& parent, const std::string& indent, std::size_t depth) {
+    app::Result<> from(const std::string& parent, std::size_t depth) {
       const std::string key[] = {parent};
       const auto rows = appdata::query(
           "SELECT componente, codigo_produto, descricao, data_montagem FROM rastreabilidade "
           "WHERE numero_serie = ? ORDER BY componente",
           key);
       if (!rows) return app::Failure{rows.error()};
-      for (std::size_t i = 0; i < rows->size(); ++i) {
-        const appdata::Row& r = (*rows)[i];
-        const bool last = i + 1 == rows->size();
-        tree.push_back({indent + (last ? "└─ " : "├─ ") + r[0], r[1], r[2], shown_date(r[3])});
+      for (const appdata::Row& r : *rows) {
+        tree.push_back({{r[0], r[1], r[2], shown_date(r[3])}, depth + 1});
         if (depth + 1 < deepest && seen.insert(r[0]).second)
-          if (auto deeper = from(r[0], indent + (last ? "   " : "│  "), depth + 1); !deeper)
-            return deeper;
+          if (auto deeper = from(r[0], depth + 1); !deeper) return deeper;
       }
       return {};
     }
   } walk{tree, seen};
-  if (auto walked = walk.from(appdata::param(serial_no), "", 0); !walked)
+  if (auto walked = walk.from(appdata::param(serial_no), 0); !walked)
     return app::Failure{walked.error()};
   if (tree.size() == 1)
     return nothing("Nenhum componente rastreado no número de série " + number_text(serial_no) +
                    ".");
-  Lines lines{"Componentes montados no número de série " + number_text(serial_no) + ":", ""};
-  std::ranges::move(
-      appdata::text_table({"Número de série", "Produto", "Descrição", "Montagem"}, tree),
-      std::back_inserter(lines));
-  return lines;
+  return Sections{table("Componentes montados no número de série " + number_text(serial_no) + ":",
+                        {"Número de série", "Produto", "Descrição", "Montagem"}, std::move(tree))};
 }
 
 Answer assemblies(const Chars<15>& serial_no) {
   if (form_of(serial_no) == SerialForm::blank) return blank_number();
-  std::vector<appdata::Row> chain{{shown(serial_no), "", ""}};
+  using Row = appscreen::Section::Row;
+  std::vector<Row> chain{{{shown(serial_no), "", ""}, 0}};
   std::string at = appdata::param(serial_no);
   std::set<std::string> seen{at};
-  std::string indent;
   for (std::size_t depth = 0; depth < deepest; ++depth) {
     const std::string key[] = {at};
     // Where it went, and what that is: a component itself, or a serial number.
@@ -275,18 +290,16 @@ Answer assemblies(const Chars<15>& serial_no) {
     if (!rows) return app::Failure{rows.error()};
     if (rows->empty()) break;
     const appdata::Row& r = rows->front();
-    chain.push_back({indent + "└─ " + r[0], or_dash(r[2]), shown_date(r[1])});
-    indent += "   ";
+    chain.push_back({{r[0], or_dash(r[2]), shown_date(r[1])}, depth + 1});
     at = r[0];
     if (!seen.insert(at).second) break;
   }
   if (chain.size() == 1)
     return nothing("O número de série " + number_text(serial_no) +
                    " não foi montado em nenhum outro.");
-  Lines lines{"Onde o número de série " + number_text(serial_no) + " foi montado, até o topo:", ""};
-  std::ranges::move(appdata::text_table({"Número de série", "Descrição", "Montagem"}, chain),
-                    std::back_inserter(lines));
-  return lines;
+  return Sections{
+      table("Onde o número de série " + number_text(serial_no) + " foi montado, até o topo:",
+            {"Número de série", "Descrição", "Montagem"}, std::move(chain))};
 }
 
 Answer status_history(const Chars<15>& serial_no) {

@@ -1,6 +1,6 @@
-// The answers of the nine query modules, from the cadastro: lines of text
-// (UTF-8) with their columns aligned, or why the data cannot be reached.
-// An answer with nothing to show says so in a sentence.
+// The answers of the nine query modules, from the cadastro: sections of a
+// page (UTF-8), with their values and tables, or why the data cannot be
+// reached. An answer with nothing to show says so in a sentence.
 #pragma once
 
 #include <string>
@@ -9,11 +9,12 @@
 
 #include "common/field.h"
 #include "common/result.h"
+#include "platform/screen/screen.h"
 
 namespace kst {
 
-using Lines = std::vector<std::string>;
-using Answer = app::Result<Lines>;
+using Sections = std::vector<appscreen::Section>;
+using Answer = app::Result<Sections>;
 
 using app::Chars;
 using app::Digits;

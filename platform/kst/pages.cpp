@@ -18,23 +18,22 @@ constexpr std::size_t label_width = 22;
 constexpr std::string_view back_keys = "Enter ou Esc: voltar";
 constexpr std::string_view choose_keys = "Setas: mover   Enter: escolher   Esc: voltar sem trocar";
 
-std::string detail(std::size_t n, std::string_view value) {
-  return labelled(detail_label(n), value);
+appscreen::Section::Value detail(std::size_t n, std::string value) {
+  return {std::string(detail_label(n)), std::move(value)};
 }
 
 // The flag in quotes, so that a space shows.
 std::string flag_text(const Chars<1>& flag) { return "\"" + cp1252::to_utf8(flag.view()) + "\""; }
 
-void indent_into(std::vector<std::string>& to, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) to.push_back("  " + line);
-}
-
-std::vector<std::string> serial_answer(const Chars<15>& serial_no, const SerialRecord* record) {
-  if (form_of(serial_no) == SerialForm::blank) return {no_number_sentence()};
-  if (record == nullptr) return {unknown_number_sentence(serial_no)};
-  std::vector<std::string> lines{labelled("Número de série", shown(serial_no))};
-  std::ranges::move(detail_lines(record->details), std::back_inserter(lines));
-  return lines;
+appscreen::Section serial_answer(const Chars<15>& serial_no, const SerialRecord* record) {
+  appscreen::Section answer;
+  if (form_of(serial_no) == SerialForm::blank)
+    answer.paragraphs.push_back(no_number_sentence());
+  else if (record == nullptr)
+    answer.paragraphs.push_back(unknown_number_sentence(serial_no));
+  else
+    answer.values = serial_values(serial_no, record->details);
+  return answer;
 }
 
 }  // namespace
@@ -71,23 +70,30 @@ std::string date_text(const Digits<8>& date) {
          std::string(d.substr(0, 4));
 }
 
-std::vector<std::string> detail_lines(const SerialDetails& d) {
-  const auto texts = detail_texts(d);
-  std::vector<std::string> lines;
-  for (std::size_t n = 1; n <= texts.size(); ++n) lines.push_back(detail(n, texts[n - 1]));
-  return lines;
+std::vector<appscreen::Section::Value> detail_values(const SerialDetails& d) {
+  auto texts = detail_texts(d);
+  std::vector<appscreen::Section::Value> values;
+  for (std::size_t n = 1; n <= texts.size(); ++n)
+    values.push_back(detail(n, std::move(texts[n - 1])));
+  return values;
 }
 
-std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout) {
+std::vector<appscreen::Section::Value> serial_values(const Chars<15>& serial_no,
+                                                     const SerialDetails& d) {
+  std::vector<appscreen::Section::Value> values{{"Número de série", shown(serial_no)}};
+  std::ranges::move(detail_values(d), std::back_inserter(values));
+  return values;
+}
+
+std::vector<appscreen::Section::Value> param_values(const app::CommonArea& area, Layout layout) {
   switch (layout) {
     case Layout::a: {
       const auto p = outside::params<outside::LayoutA>(area);
-      return {labelled("Indicador", flag_text(p.ca_param_flag)),
-              labelled("Número de série", shown(p.serial_no))};
+      return {{"Indicador", flag_text(p.ca_param_flag)}, {"Número de série", shown(p.serial_no)}};
     }
     case Layout::b: {
       const auto p = outside::params<outside::LayoutB>(area);
-      return {labelled("Indicador", flag_text(p.ca_param_flag)),
+      return {{"Indicador", flag_text(p.ca_param_flag)},
               detail(8, coded_text(p.sn_detail_8, customer_kinds)),
               detail(9, code_text(p.sn_detail_9))};
     }
@@ -95,12 +101,9 @@ std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout)
       break;
   }
   const auto p = outside::params<outside::LayoutC>(area);
-  return {labelled("Indicador", flag_text(p.ca_param_flag)),
-          labelled("Número de série", shown(p.serial_no)),
-          detail(1, date_text(p.sn_detail_1)),
-          detail(2, date_text(p.sn_detail_2)),
-          detail(3, value_text(p.sn_detail_3.view())),
-          detail(4, value_text(p.sn_detail_4.view())),
+  return {{"Indicador", flag_text(p.ca_param_flag)},   {"Número de série", shown(p.serial_no)},
+          detail(1, date_text(p.sn_detail_1)),         detail(2, date_text(p.sn_detail_2)),
+          detail(3, value_text(p.sn_detail_3.view())), detail(4, value_text(p.sn_detail_4.view())),
           detail(7, value_text(p.sn_detail_7.view()))};
 }
 
@@ -115,12 +118,12 @@ std::string unreachable_text() {
 appscreen::Page detail_page(const Chars<15>& serial_no, const SerialList& list) {
   appscreen::Page page{"Detalhes do Número de Série", {}, std::string(back_keys)};
   if (!list) {
-    page.lines = {unreachable_text()};
+    page.sections.emplace_back().paragraphs.push_back(unreachable_text());
     return page;
   }
-  page.lines = serial_answer(serial_no, in_list(*list, serial_no));
-  page.lines.emplace_back();
-  page.lines.emplace_back("Para trocar de número, escolha outro do cadastro:");
+  page.sections.push_back(serial_answer(serial_no, in_list(*list, serial_no)));
+  page.sections.emplace_back().paragraphs.emplace_back(
+      "Para trocar de número, escolha outro do cadastro:");
   page.keys = choose_keys;
   return page;
 }
@@ -152,15 +155,19 @@ Answer answer_for(std::string_view id, const app::CommonArea& area, std::string_
 appscreen::Page query_page(std::string_view id, std::string_view title, const app::CommonArea& area,
                            const Answer& answer, bool show_params) {
   appscreen::Page page{std::string(title), {}, std::string(back_keys)};
-  page.lines = answer ? *answer : std::vector<std::string>{unreachable_text()};
+  if (answer) {
+    page.sections = *answer;
+  } else {
+    page.sections.emplace_back().paragraphs.push_back(unreachable_text());
+  }
   if (show_params) {
     const Layout layout = outside::layout_for(id);
     constexpr char layout_names[] = {'A', 'B', 'C'};
-    page.lines.emplace_back();
-    page.lines.push_back("Módulo " + std::string(id) + ", parâmetros recebidos no leiaute " +
-                         layout_names[static_cast<int>(layout)] + ":");
-    indent_into(page.lines, param_lines(area, layout));
-    if (!answer) page.lines.push_back("  Motivo: " + answer.error());
+    appscreen::Section& received = page.sections.emplace_back();
+    received.heading = "Módulo " + std::string(id) + ", parâmetros recebidos no leiaute " +
+                       layout_names[static_cast<int>(layout)] + ":";
+    received.values = param_values(area, layout);
+    if (!answer) received.values.push_back({"Motivo", answer.error()});
   }
   return page;
 }

@@ -54,11 +54,15 @@ template <class Details>
 // A label and its value, the values of a page lined up.
 [[nodiscard]] std::string labelled(std::string_view label, std::string_view value);
 
-// The ten details, one labelled line each.
-[[nodiscard]] std::vector<std::string> detail_lines(const SerialDetails& details);
+// The ten details, each under its label.
+[[nodiscard]] std::vector<appscreen::Section::Value> detail_values(const SerialDetails& details);
+// The number and its ten details, each under its label.
+[[nodiscard]] std::vector<appscreen::Section::Value> serial_values(const Chars<15>& serial_no,
+                                                                   const SerialDetails& details);
 
-// The parameters an area carries in a layout, one labelled line each.
-[[nodiscard]] std::vector<std::string> param_lines(const app::CommonArea& area, Layout layout);
+// The parameters an area carries in a layout, each under its label.
+[[nodiscard]] std::vector<appscreen::Section::Value> param_values(const app::CommonArea& area,
+                                                                  Layout layout);
 
 // The detail window: the number's details, then the numbers to choose from.
 using SerialList = app::Result<std::vector<SerialRecord>>;

@@ -81,11 +81,36 @@ void finish();
 // replaces its argument; the words are copied.
 void declare_actions(std::span<const ActionSpelling> actions);
 
-// A screen of its own: a title, lines of text and a line naming the keys.
+// A part of a page with a heading of its own: sentences, then pairs of a
+// label and its value, then a table under its column headings. Any of them
+// may be left out.
+struct Section {
+  struct Value {
+    std::string label;
+    std::string value;
+  };
+  struct Row {
+    std::vector<std::string> cells;
+    // For a tree: how deep the row stands under the rows above it, which
+    // its first cell shows (0 for a table that is no tree).
+    std::size_t depth = 0;
+  };
+  std::string heading;
+  std::vector<std::string> paragraphs;
+  std::vector<Value> values;
+  std::vector<std::string> columns;  // the table's headings; no table without them
+  std::vector<Row> rows;
+};
+
+// A screen of its own: a title, lines of text taken as they are (help and
+// about pages), sections after them, and a line naming the keys. Each
+// back-end lays the sections out its own way: the terminal in columns that
+// fit its width, a script as plain text, the browser as tables and lists.
 struct Page {
   std::string title;
   std::vector<std::string> lines;
   std::string keys;
+  std::vector<Section> sections = {};  // given or not, as a page of lines alone needs none
 };
 
 // Whether screens can be shown at all (a terminal, or a script).

@@ -16,6 +16,7 @@
 #include "common/result.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/page_form.h"
+#include "platform/screen/page_layout.h"
 
 namespace appscreen {
 namespace {
@@ -187,14 +188,14 @@ class Script final : public Backend {
   bool shows_screens() const override { return true; }
 
   void show_page(const Page& page) override {
-    const Input input = next_input(page_form(page));
+    const Input input = next_input(page_form(laid_out(page)));
     if (input.kind == Kind::end || input.kind == Kind::ok || input.kind == Kind::back) return;
     refuse(input, "\"ok\" or \"back\" for the page \"" + page.title + "\"");
   }
 
   std::optional<std::size_t> choose(const Page& page, const std::vector<std::string>& items,
                                     std::size_t current) override {
-    const Input input = next_input(page_form(page, items, current));
+    const Input input = next_input(page_form(laid_out(page), items, current));
     if (input.kind == Kind::pick && input.number >= 1 && input.number <= items.size())
       return input.number - 1;
     if (input.kind != Kind::end && input.kind != Kind::back)

@@ -12,6 +12,7 @@
 #include "common/cp1252.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/page_form.h"
+#include "platform/screen/page_layout.h"
 #include "platform/screen/terminal_exit.h"
 #include "platform/screen/terminal_keys.h"
 #include "platform/screen/terminal_type.h"
@@ -164,13 +165,9 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
   return lines;
 }
 
-// A page with its lines wrapped to the terminal's width.
+// A page laid out for the terminal's width.
 Page wrapped(const Page& page) {
-  Page out{page.title, {}, page.keys};
-  for (const auto& line : page.lines)
-    for (auto& part : wrapped(line, static_cast<std::size_t>(std::max(COLS, 1))))
-      out.lines.push_back(std::move(part));
-  return out;
+  return laid_out(page, static_cast<std::size_t>(std::max(COLS, 1)));
 }
 
 void draw_box(std::string_view title, std::string_view text, std::string_view hint) {

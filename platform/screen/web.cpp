@@ -286,7 +286,18 @@ std::string page_message(const Page& page, const std::vector<std::string>* items
                          std::size_t screen, std::size_t current) {
   Json j;
   j.raw("{").str("t", items ? "list" : "page").num("n", screen).str("title", page.title);
-  j.strings("lines", page.lines).str("keys", page.keys);
+  j.strings("lines", page.lines).str("keys", page.keys).key("sections").raw("[");
+  for (const Section& section : page.sections) {
+    j.comma().raw("{").str("heading", section.heading).strings("paragraphs", section.paragraphs);
+    j.key("values").raw("[");
+    for (const auto& v : section.values)
+      j.comma().raw("{").str("label", v.label).str("value", v.value).raw("}");
+    j.raw("]").strings("columns", section.columns).key("rows").raw("[");
+    for (const auto& row : section.rows)
+      j.comma().raw("{").strings("cells", row.cells).num("depth", row.depth).raw("}");
+    j.raw("]}");
+  }
+  j.raw("]");
   if (items) j.strings("items", *items).num("current", current);
   return j.raw("}").take();
 }

@@ -144,7 +144,7 @@ cp "$module" "$work/copy/$MODULEDIR/PGMS/KST/KSTP2239.so"
 page=$(query_page "$work/copy")
 grep -q "^Status do Número de Série (módulo de exemplo)$" <<<"$page" ||
   fail "the copy's consulta did not launch the example: $page"
-grep -q "^Número de série: *KS23A00012345$" <<<"$page" || fail "the example's parameters: $page"
+grep -q "^Número de série  *KS23A00012345$" <<<"$page" || fail "the example's parameters: $page"
 page=$(query_page "$prefix")
 grep -q "^Status do Número de Série$" <<<"$page" || fail "the moved prefix was changed: $page"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/kst/pages.h"
+#include "platform/screen/page_layout.h"
 #include "tests/platform/test_fields.h"
 
 namespace {
@@ -34,12 +35,12 @@ std::string text_of(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The page of a query module, as one text.
+// The page of a query module, as one text, as a script prints it.
 std::string page_text(std::string_view id, std::string_view params, bool show_params = false) {
   const app::CommonArea area = area_with(params);
   const auto page =
       kst::query_page(id, "T", area, kst::answer_for(id, area, "2026-06-30"), show_params);
-  return text_of(page.lines);
+  return text_of(appscreen::page_body(page));
 }
 
 // Every piece in `text`, each after the one before it.
@@ -73,15 +74,15 @@ TEST(QueryParams, WhatWasReceivedIsShownOnlyWhenAsked) {
   EXPECT_EQ(page_text("KSTP2239", params).find("Módulo"), std::string::npos);
   EXPECT_TRUE(in_order(
       page_text("KSTP2239", params, true),
-      {"Módulo KSTP2239, parâmetros recebidos no leiaute C:\n", "  Indicador             \" \"\n",
-       "  Número de série       KS23E00210044\n", "  Data de fabricação    11/02/2023\n",
-       "  Data de venda         15/04/2023\n", "  Código do produto     0AC12K-INV\n",
-       "  Descrição do produto  Ar-Condicionado Split – Inverter\n",
-       "  Filial de venda       0075\n"}));
+      {"\nMódulo KSTP2239, parâmetros recebidos no leiaute C:\n", "Indicador             \" \"\n",
+       "Número de série       KS23E00210044\n", "Data de fabricação    11/02/2023\n",
+       "Data de venda         15/04/2023\n", "Código do produto     0AC12K-INV\n",
+       "Descrição do produto  Ar-Condicionado Split – Inverter\n",
+       "Filial de venda       0075\n"}));
   EXPECT_TRUE(in_order(
       page_text("KSTP2235", "1J40118", true),
-      {"Módulo KSTP2235, parâmetros recebidos no leiaute B:\n", "  Indicador             \"1\"\n",
-       "  Tipo de cliente       J (Pessoa jurídica)\n", "  Código do cliente     40118\n"}));
+      {"\nMódulo KSTP2235, parâmetros recebidos no leiaute B:\n", "Indicador          \"1\"\n",
+       "Tipo de cliente    J (Pessoa jurídica)\n", "Código do cliente  40118\n"}));
 }
 
 // Each query module answers its own question from its own table, for the
@@ -121,9 +122,9 @@ TEST(QueryAnswers, EachQueryAnswersItsOwnQuestion) {
        {"Nenhum contrato em vigor hoje.", "Cancelado  fora de vigência"}},
       {"KSTP2235",
        "1J40118",
-       {"Cliente               Construtora Boa Vista S.A.\n",
-        "Documento             23.456.789/0001-10\n", "Cidade                Recife/PE\n",
-        "Números de série do cliente:\n", "KS23E00210044", "KS23E00210045"}},
+       {"Cliente        Construtora Boa Vista S.A.\n", "Documento      23.456.789/0001-10\n",
+        "Cidade         Recife/PE\n", "\nNúmeros de série do cliente:\n\nNúmero de série  Produto",
+        "KS23E00210044", "KS23E00210045"}},
       // The third number of code 10233 has the same code under another kind.
       {"KSTP2235", "1R10233", {"KS23A00012346", "KS23P00015550", "KS23R00800303"}},
       {"KSTP2235",
@@ -195,7 +196,7 @@ TEST(QueryAnswers, AWarrantyIsInForceBetweenItsDatesUnlessCancelled) {
   for (const auto& [day, pieces] : cases) {
     const auto answer = kst::warranties(serial, day);
     ASSERT_TRUE(answer) << answer.error();
-    EXPECT_TRUE(in_order(text_of(*answer), pieces)) << day;
+    EXPECT_TRUE(in_order(text_of(appscreen::page_body({"", {}, "", *answer})), pieces)) << day;
   }
 }
 
@@ -205,10 +206,11 @@ TEST(QueryAnswers, DataThatCannotBeReachedIsSaidSo) {
   const app::CommonArea area = area_with("1KS22N00070021");
   const kst::Answer unreachable = app::Failure{"SQLite /x: unable to open database file"};
   const auto page = kst::query_page("KSTP2233", "Dados", area, unreachable, false);
-  EXPECT_EQ(page.lines, std::vector<std::string>{kst::unreachable_text()});
+  EXPECT_EQ(appscreen::page_body(page), std::vector<std::string>{kst::unreachable_text()});
   EXPECT_NE(kst::unreachable_text().find("inacess"), std::string::npos) << kst::unreachable_text();
   const auto asked = kst::query_page("KSTP2233", "Dados", area, unreachable, true);
-  EXPECT_EQ(asked.lines.back(), "  Motivo: SQLite /x: unable to open database file");
+  EXPECT_EQ(appscreen::page_body(asked).back(),
+            "Motivo           SQLite /x: unable to open database file");
 }
 
 }  // namespace

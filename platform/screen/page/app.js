@@ -152,6 +152,46 @@
     if (caughtUp && open === null && !dialog.open && !onFooter) (c.list_focused ? list : entry).focus();
   }
 
+  // A page's section: its heading, sentences, a definition list of its
+  // values and a table under column headings; a tree's first cells stand
+  // indented by their depth. Every text goes in as text.
+  function section(part) {
+    const s = element("section");
+    if (part.heading) s.append(element("h3", part.heading));
+    s.append(...part.paragraphs.map((text) => element("p", text)));
+    if (part.values.length) {
+      const dl = element("dl", undefined, "single");
+      for (const v of part.values) dl.append(element("dt", v.label), element("dd", v.value));
+      s.append(dl);
+    }
+    if (part.columns.length) {
+      const headings = element("tr");
+      for (const name of part.columns) {
+        const th = element("th", name);
+        th.scope = "col";
+        headings.append(th);
+      }
+      const rows = element("tbody");
+      for (const row of part.rows) {
+        const tr = element("tr");
+        row.cells.forEach((text, i) => {
+          const td = element("td", text);
+          if (i === 0 && row.depth) td.style.setProperty("--depth", String(row.depth));
+          tr.append(td);
+        });
+        rows.append(tr);
+      }
+      const thead = element("thead");
+      thead.append(headings);
+      const table = element("table");
+      table.append(thead, rows);
+      const scroller = element("div", undefined, "table");
+      scroller.append(table);
+      s.append(scroller);
+    }
+    return s;
+  }
+
   function showDialog(message) {
     open = message.n;
     $("dialog-title").textContent = message.title;
@@ -161,7 +201,9 @@
       body.replaceChildren(element("p", message.text));
       buttons.push(button("OK", () => answer("ok")));
     } else {
-      body.replaceChildren(element("pre", message.lines.join("\n")));
+      body.replaceChildren();
+      if (message.lines.length) body.append(element("pre", message.lines.join("\n")));
+      body.append(...message.sections.map(section));
       if (message.t === "list") {
         const ol = element("ol");
         message.items.forEach((item, i) => {
