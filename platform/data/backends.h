@@ -1,6 +1,7 @@
 // The kinds of database the library speaks to.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -11,7 +12,17 @@ namespace appdata {
 // An SQLite file; a missing one is created only when asked.
 app::Result<std::unique_ptr<Database>> open_sqlite(std::string_view path, Access access);
 
-// A PostgreSQL server, by its connection URI.
+// A PostgreSQL server, by its connection URI. libpq and the libraries it
+// brings (TLS, Kerberos, LDAP) cost every process that maps them dearly at
+// start and in memory, so they live in a library of their own beside this
+// one, loaded the first time a URI names a server.
 app::Result<std::unique_ptr<Database>> open_postgres(std::string_view uri);
 
+// That library's side: the connection itself.
+app::Result<std::unique_ptr<Database>> connect_postgres(std::string_view uri);
+
 }  // namespace appdata
+
+// The PostgreSQL library's entry, found by name once it is loaded.
+extern "C" void appdata_connect_postgres(const char* uri, std::size_t size,
+                                         app::Result<std::unique_ptr<appdata::Database>>* out);

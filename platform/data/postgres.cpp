@@ -102,7 +102,7 @@ class Postgres final : public Database {
 
 }  // namespace
 
-app::Result<std::unique_ptr<Database>> open_postgres(std::string_view uri) {
+app::Result<std::unique_ptr<Database>> connect_postgres(std::string_view uri) {
   PGconn* conn = PQconnectdb(std::string(uri).c_str());
   if (conn == nullptr) return app::Failure{"PostgreSQL: out of memory"};
   if (PQstatus(conn) != CONNECTION_OK) {
@@ -119,3 +119,8 @@ app::Result<std::unique_ptr<Database>> open_postgres(std::string_view uri) {
 }
 
 }  // namespace appdata
+
+void appdata_connect_postgres(const char* uri, std::size_t size,
+                              app::Result<std::unique_ptr<appdata::Database>>* out) {
+  *out = appdata::connect_postgres(std::string_view(uri, size));
+}
