@@ -13,6 +13,16 @@ namespace {
 using dialogue_test::TempFile;
 using dialogue_test::Tmux;
 
+std::vector<std::string> rows_of(const std::string& screen) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, next; at < screen.size(); at = next + 1) {
+    next = screen.find('\n', at);
+    if (next == std::string::npos) next = screen.size();
+    rows.push_back(screen.substr(at, next - at));
+  }
+  return rows;
+}
+
 TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
   if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(dialogue_test::consulta() + "; echo \"EXIT=$?\"; sleep 600");
@@ -40,19 +50,15 @@ TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
       },
       "the window again"));
 
-  // Redrawn at the new size, the keys on the last row.
+  // Redrawn at the new size, in the middle, the footer right under it.
   tmux.resize(90, 30);
   ASSERT_TRUE(tmux.shows(
       [](const std::string& s) {
-        std::vector<std::string> rows;
-        for (std::size_t at = 0, next; at < s.size(); at = next + 1) {
-          next = s.find('\n', at);
-          if (next == std::string::npos) next = s.size();
-          rows.push_back(s.substr(at, next - at));
-        }
-        return rows.size() == 30 && rows[29].find("Esc 5 = F5") != std::string::npos;
+        const auto rows = rows_of(s);
+        return rows.size() == 30 && rows[3].starts_with("      Consulta de Número") &&
+               rows[26].starts_with("      F10 Sair");
       },
-      "the keys on row 30"));
+      "the window in the middle of 90 by 30"));
 
   tmux.keys({"Escape", "0"});  // F10 without a function key
   EXPECT_TRUE(tmux.shows("EXIT=0"));
@@ -127,8 +133,9 @@ TEST(Terminal, KeysAsTheCommonTerminalsSendThem) {
   ASSERT_TRUE(tmux.shows("[KSR-2301-001147]"));
 
   // A page taller than the terminal says that it scrolls.
-  tmux.resize(80, 12);
   tmux.keys({"F1"});
+  ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
+  tmux.resize(80, 12);
   ASSERT_TRUE(tmux.shows("rolar (linhas 1-"));
   tmux.keys({"PageDown"});
   ASSERT_TRUE(tmux.shows(
@@ -147,20 +154,32 @@ TEST(Terminal, ASmallTerminalHidesNothingSilently) {
                 "; sleep 600",
             80, 23);
   ASSERT_TRUE(tmux.started());
-  // One row short: it says what it needs, and the window comes once it fits.
+  // One row short: it says what it needs, and no key acts on the window
+  // it hides; the window comes once it fits.
   ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas e 24 linhas"));
+  tmux.keys({"KS23A00012345", "Tab", "F5", "F1"});
   tmux.resize(80, 24);
   ASSERT_TRUE(tmux.shows("Lote de fabricação:"));
+  const std::string fitted = tmux.screen();
+  EXPECT_NE(fitted.find("> Número de série:  [               ]"), std::string::npos) << fitted;
+  EXPECT_EQ(fitted.find("(KSTP2231)"), std::string::npos) << fitted;
 
   // Narrow: the help and a message box wrap their lines instead of cutting them.
-  tmux.resize(50, 24);
-  ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas"));
   tmux.keys({"F1"});
+  ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
+  tmux.resize(50, 24);
   ASSERT_TRUE(tmux.shows("mostra a resposta e,"));
   tmux.keys({"Escape"});
   ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas"));
+  tmux.resize(80, 24);
+  ASSERT_TRUE(tmux.shows("Lote de fabricação:"));
   tmux.keys({"KS23A00012345", "Tab", "F5"});
   ASSERT_TRUE(tmux.shows("(KSTP2231)"));
+  tmux.resize(50, 24);
+  ASSERT_TRUE(tmux.shows([](const std::string& s) {
+    return s.find("(KSTP2231)") != std::string::npos &&
+           s.find("A janela precisa") == std::string::npos;
+  }, "the box at 50 columns"));
 }
 
 TEST(Terminal, ALocaleWithoutUtf8GetsAsciiAndTheTerminalsOwnLines) {
