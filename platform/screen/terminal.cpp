@@ -100,20 +100,33 @@ std::string cut(std::string_view text, std::size_t width) {
   return utf8(cut_wide(cp1252::decode_utf8(text), width));
 }
 
-// Items cut to `width` characters for a list. Where the beginnings kept
-// would look alike, the ends are kept instead: they tell the items apart.
+// A list item cut to `width` characters. Items often differ only at their
+// end ("… 220 V", "… 127 V"), so its last words stay, up to a third of the
+// width, after the beginning and "…".
+std::string cut_item(std::string_view item, std::size_t width) {
+  const std::u32string wide = cp1252::decode_utf8(item);
+  constexpr std::size_t fewest = 8;  // narrower, the beginning alone
+  if (wide.size() <= width || width < fewest) return utf8(cut_wide(wide, width));
+  std::size_t from = wide.size();
+  for (std::size_t at = wide.size(); at > 0 && wide.size() - at <= width / 3; --at)
+    if (wide[at - 1] == U' ') from = at;
+  if (from == wide.size()) return utf8(cut_wide(wide, width));
+  const std::size_t kept = width - 1 - (wide.size() - from);
+  return utf8(wide.substr(0, kept)) + "…" + utf8(wide.substr(from));
+}
+
 std::vector<std::string> cut_items(const std::vector<std::string>& items, std::size_t width) {
-  std::vector<std::string> heads;
-  heads.reserve(items.size());
-  for (const auto& item : items) heads.push_back(cut(item, width));
-  std::vector<std::string> out = heads;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (heads[i] == items[i] || width < 2) continue;
-    if (std::count(heads.begin(), heads.end(), heads[i]) == 1) continue;
-    const std::u32string wide = cp1252::decode_utf8(items[i]);
-    out[i] = "…" + utf8(wide.substr(wide.size() - (width - 1)));
-  }
+  std::vector<std::string> out;
+  out.reserve(items.size());
+  for (const auto& item : items) out.push_back(cut_item(item, width));
   return out;
+}
+
+// A footer row that ends with `kept`, in at most `columns`: the row gives way.
+std::string ending_with(const std::string& row, const std::string& kept, std::size_t columns) {
+  const std::size_t room = cp1252::columns(kept);
+  if (cp1252::columns(row) + room <= columns) return row + kept;
+  return cut(row, columns > room ? columns - room : 0) + kept;
 }
 
 // Cut to `width` characters, the last one "…" where something is cut; each
@@ -298,8 +311,7 @@ void show_digit_wait() {
   if (!y) return;
   move(*y, 0);
   clrtoeol();
-  put(stdscr, *y, drawn.left,
-      " Esc: agora o número da tecla (1-9, 0 = F10), ou espere para só Esc",
+  put(stdscr, *y, drawn.left, " Esc: agora o número da tecla (1-9, 0 = F10), ou espere para só Esc",
       COLS - drawn.left);
   mvchgat(*y, drawn.left, COLS - drawn.left, A_REVERSE, 0, nullptr);
   refresh();
@@ -438,16 +450,12 @@ Form with_scroll_hint(Form form, std::size_t first) {
     form.footer = 1;
   }
   const std::size_t last = std::min(first + fit(form), body);
-  const std::string numbers = "(linhas " + std::to_string(first + 1) + "-" +
-                              std::to_string(last) + " de " + std::to_string(body) + ")";
+  const std::string numbers = "(linhas " + std::to_string(first + 1) + "-" + std::to_string(last) +
+                              " de " + std::to_string(body) + ")";
   std::string hint = "   ↑↓ PgUp PgDn: rolar " + numbers;
   const auto columns = static_cast<std::size_t>(std::max(COLS, 1));
-  std::string& keys = form.rows.back();
-  if (cp1252::columns(keys) + cp1252::columns(hint) > columns) {
-    if (cp1252::columns(hint) > columns) hint = " " + numbers;
-    keys = cut(keys, columns > cp1252::columns(hint) ? columns - cp1252::columns(hint) : 0);
-  }
-  keys += hint;
+  if (cp1252::columns(hint) > columns) hint = " " + numbers;
+  form.rows.back() = ending_with(form.rows.back(), hint, columns);
   return form;
 }
 
@@ -487,7 +495,10 @@ class Terminal final : public Backend {
     for (;;) {
       Page laid_out = wrapped(page);
       if (!items.empty())
-        laid_out.keys += "   " + std::to_string(highlight + 1) + "/" + std::to_string(items.size());
+        laid_out.keys =
+            ending_with(laid_out.keys,
+                        "   " + std::to_string(highlight + 1) + "/" + std::to_string(items.size()),
+                        static_cast<std::size_t>(std::max(COLS, 1)));
       const Form form = page_form(laid_out, cut_items(items, item_width()), highlight);
       first = in_sight(first, item_row(laid_out, highlight), fit(form));
       draw(Layout::page(form, first));

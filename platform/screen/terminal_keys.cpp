@@ -48,8 +48,8 @@ void on_resume(int) {
 // screen, take the bracketed paste or ignore it, whatever their terminfo
 // description says.
 bool pastes_in_brackets(std::string_view type) {
-  for (const std::string_view family : {"screen", "tmux", "xterm", "linux", "vt100", "vt102",
-                                        "vt220"})
+  for (const std::string_view family :
+       {"screen", "tmux", "xterm", "linux", "vt100", "vt102", "vt220"})
     if (type.substr(0, family.size()) == family) return true;
   return false;
 }
@@ -113,17 +113,36 @@ void define_function_key_variants() {
     const char* sequence;
     int code;
   } variants[] = {
-      {"\x1b[11~", KEY_F(1)},  {"\x1b[12~", KEY_F(2)},  {"\x1b[13~", KEY_F(3)},
-      {"\x1b[14~", KEY_F(4)},  {"\x1b[15~", KEY_F(5)},  {"\x1b[17~", KEY_F(6)},
-      {"\x1b[18~", KEY_F(7)},  {"\x1b[19~", KEY_F(8)},  {"\x1b[20~", KEY_F(9)},
-      {"\x1b[21~", KEY_F(10)}, {"\x1b[23~", KEY_F(11)}, {"\x1b[24~", KEY_F(12)},
-      {"\x1bOP", KEY_F(1)},    {"\x1bOQ", KEY_F(2)},    {"\x1bOR", KEY_F(3)},
-      {"\x1bOS", KEY_F(4)},    {"\x1b[[A", KEY_F(1)},   {"\x1b[[B", KEY_F(2)},
-      {"\x1b[[C", KEY_F(3)},   {"\x1b[[D", KEY_F(4)},   {"\x1b[[E", KEY_F(5)},
+      {"\x1b[11~", KEY_F(1)},
+      {"\x1b[12~", KEY_F(2)},
+      {"\x1b[13~", KEY_F(3)},
+      {"\x1b[14~", KEY_F(4)},
+      {"\x1b[15~", KEY_F(5)},
+      {"\x1b[17~", KEY_F(6)},
+      {"\x1b[18~", KEY_F(7)},
+      {"\x1b[19~", KEY_F(8)},
+      {"\x1b[20~", KEY_F(9)},
+      {"\x1b[21~", KEY_F(10)},
+      {"\x1b[23~", KEY_F(11)},
+      {"\x1b[24~", KEY_F(12)},
+      {"\x1bOP", KEY_F(1)},
+      {"\x1bOQ", KEY_F(2)},
+      {"\x1bOR", KEY_F(3)},
+      {"\x1bOS", KEY_F(4)},
+      {"\x1b[[A", KEY_F(1)},
+      {"\x1b[[B", KEY_F(2)},
+      {"\x1b[[C", KEY_F(3)},
+      {"\x1b[[D", KEY_F(4)},
+      {"\x1b[[E", KEY_F(5)},
       // Home and End as PuTTY, tmux, rxvt, xterm's modes and the VT220 send them.
-      {"\x1b[1~", KEY_HOME},   {"\x1b[4~", KEY_END},    {"\x1b[7~", KEY_HOME},
-      {"\x1b[8~", KEY_END},    {"\x1bOH", KEY_HOME},    {"\x1bOF", KEY_END},
-      {"\x1b[H", KEY_HOME},    {"\x1b[F", KEY_END},
+      {"\x1b[1~", KEY_HOME},
+      {"\x1b[4~", KEY_END},
+      {"\x1b[7~", KEY_HOME},
+      {"\x1b[8~", KEY_END},
+      {"\x1bOH", KEY_HOME},
+      {"\x1bOF", KEY_END},
+      {"\x1b[H", KEY_HOME},
+      {"\x1b[F", KEY_END},
   };
   for (const auto& v : variants)
     if (key_defined(v.sequence) == 0) define_key(v.sequence, v.code);

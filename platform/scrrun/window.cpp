@@ -100,9 +100,10 @@ void add_serial(appscreen::Form& form, const ScreenData& data, const Dialogue& d
 void add_options(appscreen::Form& form, const ScreenData& data, const Dialogue& dialogue) {
   const bool focused = dialogue.focus() == Focus::options;
   // The highlighted option's place in the list, as "3/9".
-  const std::string place = option_count(data) > 0 ? " " + std::to_string(dialogue.highlight() + 1) +
-                                                         "/" + std::to_string(option_count(data))
-                                                   : "";
+  const std::string place = option_count(data) > 0
+                                ? " " + std::to_string(dialogue.highlight() + 1) + "/" +
+                                      std::to_string(option_count(data))
+                                : "";
   form.rows.push_back((focused ? ">" : " ") + std::string(" Opções de consulta:") + place);
   for (std::size_t i = 0; i < option_count(data); ++i) {
     const bool lit = i == dialogue.highlight();
