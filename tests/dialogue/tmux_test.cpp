@@ -313,10 +313,12 @@ TEST(Terminal, EscAndADigitAsTypedOnEveryScreen) {
   }
 }
 
-// A paste holds a Tab and a line end: in brackets they act as no key.
+// A paste holds a Tab and a line end: in brackets they act as no key, and
+// the "-" typed after it still goes into the field.
 testing::AssertionResult pastes_as_text(Tmux& tmux) {
   tmux.paste("ks22b00480017\t\n");
-  return tmux.shows("> Número de série:  [KS22B00480017  ]");
+  tmux.keys({"-"});
+  return tmux.shows("> Número de série:  [KS22B00480017- ]");
 }
 
 TEST(Terminal, APasteIsTextOnEveryEmulatedTerminalType) {
@@ -335,7 +337,7 @@ TEST(Terminal, APasteIsTextAfterCtrlZAndFg) {
   if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   // Job control needs an interactive shell, whose line editor turns the
   // bracketed paste off and on around its prompt.
-  Tmux tmux("env -i PATH=/usr/bin:/bin TERM=screen bash --norc --noprofile -i", 80, 24);
+  Tmux tmux("env -i PATH=/usr/bin:/bin TERM=xterm-256color bash --norc --noprofile -i", 80, 24);
   ASSERT_TRUE(tmux.started());
   tmux.keys({"LANG=C.UTF-8 " + dialogue_test::consulta(), "Enter"});
   ASSERT_TRUE(tmux.shows("Opções de consulta:"));
