@@ -158,6 +158,8 @@ TEST(Terminal, ASmallTerminalHidesNothingSilently) {
   // it hides; the window comes once it fits.
   ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas e 24 linhas"));
   tmux.keys({"KS23A00012345", "Tab", "F5", "F1"});
+  // Read while the notice stands, not after the resize that follows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   tmux.resize(80, 24);
   ASSERT_TRUE(tmux.shows("Lote de fabricação:"));
   const std::string fitted = tmux.screen();
