@@ -1,5 +1,6 @@
 // The screen service on the terminal: ncurses with wide characters.
 #include <curses.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace {
 
 using terminal::after_escape;
 using terminal::BracketedPaste;
+using terminal::digit_after_escape;
 using terminal::key_for_char;
 using terminal::key_for_code;
 using terminal::owed;
@@ -81,14 +83,61 @@ bool locale_shows(char32_t c) {
   return std::wcrtomb(bytes, static_cast<wchar_t>(c), &state) != static_cast<std::size_t>(-1);
 }
 
-// Cut to `width` characters; each the locale cannot show is drawn as a
-// line-drawing character or its nearest ASCII.
+// At most `width` characters, the last one "…" where something is cut.
+std::u32string cut_wide(std::u32string wide, std::size_t width) {
+  if (wide.size() <= width) return wide;
+  if (width == 0) return {};
+  wide.resize(width - 1);
+  return wide + U'…';
+}
+
+std::string utf8(const std::u32string& wide) {
+  std::string out;
+  for (const char32_t c : wide) cp1252::append_utf8(out, c);
+  return out;
+}
+
+std::string cut(std::string_view text, std::size_t width) {
+  return utf8(cut_wide(cp1252::decode_utf8(text), width));
+}
+
+// A list item cut to `width` characters. Items often differ only at their
+// end ("… 220 V", "… 127 V"), so its last words stay, up to a third of the
+// width, after the beginning and "…".
+std::string cut_item(std::string_view item, std::size_t width) {
+  const std::u32string wide = cp1252::decode_utf8(item);
+  constexpr std::size_t fewest = 8;  // narrower, the beginning alone
+  if (wide.size() <= width || width < fewest) return utf8(cut_wide(wide, width));
+  std::size_t from = wide.size();
+  for (std::size_t at = wide.size(); at > 0 && wide.size() - at <= width / 3; --at)
+    if (wide[at - 1] == U' ') from = at;
+  if (from == wide.size()) return utf8(cut_wide(wide, width));
+  const std::size_t kept = width - 1 - (wide.size() - from);
+  return utf8(wide.substr(0, kept)) + "…" + utf8(wide.substr(from));
+}
+
+std::vector<std::string> cut_items(const std::vector<std::string>& items, std::size_t width) {
+  std::vector<std::string> out;
+  out.reserve(items.size());
+  for (const auto& item : items) out.push_back(cut_item(item, width));
+  return out;
+}
+
+// A footer row that ends with `kept`, in at most `columns`: the row gives way.
+std::string ending_with(const std::string& row, const std::string& kept, std::size_t columns) {
+  const std::size_t room = cp1252::columns(kept);
+  if (cp1252::columns(row) + room <= columns) return row + kept;
+  return cut(row, columns > room ? columns - room : 0) + kept;
+}
+
+// Cut to `width` characters, the last one "…" where something is cut; each
+// the locale cannot show is drawn as a line-drawing character or its nearest
+// ASCII.
 void put(WINDOW* window, int y, int x, std::string_view text, int width) {
   if (width <= 0) return;
-  const std::u32string wide = cp1252::decode_utf8(text);
+  const std::u32string wide = cut_wide(cp1252::decode_utf8(text), static_cast<std::size_t>(width));
   wmove(window, y, x);
-  for (std::size_t i = 0; i < std::min<std::size_t>(wide.size(), width); ++i) {
-    const char32_t c = wide[i];
+  for (const char32_t c : wide) {
     if (locale_shows(c)) {
       const wchar_t one = static_cast<wchar_t>(c);
       waddnwstr(window, &one, 1);
@@ -106,16 +155,40 @@ std::size_t fit(const Form& form) {
   return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
-// The terminal row of a form row: the footer sits at the bottom.
-std::optional<int> screen_row(const Form& form, std::size_t row, std::size_t first) {
-  const std::size_t body = form.rows.size() - form.footer;
-  if (row >= body) {
-    const int y = LINES - static_cast<int>(form.rows.size() - row);
-    return y >= 0 ? std::optional<int>(y) : std::nullopt;
-  }
-  if (row < first || row - first >= fit(form)) return std::nullopt;
-  return static_cast<int>(row - first);
+std::size_t widest_row(const Form& form) {
+  std::size_t widest = 0;
+  for (const auto& row : form.rows) widest = std::max(widest, cp1252::columns(row));
+  return widest;
 }
+
+// Where a form stands on the terminal. A page fills it from the top, its
+// body scrolled down by `first` rows and its footer on the last rows; a
+// window that fits stands whole in the middle, its footer right under it.
+struct Layout {
+  const Form* form = nullptr;
+  std::size_t first = 0;
+  bool centred = false;
+  int top = 0;
+  int left = 0;
+
+  static Layout page(const Form& form, std::size_t first) { return {&form, first}; }
+  static Layout window(const Form& form) {
+    return {&form, 0, true, std::max(0, (LINES - static_cast<int>(form.rows.size())) / 2),
+            std::max(0, (COLS - static_cast<int>(widest_row(form))) / 2)};
+  }
+
+  // The terminal row of a form row, when it is in sight.
+  [[nodiscard]] std::optional<int> row(std::size_t r) const {
+    if (centred) return top + static_cast<int>(r);
+    const std::size_t body = form->rows.size() - form->footer;
+    if (r >= body) {
+      const int y = LINES - static_cast<int>(form->rows.size() - r);
+      return y >= 0 ? std::optional<int>(y) : std::nullopt;
+    }
+    if (r < first || r - first >= fit(*form)) return std::nullopt;
+    return static_cast<int>(r - first);
+  }
+};
 
 // The terminal's own state besides curses and its ways out: how to turn
 // the bracketed paste on and off, and what was pasted and is still to be
@@ -147,21 +220,19 @@ void end_bracketed_paste() {
 std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
   width = std::max<std::size_t>(width, 1);
   const std::u32string wide = cp1252::decode_utf8(text);
-  const auto utf8 = [&](std::size_t from, std::size_t to) {
-    std::string out;
-    for (std::size_t i = from; i < to; ++i) cp1252::append_utf8(out, wide[i]);
-    return out;
+  const auto part = [&](std::size_t from, std::size_t to) {
+    return utf8(wide.substr(from, to - from));
   };
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (wide.size() - at > width) {
-    std::size_t cut = wide.rfind(U' ', at + width);
-    if (cut == std::u32string::npos || cut <= at) cut = at + width;  // one long word
-    lines.push_back(utf8(at, cut));
-    at = cut;
+    std::size_t end = wide.rfind(U' ', at + width);
+    if (end == std::u32string::npos || end <= at) end = at + width;  // one long word
+    lines.push_back(part(at, end));
+    at = end;
     while (at < wide.size() && wide[at] == U' ') ++at;
   }
-  lines.push_back(utf8(at, wide.size()));
+  lines.push_back(part(at, wide.size()));
   return lines;
 }
 
@@ -193,59 +264,96 @@ void draw_box(std::string_view title, std::string_view text, std::string_view hi
   delwin(box_window);
 }
 
-// Draws the form, its body scrolled down by `first` rows.
-void draw(const Form& form, std::size_t first = 0) {
+// The marks of the focused control: in colour where the terminal has
+// colours, in reverse video otherwise.
+attr_t mark_attributes() {
+  constexpr short mark_pair = 1;
+  static const attr_t attributes = [] {
+    if (!has_colors() || start_color() != OK) return static_cast<attr_t>(A_REVERSE);
+    use_default_colors();
+    init_pair(mark_pair, COLOR_WHITE, COLOR_BLUE);
+    return static_cast<attr_t>(COLOR_PAIR(mark_pair) | A_BOLD);
+  }();
+  return attributes;
+}
+
+// The layout last drawn: where a click lands, and where the wait for the
+// digit after an Esc is shown.
+Layout drawn;
+
+void draw(const Layout& layout) {
   take_terminal();
   erase();
+  const Form& form = *layout.form;
+  const int width = COLS - layout.left;
   for (std::size_t row = 0; row < form.rows.size(); ++row)
-    if (const auto y = screen_row(form, row, first)) put(stdscr, *y, 0, form.rows[row], COLS);
+    if (const auto y = layout.row(row)) put(stdscr, *y, layout.left, form.rows[row], width);
+  const attr_t marked = mark_attributes();
   for (const auto& mark : form.marks)
-    if (const auto y = screen_row(form, mark.row, first); y && mark.column < std::size_t(COLS))
-      mvchgat(*y, static_cast<int>(mark.column), static_cast<int>(mark.width), A_REVERSE, 0,
-              nullptr);
-  const auto cursor_y = form.cursor ? screen_row(form, form.cursor->row, first) : std::nullopt;
+    if (const auto y = layout.row(mark.row); y && mark.column < std::size_t(width))
+      mvchgat(*y, layout.left + static_cast<int>(mark.column), static_cast<int>(mark.width),
+              marked & ~A_COLOR, static_cast<short>(PAIR_NUMBER(marked)), nullptr);
+  const auto cursor_y = form.cursor ? layout.row(form.cursor->row) : std::nullopt;
   curs_set(cursor_y ? 1 : 0);
-  if (cursor_y) move(*cursor_y, static_cast<int>(form.cursor->column));
+  if (cursor_y) move(*cursor_y, layout.left + static_cast<int>(form.cursor->column));
+  refresh();
+  drawn = layout;
+}
+
+// A window waits after a lone Esc for the digit that makes it a function
+// key: its last row says so meanwhile.
+void show_digit_wait() {
+  if (drawn.form == nullptr || drawn.form->rows.empty()) return;
+  const auto y = drawn.row(drawn.form->rows.size() - 1);
+  if (!y) return;
+  move(*y, 0);
+  clrtoeol();
+  put(stdscr, *y, drawn.left, " Esc: agora o número da tecla (1-9, 0 = F10), ou espere para só Esc",
+      COLS - drawn.left);
+  mvchgat(*y, drawn.left, COLS - drawn.left, A_REVERSE, 0, nullptr);
   refresh();
 }
 
 constexpr wint_t redraw_key = 0x0C;  // Ctrl-L
 
 // The mouse as a key: the wheel as the arrows, a click as the key of the
-// spot it lands on (on `form` drawn from body row `first`), or nothing.
-Key mouse_key(const Form* form, std::size_t first) {
+// spot it lands on in the layout drawn, or nothing. A click in the serial
+// field's spot carries where in the field it fell, in `ch`.
+Key mouse_key() {
   MEVENT event{};
   if (getmouse(&event) != OK) return {Key::Name::other};
   if ((event.bstate & BUTTON4_PRESSED) != 0) return {Key::Name::up};
   if ((event.bstate & BUTTON5_PRESSED) != 0) return {Key::Name::down};
-  if ((event.bstate & BUTTON1_PRESSED) == 0 || form == nullptr) return {Key::Name::other};
-  for (const auto& spot : form->spots) {
-    const auto y = screen_row(*form, spot.place.row, first);
-    const auto x = static_cast<std::size_t>(event.x);
-    if (y == event.y && x >= spot.place.column && x < spot.place.column + spot.place.width)
-      return spot.key;
+  if ((event.bstate & BUTTON1_PRESSED) == 0 || drawn.form == nullptr) return {Key::Name::other};
+  const int x = event.x - drawn.left;
+  if (x < 0) return {Key::Name::other};
+  const auto column = static_cast<std::size_t>(x);
+  for (const auto& spot : drawn.form->spots) {
+    if (drawn.row(spot.place.row) != event.y || column < spot.place.column ||
+        column >= spot.place.column + spot.place.width)
+      continue;
+    Key key = spot.key;
+    if (key.name == Key::Name::point) key.ch = static_cast<char32_t>(column - spot.place.column);
+    return key;
   }
   return {Key::Name::other};
 }
 
 // Whether the whole form fits the terminal.
 bool fits(const Form& form) {
-  std::size_t widest = 0;
-  for (const auto& row : form.rows) widest = std::max(widest, cp1252::columns(row));
   return form.rows.size() <= static_cast<std::size_t>(std::max(LINES, 0)) &&
-         widest <= static_cast<std::size_t>(std::max(COLS, 0));
+         widest_row(form) <= static_cast<std::size_t>(std::max(COLS, 0));
 }
 
 // In place of a form that does not fit: how large the terminal must be,
 // in the middle of it.
 void draw_too_small(const Form& form) {
   take_terminal();
-  std::size_t widest = 0;
-  for (const auto& row : form.rows) widest = std::max(widest, cp1252::columns(row));
-  const std::string text = "A janela precisa de " + std::to_string(widest) + " colunas e " +
-                           std::to_string(form.rows.size()) + " linhas; o terminal tem " +
-                           std::to_string(COLS) + " e " + std::to_string(LINES) +
-                           ". Aumente-o, ou saia com F10 (Esc 0).";
+  drawn = {};
+  const std::string text = "A janela precisa de " + std::to_string(widest_row(form)) +
+                           " colunas e " + std::to_string(form.rows.size()) +
+                           " linhas; o terminal tem " + std::to_string(COLS) + " e " +
+                           std::to_string(LINES) + ". Aumente-o, ou saia com F10 (Esc 0).";
   const auto lines = wrapped(text, static_cast<std::size_t>(std::max(COLS, 1)));
   erase();
   const int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
@@ -258,9 +366,9 @@ void draw_too_small(const Form& form) {
 }
 
 // The next key; nothing when the terminal is gone or a signal asked the
-// screen set to end. Ctrl-L draws the whole terminal again, as a resize does.
-std::optional<Key> read_key(bool function_keys_mean_something = false, const Form* form = nullptr,
-                            std::size_t first = 0) {
+// screen set to end. Ctrl-L draws the whole terminal again, as a resize
+// does. Where function keys mean something, a lone Esc waits for its digit.
+std::optional<Key> read_key(bool function_keys_mean_something = false) {
   if (stop_signal_received() != 0) return std::nullopt;
   wint_t c = 0;
   if (!terminal_state.pasted.empty()) {
@@ -274,9 +382,10 @@ std::optional<Key> read_key(bool function_keys_mean_something = false, const For
         terminal::read_paste(terminal_state.pasted);
         return Key{Key::Name::other};
       }
-      return c == KEY_MOUSE ? mouse_key(form, first) : key_for_code(c);
+      return c == KEY_MOUSE ? mouse_key() : key_for_code(c);
     case OK:
-      if (c == 0x1B) return after_escape(function_keys_mean_something);
+      if (c == 0x1B) return after_escape(function_keys_mean_something ? show_digit_wait : nullptr);
+      if (digit_after_escape(c)) return Key{Key::Name::other};
       if (c == redraw_key) {
         clearok(curscr, TRUE);
         return Key{Key::Name::resize};
@@ -329,7 +438,7 @@ std::size_t scrolled(std::size_t first, const Key& key, std::size_t fit, std::si
 }
 
 // A page taller than the terminal says so on its keys line, with the rows
-// in sight.
+// in sight: the keys give way to the numbers where the line is too long.
 Form with_scroll_hint(Form form, std::size_t first) {
   const std::size_t body = form.rows.size() - form.footer;
   if (body <= fit(form)) return form;
@@ -338,8 +447,12 @@ Form with_scroll_hint(Form form, std::size_t first) {
     form.footer = 1;
   }
   const std::size_t last = std::min(first + fit(form), body);
-  form.rows.back() += "   ↑↓ PgUp PgDn: rolar (linhas " + std::to_string(first + 1) + "-" +
-                      std::to_string(last) + " de " + std::to_string(body) + ")";
+  const std::string numbers = "(linhas " + std::to_string(first + 1) + "-" + std::to_string(last) +
+                              " de " + std::to_string(body) + ")";
+  std::string hint = "   ↑↓ PgUp PgDn: rolar " + numbers;
+  const auto columns = static_cast<std::size_t>(std::max(COLS, 1));
+  if (cp1252::columns(hint) > columns) hint = " " + numbers;
+  form.rows.back() = ending_with(form.rows.back(), hint, columns);
   return form;
 }
 
@@ -365,8 +478,8 @@ class Terminal final : public Backend {
       const Form form = page_form(wrapped(page));
       const std::size_t body = form.rows.size() - form.footer;
       const Form shown = with_scroll_hint(form, first);
-      draw(shown, first);
-      const auto key = read_key(false, &shown, first);
+      draw(Layout::page(shown, first));
+      const auto key = read_key();
       if (!key || leaves_page(*key)) return;
       first = scrolled(first, *key, fit(shown), body);
     }
@@ -377,11 +490,16 @@ class Terminal final : public Backend {
     std::size_t highlight = current < items.size() ? current : 0;
     std::size_t first = 0;
     for (;;) {
-      const Page laid_out = wrapped(page);
-      const Form form = page_form(laid_out, items, highlight);
+      Page laid_out = wrapped(page);
+      if (!items.empty())
+        laid_out.keys =
+            ending_with(laid_out.keys,
+                        "   " + std::to_string(highlight + 1) + "/" + std::to_string(items.size()),
+                        static_cast<std::size_t>(std::max(COLS, 1)));
+      const Form form = page_form(laid_out, cut_items(items, item_width()), highlight);
       first = in_sight(first, item_row(laid_out, highlight), fit(form));
-      draw(form, first);
-      const auto key = read_key(false, &form, first);
+      draw(Layout::page(form, first));
+      const auto key = read_key();
       if (!key) return std::nullopt;
       if (key->name == Key::Name::enter && !items.empty()) return highlight;
       if (key->name == Key::Name::point) return static_cast<std::size_t>(key->number - 1);
@@ -404,18 +522,25 @@ class Terminal final : public Backend {
   // The next screen drawn replaces the indicator.
   void busy_off() override {}
 
+  // While the window does not fit, the notice hides it and no key acts on
+  // it but F10, which the notice offers, and a resize.
   Input next_input(const Form& form) override {
-    const bool whole = fits(form);
-    if (whole)
-      draw(form);
-    else
-      draw_too_small(form);
     Input input;
-    if (const auto key = read_key(true, whole ? &form : nullptr)) {
-      input.kind = Input::Kind::key;
-      input.key = *key;
+    for (;;) {
+      const bool whole = fits(form);
+      if (whole)
+        draw(Layout::window(form));
+      else
+        draw_too_small(form);
+      const auto key = read_key(true);
+      if (!key) return input;
+      if (whole || key->name == Key::Name::resize ||
+          (key->name == Key::Name::function && key->number == 10)) {
+        input.kind = Input::Kind::key;
+        input.key = *key;
+        return input;
+      }
     }
-    return input;
   }
 
   // Only a script can bring an action that does not fit; a key always fits.
@@ -442,8 +567,24 @@ class Terminal final : public Backend {
   std::optional<std::string> refusal() const override { return std::nullopt; }
 
  private:
+  // An item's row keeps 5 columns for its number.
+  static std::size_t item_width() {
+    constexpr int number_columns = 5;
+    return static_cast<std::size_t>(std::max(COLS - number_columns, 1));
+  }
+
   SCREEN* session_;
 };
+
+// Ctrl-S and Ctrl-Q reach the window as keys rather than stopping its
+// output; curses keeps the mode for every return to the window.
+void stop_flow_control() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+  def_prog_mode();
+}
 
 }  // namespace
 
@@ -471,10 +612,11 @@ app::Result<std::unique_ptr<Backend>> start_terminal() {
     terminal::give_back_also("\x1b[?1000l\x1b[?1002l\x1b[?1006l");
   terminal::set_owed(true);
   cbreak();
+  stop_flow_control();
   noecho();
   keypad(stdscr, TRUE);
   terminal::define_function_key_variants();
-  terminal_state.paste = terminal::start_bracketed_paste();
+  terminal_state.paste = terminal::start_bracketed_paste(name);
   set_escdelay(terminal::esc_sequence_ms);
   return std::unique_ptr<Backend>(std::make_unique<Terminal>(session));
 }

@@ -1,6 +1,7 @@
 #include "platform/scrrun/dialogue.h"
 #include "common/cp1252.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/kst/serial_details.h"
@@ -45,6 +46,7 @@ bool Dialogue::take_up(ScreenData& data) {
     message_on_serial_ = validated;
     data.status_code.set(0);
     has_pending_ = false;
+    std::erase_if(steps_, [](const Step& s) { return s.kind == Step::Kind::query_after_choice; });
   } else if (refreshing_) {
     message_ = "Lista de opções atualizada: " + std::to_string(option_count(data)) + " opções";
     message_on_serial_ = false;
@@ -161,10 +163,15 @@ bool Dialogue::apply(ScreenData& data, const Step& step) {
       appscreen::refuse(step.from,
                         "\"choose 1\" to \"choose " + std::to_string(option_count(data)) + "\"");
       return false;
+    case Step::Kind::place_cursor:
+      cursor_ = std::min(step.number, text_length(data.serial_no));
+      return false;
+    case Step::Kind::query_after_choice:
+      return on_function(data, query_key);
     case Step::Kind::key:
       if (step.key.name == Name::function) return on_function(data, step.key.number);
       if (step.key.name == Name::point) {
-        on_point(step.key.number);
+        on_point(step.key);
         return false;
       }
       return focus_ == Focus::serial ? on_serial(data, step.key) : on_options(data, step.key);
@@ -224,6 +231,8 @@ bool Dialogue::on_options(ScreenData& data, const appscreen::Key& key) {
     case Name::page_up:
       return move_to(data, 0);
     case Name::enter:
+      // Chooses and starts the query, as F5 does after the choice.
+      steps_.push_front({Step::Kind::query_after_choice});
       return choose(data);
     case Name::tab:
     case Name::back_tab:
@@ -271,11 +280,15 @@ bool Dialogue::on_function(ScreenData& data, int number) {
   }
 }
 
-// A click: on the serial-number field (0) it gets the focus, on an option
-// (from 1) chooses it, as a script's "choose" does.
-void Dialogue::on_point(int spot) {
-  if (spot <= 0) return steps_.push_front({Step::Kind::focus_serial});
-  steps_.push_front({Step::Kind::select, {}, static_cast<std::size_t>(spot)});
+// A click: on the serial-number field (0) it gets the focus with the cursor
+// where the click fell (`ch` columns into the field), on an option (from 1)
+// chooses it, as a script's "choose" does.
+void Dialogue::on_point(const appscreen::Key& key) {
+  if (key.number <= 0) {
+    steps_.push_front({Step::Kind::place_cursor, {}, key.ch});
+    return steps_.push_front({Step::Kind::focus_serial});
+  }
+  steps_.push_front({Step::Kind::select, {}, static_cast<std::size_t>(key.number)});
   steps_.push_front({Step::Kind::focus_options});
 }
 

@@ -81,7 +81,15 @@ class Dialogue {
     bool ends = false;
   };
   struct Step {
-    enum class Kind { key, focus_serial, focus_options, clear, select } kind;
+    enum class Kind {
+      key,
+      focus_serial,
+      focus_options,
+      clear,
+      select,
+      place_cursor,        // `number`: where in the field
+      query_after_choice,  // F5, once the choice before it came back without a message
+    } kind;
     appscreen::Key key{};
     std::size_t number = 0;
     appscreen::Input from{};  // select: the script's action, refused when out of range
@@ -93,7 +101,7 @@ class Dialogue {
   bool on_serial(ScreenData& data, const appscreen::Key& key);
   bool on_options(ScreenData& data, const appscreen::Key& key);
   bool on_function(ScreenData& data, int number);
-  void on_point(int spot);
+  void on_point(const appscreen::Key& key);
   bool apply(ScreenData& data, const Step& step);
   bool leave_serial(ScreenData& data);
   void enter_serial(const ScreenData& data);

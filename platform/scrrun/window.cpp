@@ -21,10 +21,22 @@ constexpr std::size_t right_value = 64;
 
 constexpr std::string_view title = " Consulta de Número de Série";
 constexpr std::string_view rule = "─";
-constexpr std::string_view keys[] = {
-    " F5 Consultar  F6 Detalhes  F7 Atualizar  F1 Ajuda  F2 Ajuda do campo  F9 Sobre",
-    " F10 Sair   Tab campo   ↑↓ 1-9 opção     Sem F1…F10: Esc e o número (Esc 5 = F5)",
+
+// The footer's keys, in its order and with its words: the terminal's and the
+// script's rows and the browser's buttons.
+struct KeyButton {
+  std::string_view label;
+  int number;
 };
+constexpr KeyButton buttons[] = {
+    {"F5 Consultar", query_key}, {"F6 Detalhes", detail_key},         {"F7 Atualizar", refresh_key},
+    {"F1 Ajuda", help_key},      {"F2 Ajuda do campo", ctx_help_key}, {"F9 Sobre", about_key},
+    {"F10 Sair", quit_key},
+};
+// The first row holds all of them but the last, which the second row starts.
+constexpr std::size_t first_row_keys = std::size(buttons) - 1;
+constexpr std::string_view other_keys =
+    "  Tab campo  ↑↓ 1-9 opção  Enter consulta  Sem F1…F10: Esc 5 = F5";
 
 void pad_to(std::string& row, std::size_t column) {
   for (std::size_t n = cp1252::columns(row); n < column; ++n) row += ' ';
@@ -78,7 +90,7 @@ void add_serial(appscreen::Form& form, const ScreenData& data, const Dialogue& d
   const bool focused = dialogue.focus() == Focus::serial;
   form.rows.push_back((focused ? ">" : " ") + std::string(" Número de série:  [") +
                       visible(data.serial_no.view()) + "]");
-  form.marks.push_back({serial_row, serial_column, data.serial_no.width});
+  if (focused) form.marks.push_back({serial_row, serial_column, data.serial_no.width});
   form.spots.push_back({{serial_row, serial_column, data.serial_no.width},
                         {appscreen::Key::Name::point, 0, serial_spot}});
   if (focused)
@@ -87,7 +99,12 @@ void add_serial(appscreen::Form& form, const ScreenData& data, const Dialogue& d
 
 void add_options(appscreen::Form& form, const ScreenData& data, const Dialogue& dialogue) {
   const bool focused = dialogue.focus() == Focus::options;
-  form.rows.push_back((focused ? ">" : " ") + std::string(" Opções de consulta:"));
+  // The highlighted option's place in the list, as "3/9".
+  const std::string place = option_count(data) > 0
+                                ? " " + std::to_string(dialogue.highlight() + 1) + "/" +
+                                      std::to_string(option_count(data))
+                                : "";
+  form.rows.push_back((focused ? ">" : " ") + std::string(" Opções de consulta:") + place);
   for (std::size_t i = 0; i < option_count(data); ++i) {
     const bool lit = i == dialogue.highlight();
     std::string row = std::string("   ") + (lit ? "*" : " ") + std::to_string(i + 1);
@@ -137,23 +154,15 @@ void add_key_spots(appscreen::Form& form, std::size_t row) {
 
 void add_footer(appscreen::Form& form, const Dialogue& dialogue) {
   form.rows.push_back(dialogue.message().empty() ? "" : " " + dialogue.message());
-  for (const auto k : keys) {
-    form.rows.emplace_back(k);
-    add_key_spots(form, form.rows.size() - 1);
-  }
-  form.footer = 1 + std::size(keys);
+  std::string first;
+  for (std::size_t i = 0; i < first_row_keys; ++i)
+    first += (i == 0 ? " " : "  ") + std::string(buttons[i].label);
+  form.rows.push_back(std::move(first));
+  form.rows.push_back(" " + std::string(buttons[first_row_keys].label) + std::string(other_keys));
+  for (const std::size_t row : {form.rows.size() - 2, form.rows.size() - 1})
+    add_key_spots(form, row);
+  form.footer = 3;
 }
-
-// The footer's keys as buttons, in its order and with its words.
-struct KeyButton {
-  std::string_view label;
-  int number;
-};
-constexpr KeyButton buttons[] = {
-    {"F5 Consultar", query_key}, {"F6 Detalhes", detail_key},         {"F7 Atualizar", refresh_key},
-    {"F1 Ajuda", help_key},      {"F2 Ajuda do campo", ctx_help_key}, {"F9 Sobre", about_key},
-    {"F10 Sair", quit_key},
-};
 
 appscreen::Form::Controls controls(const ScreenData& d, const Dialogue& dialogue) {
   appscreen::Form::Controls c;

@@ -317,6 +317,50 @@ TEST_F(Window, AClickFocusesTheFieldOrChoosesTheOption) {
   EXPECT_EQ(dialogue.focus(), Focus::serial);
 }
 
+// The cursor goes where the click fell in the field, or after the text.
+TEST_F(Window, AClickInTheFieldPutsTheCursorWhereItFell) {
+  user(action("type", "ABCD"));
+  for (const auto& [column, typed] : {std::pair{2u, "ABXCD"}, std::pair{12u, "ABXCDX"}}) {
+    user(action("leave"));
+    program_returns();
+    EXPECT_FALSE(user(key({Name::point, column, scrrun::serial_spot})));
+    EXPECT_EQ(dialogue.focus(), Focus::serial);
+    user(character(U'X'));
+    EXPECT_EQ(app::without_trailing_spaces(serial()), typed) << column;
+  }
+}
+
+// Enter on the list hands over what F5 does, after the choice's events; a
+// message on the choice stops the query.
+TEST_F(Window, EnterOnTheListChoosesAndStartsTheQuery) {
+  const struct {
+    unsigned level_status;
+    std::vector<std::string> events;
+  } cases[] = {
+      {0, {"C OPCAO-CONSULTA", "C PRIO-MATRICULA", "P WIN-KSTP2210"}},
+      {255, {"C OPCAO-CONSULTA", "C PRIO-MATRICULA"}},
+  };
+  for (const auto& c : cases) {
+    data = loaded_screen();
+    data.serial_no.set("KS23A00012345");
+    dialogue = Dialogue{};
+    ASSERT_TRUE(opens());
+    user(action("leave"));
+    user(key({Name::down}));
+    program_returns();
+    program_returns();
+    std::vector<std::string> events;
+    for (bool handed = user(key({Name::enter})); handed;) {
+      events.push_back(event());
+      const bool level_check = event() == "C PRIO-MATRICULA";
+      handed = program_returns(level_check ? c.level_status : 0, "N\xEDvel insuficiente") ||
+               dialogue.run(data);
+    }
+    EXPECT_EQ(events, c.events) << c.level_status;
+    EXPECT_EQ(std::string(data.option_text.view()).substr(0, 12), "Status do N\xFA");
+  }
+}
+
 TEST_F(Window, AStartForTheRunningSetContinuesIt) {
   user(action("leave"));
   ASSERT_TRUE(user(key({Name::down})));

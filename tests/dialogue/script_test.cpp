@@ -23,7 +23,7 @@ const char* const window_after_choosing =
     R"( Consulta de Número de Série                                            KSTP2210
 ────────────────────────────────────────────────────────────────────────────────
   Número de série:  [KS23A00012345  ]
-> Opções de consulta:
+> Opções de consulta: 9/9
     1  Arquivos Externos Associados ao Número de Série
     2  Chamadas por Número de Série
     3  Dados Gerais do Número de Série
@@ -43,7 +43,7 @@ const char* const window_after_choosing =
   Lote de fabricação:   L2301-FAB01-T1
 
  F5 Consultar  F6 Detalhes  F7 Atualizar  F1 Ajuda  F2 Ajuda do campo  F9 Sobre
- F10 Sair   Tab campo   ↑↓ 1-9 opção     Sem F1…F10: Esc e o número (Esc 5 = F5)
+ F10 Sair  Tab campo  ↑↓ 1-9 opção  Enter consulta  Sem F1…F10: Esc 5 = F5
 )";
 
 TEST(Script, TheExampleRunsAQueryFromStartToEnd) {

@@ -13,6 +13,16 @@ namespace {
 using dialogue_test::TempFile;
 using dialogue_test::Tmux;
 
+std::vector<std::string> rows_of(const std::string& screen) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, next; at < screen.size(); at = next + 1) {
+    next = screen.find('\n', at);
+    if (next == std::string::npos) next = screen.size();
+    rows.push_back(screen.substr(at, next - at));
+  }
+  return rows;
+}
+
 TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
   if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(dialogue_test::consulta() + "; echo \"EXIT=$?\"; sleep 600");
@@ -40,19 +50,15 @@ TEST(Terminal, AQueryFromStartToEndAsAPersonRunsIt) {
       },
       "the window again"));
 
-  // Redrawn at the new size, the keys on the last row.
+  // Redrawn at the new size, in the middle, the footer right under it.
   tmux.resize(90, 30);
   ASSERT_TRUE(tmux.shows(
       [](const std::string& s) {
-        std::vector<std::string> rows;
-        for (std::size_t at = 0, next; at < s.size(); at = next + 1) {
-          next = s.find('\n', at);
-          if (next == std::string::npos) next = s.size();
-          rows.push_back(s.substr(at, next - at));
-        }
-        return rows.size() == 30 && rows[29].find("Esc 5 = F5") != std::string::npos;
+        const auto rows = rows_of(s);
+        return rows.size() == 30 && rows[3].starts_with("      Consulta de Número") &&
+               rows[26].starts_with("      F10 Sair");
       },
-      "the keys on row 30"));
+      "the window in the middle of 90 by 30"));
 
   tmux.keys({"Escape", "0"});  // F10 without a function key
   EXPECT_TRUE(tmux.shows("EXIT=0"));
@@ -127,8 +133,9 @@ TEST(Terminal, KeysAsTheCommonTerminalsSendThem) {
   ASSERT_TRUE(tmux.shows("[KSR-2301-001147]"));
 
   // A page taller than the terminal says that it scrolls.
-  tmux.resize(80, 12);
   tmux.keys({"F1"});
+  ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
+  tmux.resize(80, 12);
   ASSERT_TRUE(tmux.shows("rolar (linhas 1-"));
   tmux.keys({"PageDown"});
   ASSERT_TRUE(tmux.shows(
@@ -147,20 +154,36 @@ TEST(Terminal, ASmallTerminalHidesNothingSilently) {
                 "; sleep 600",
             80, 23);
   ASSERT_TRUE(tmux.started());
-  // One row short: it says what it needs, and the window comes once it fits.
+  // One row short: it says what it needs, and no key acts on the window
+  // it hides; the window comes once it fits.
   ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas e 24 linhas"));
+  tmux.keys({"KS23A00012345", "Tab", "F5", "F1"});
+  // Read while the notice stands, not after the resize that follows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   tmux.resize(80, 24);
   ASSERT_TRUE(tmux.shows("Lote de fabricação:"));
+  const std::string fitted = tmux.screen();
+  EXPECT_NE(fitted.find("> Número de série:  [               ]"), std::string::npos) << fitted;
+  EXPECT_EQ(fitted.find("(KSTP2231)"), std::string::npos) << fitted;
 
   // Narrow: the help and a message box wrap their lines instead of cutting them.
-  tmux.resize(50, 24);
-  ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas"));
   tmux.keys({"F1"});
+  ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
+  tmux.resize(50, 24);
   ASSERT_TRUE(tmux.shows("mostra a resposta e,"));
   tmux.keys({"Escape"});
   ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas"));
+  tmux.resize(80, 24);
+  ASSERT_TRUE(tmux.shows("Lote de fabricação:"));
   tmux.keys({"KS23A00012345", "Tab", "F5"});
   ASSERT_TRUE(tmux.shows("(KSTP2231)"));
+  tmux.resize(50, 24);
+  ASSERT_TRUE(tmux.shows(
+      [](const std::string& s) {
+        return s.find("(KSTP2231)") != std::string::npos &&
+               s.find("A janela precisa") == std::string::npos;
+      },
+      "the box at 50 columns"));
 }
 
 TEST(Terminal, ALocaleWithoutUtf8GetsAsciiAndTheTerminalsOwnLines) {
@@ -206,8 +229,10 @@ TEST(Terminal, TheMouseChoosesFocusesPressesAndScrolls) {
   tmux.keys(mouse(0, 10, 12));  // the ninth option
   ASSERT_TRUE(tmux.shows("Opção escolhida: Status do Número de Série  [KSTP2239]"));
   EXPECT_TRUE(tmux.shows("> Opções de consulta:"));
-  tmux.keys(mouse(0, 25, 2));  // the serial-number field
+  tmux.keys(mouse(0, 23, 2));  // in the serial-number field, after "KS"
   ASSERT_TRUE(tmux.shows("> Número de série:"));
+  tmux.keys({"X"});
+  ASSERT_TRUE(tmux.shows("[KSX23A00012345 ]"));
 
   // The hint of a key presses it; the wheel scrolls a page.
   const std::string screen = tmux.screen();
@@ -248,6 +273,156 @@ TEST(Terminal, ALatin1LocaleGetsItsAccentsAndTheTerminalsOwnLines) {
   ASSERT_TRUE(complete(out)) << out;
   EXPECT_NE(out.find("Consulta de N\xFAmero de S\xE9rie"), std::string::npos) << out;
   EXPECT_EQ(out.find("\xC3"), std::string::npos) << "no UTF-8";
+}
+
+std::string consulta_under(const std::string& term, const std::string& args = "") {
+  return "TERM=" + term + " " + dialogue_test::consulta() + " " + args + "; sleep 600";
+}
+
+// Esc and then a digit, as a person types them: in the window the wait for
+// the digit shows; on a page or a list the Esc acts at once, and the digit
+// after it belongs to it instead of landing in the window that follows.
+TEST(Terminal, EscAndADigitAsTypedOnEveryScreen) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(dialogue_test::consulta() + " --serial KS23A00012345; sleep 600", 80, 24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  tmux.keys({"Escape"});
+  ASSERT_TRUE(tmux.shows("Esc: agora o número da tecla"));
+  tmux.keys({"1"});
+  ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
+  tmux.keys({"Escape"});
+  ASSERT_TRUE(tmux.shows("> Número de série:"));
+
+  const struct {
+    const char* key;
+    const char* shown;
+  } screens[] = {{"F1", "Ajuda: Consulta de Número de Série"}, {"F6", "Para trocar de número"}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.key);
+    tmux.keys({s.key});
+    ASSERT_TRUE(tmux.shows(s.shown));
+    tmux.keys({"Escape"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tmux.keys({"0"});  // Esc 0: F10 closes a page or a list as Esc does
+    ASSERT_TRUE(tmux.shows("> Número de série:"));
+    tmux.keys({"Tab"});
+    ASSERT_TRUE(tmux.shows("> Opções de consulta:"));
+    const std::string screen = tmux.screen();
+    EXPECT_NE(screen.find("[KS23A00012345  ]"), std::string::npos) << screen;
+    tmux.keys({"Tab"});
+    ASSERT_TRUE(tmux.shows("> Número de série:"));
+  }
+}
+
+// A paste holds a Tab and a line end: in brackets they act as no key, and
+// the "-" typed after it still goes into the field.
+testing::AssertionResult pastes_as_text(Tmux& tmux) {
+  tmux.paste("ks22b00480017\t\n");
+  tmux.keys({"-"});
+  return tmux.shows("> Número de série:  [KS22B00480017- ]");
+}
+
+TEST(Terminal, APasteIsTextOnEveryEmulatedTerminalType) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const std::string term :
+       {"screen", "screen-256color", "tmux", "tmux-256color", "linux", "vt100", "xterm"}) {
+    SCOPED_TRACE(term);
+    Tmux tmux(consulta_under(term), 80, 24);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+    EXPECT_TRUE(pastes_as_text(tmux));
+  }
+}
+
+TEST(Terminal, APasteIsTextAfterCtrlZAndFg) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  // Job control needs an interactive shell, whose line editor turns the
+  // bracketed paste off and on around its prompt.
+  Tmux tmux("env -i PATH=/usr/bin:/bin TERM=xterm-256color bash --norc --noprofile -i", 80, 24);
+  ASSERT_TRUE(tmux.started());
+  tmux.keys({"LANG=C.UTF-8 " + dialogue_test::consulta(), "Enter"});
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  tmux.keys({"C-z"});
+  ASSERT_TRUE(tmux.shows("Stopped"));
+  tmux.keys({"fg", "Enter"});
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  EXPECT_TRUE(pastes_as_text(tmux));
+}
+
+// Home and End as each terminal sends them, under every terminal type;
+// Ctrl-S does not stop the output; a mouse report where the mouse is off
+// (vt100) is no text.
+TEST(Terminal, HomeAndEndInEverySpellingUnderEveryType) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::pair<const char*, const char*> spellings[] = {
+      {"\x1b[1~", "\x1b[4~"}, {"\x1b[7~", "\x1b[8~"}, {"\x1bOH", "\x1bOF"}, {"\x1b[H", "\x1b[F"}};
+  for (const std::string term :
+       {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    Tmux tmux(consulta_under(term), 80, 24);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+    tmux.keys({"C-s", "K"});
+    ASSERT_TRUE(tmux.shows("[K              ]"));
+    for (const auto& [home, end] : spellings) {
+      tmux.keys(bytes(home));
+      tmux.keys({"X"});
+      tmux.keys(bytes(end));
+      tmux.keys({"Y"});
+    }
+    tmux.keys(bytes("\x1b[M A1"));
+    tmux.keys({"Z"});
+    EXPECT_TRUE(tmux.shows("[XXXXKYYYYZ     ]"));
+  }
+}
+
+// Where colours are, the focused control shows in colour, and the field
+// stands out only while it has the focus.
+TEST(Terminal, TheFocusShowsInColour) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(consulta_under("screen"), 80, 24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  const auto row_with = [&](const std::string& text) {
+    const std::string screen = tmux.screen_with_attributes();
+    for (const auto& row : rows_of(screen))
+      if (row.find(text) != std::string::npos) return row;
+    return std::string();
+  };
+  EXPECT_NE(row_with("Número de série:").find("44m"), std::string::npos);
+  tmux.keys({"Tab"});
+  ASSERT_TRUE(tmux.shows("> Opções de consulta:"));
+  const std::string field = row_with("Número de série:");
+  EXPECT_EQ(field.find("44m"), std::string::npos) << field;
+  EXPECT_EQ(field.find("7m"), std::string::npos) << field;
+  EXPECT_NE(row_with("*1").find("44m"), std::string::npos);
+}
+
+// On a narrow terminal a list's items end in "…" where they are cut and
+// the list says where its highlight is; a page's scroll hint keeps its
+// numbers.
+TEST(Terminal, ANarrowTerminalCutsWithAnEllipsisAndKeepsTheNumbers) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(dialogue_test::consulta() + " --serial KS23A00012345; sleep 600", 80, 24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  tmux.keys({"F6"});
+  ASSERT_TRUE(tmux.shows("Para trocar de número"));
+  // Items that differ only at their end keep it.
+  tmux.resize(60, 40);
+  ASSERT_TRUE(tmux.shows("KS22B00480017         Lavadora de Rou…Água Quente 127 V"));
+  EXPECT_TRUE(tmux.shows("KS22B00480112         Lavadora de Rou…Água Quente 220 V"));
+  EXPECT_TRUE(tmux.shows("   10/21"));
+  tmux.keys({"Down"});
+  EXPECT_TRUE(tmux.shows("   11/21"));
+  tmux.keys({"Escape"});
+  tmux.resize(80, 24);
+  ASSERT_TRUE(tmux.shows("Lote de fabricação:"));
+  tmux.keys({"F1"});
+  ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
+  tmux.resize(40, 10);
+  EXPECT_TRUE(tmux.shows("(linhas 1-"));
 }
 
 }  // namespace

@@ -153,11 +153,14 @@ try:
                         ("2", 2)):
         ActionChains(br).send_keys(key).perform()
         wait_chosen(option)
-    # Each event the window hands its program is a return of SCRRUN.
-    events = lambda: open(trace, encoding="utf-8").read().count("< SCRRUN")
-    before = events()
+    # Enter chooses the option it is on and starts its query, as F5 does.
     ActionChains(br).send_keys(Keys.ENTER).perform()
-    b.wait_for("the option chosen again", lambda: events() > before, browser=br)
+    dialog = br.find_element(By.ID, "dialog")
+    b.wait_for("the query module's page", lambda: dialog.is_displayed(), browser=br)
+    dialog.find_element(By.XPATH, ".//button[normalize-space()='Voltar']").click()
+    b.wait_for("the window again", lambda: not dialog.is_displayed(), browser=br)
+    b.wait_for("the list focused again", lambda: br.switch_to.active_element == listbox,
+               browser=br)
     # Shift+Tab goes back from the list to the field.
     ActionChains(br).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
     b.wait_for("the field focused", lambda: br.switch_to.active_element == entry, browser=br)
