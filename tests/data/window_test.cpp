@@ -85,6 +85,37 @@ TEST(Window, EveryQueryWhoseDataCannotBeReachedSaysSo) {
   EXPECT_NE(r.err.find("no such table"), std::string::npos) << r.err;
 }
 
+// A large cadastro: the detail window lists a stretch around the number it
+// holds, opening on it, and the entries at its ends move the stretch; the
+// number picked from a moved stretch comes back to the window.
+TEST(Window, TheDetailWindowPagesThroughALargeCadastro) {
+  const TempDir dir;
+  const std::string db = dir.path() + "/large.db";
+  for (const auto& args : {std::vector<std::string>{"--database", db, "init"},
+                           {"--database", db, "generate", "--serials", "200"}})
+    ASSERT_EQ(data_test::consulta_data(args).status, 0);
+  const auto r =
+      play("type KSG000000000030\nleave\ndetail\npick 42\npick 1\npick 1\npick 2\nquit\n",
+           {"APP_DATABASE=" + db});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto s = dialogue_test::screens(r.out);
+  ASSERT_EQ(s.size(), 9u) << r.out;
+  const std::string earlier = "  1  … números anteriores (escolha para ver)";
+  const std::string later = " 42  … mais números seguintes (escolha para ver)";
+  const auto shows = [](const std::string& screen, std::initializer_list<std::string> rows) {
+    for (const std::string& row : rows) EXPECT_NE(screen.find(row), std::string::npos) << screen;
+  };
+  // 20 numbers before the one the window holds and 20 from it.
+  shows(s[3].text,
+        {earlier, "  2  KSG000000000010", " 22  KSG000000000030", " 41  KSG000000000049", later});
+  shows(s[4].text, {earlier, "  2  KSG000000000049", " 41  KSG000000000088", later});
+  shows(s[5].text, {"  2  KSG000000000009", " 41  KSG000000000048"});
+  // The stretch that reaches the first number has no entry before it.
+  shows(s[6].text, {"  1  KSG000000000001", " 20  KSG000000000020"});
+  EXPECT_EQ(s[6].text.find("anteriores"), std::string::npos) << s[6].text;
+  shows(s[7].text, {"[KSG000000000002]"});
+}
+
 // The connection is opened once and kept while the modules that use it are
 // loaded and unloaded: the validator at the end, every query module and
 // the detail window after each call.
