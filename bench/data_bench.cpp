@@ -156,17 +156,21 @@ void detail_window_stretch(benchmark::State& state) {
 }
 
 // The instructions callgrind counts for consulta playing a script.
-std::optional<double> instructions(const std::string& script_text) {
+std::optional<double> instructions(const std::string& script_text,
+                                   const std::vector<std::string>& only_in = {}) {
   const std::string dir =
       std::filesystem::temp_directory_path() / ("data-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string script = dir + "/run.script";
   const std::string log = dir + "/callgrind.log";
   std::ofstream(script) << script_text;
-  const int status =
-      run({"/usr/bin/valgrind", "--tool=callgrind",
-           "--callgrind-out-file=" + dir + "/callgrind.out", CONSULTA_PATH, "--script", script},
-          log);
+  // Counting only inside the functions named, when some are.
+  std::vector<std::string> args{"/usr/bin/valgrind", "--tool=callgrind",
+                                "--callgrind-out-file=" + dir + "/callgrind.out"};
+  if (!only_in.empty()) args.emplace_back("--collect-atstart=no");
+  for (const std::string& entry : only_in) args.push_back("--toggle-collect=" + entry);
+  args.insert(args.end(), {CONSULTA_PATH, "--script", script});
+  const int status = run(args, log);
   std::ifstream in(log);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
   std::filesystem::remove_all(dir);
@@ -176,16 +180,28 @@ std::optional<double> instructions(const std::string& script_text) {
   return std::stod(m[1].str());
 }
 
+std::string whole_query(std::size_t number) {
+  return "type " + serial(number) + "\nleave\nchoose 2\nquery\nok\n";
+}
+
+// The first whole query beyond a run that only quits; a second one in the
+// same run; and of the first, what the validator and the query module
+// cost, the cadastro's reads included (the rest is the window's forms and
+// the loading of the modules).
 void whole_query_instructions(benchmark::State& state) {
   if (access("/usr/bin/valgrind", X_OK) != 0) return state.SkipWithError("no valgrind");
-  std::optional<double> quit, query;
+  std::optional<double> quit, one, two, modules;
   for (auto _ : state) {
     quit = instructions("quit\n");
-    query = instructions("type " + serial(500'000) + "\nleave\nchoose 2\nquery\nok\nquit\n");
+    one = instructions(whole_query(500'000) + "quit\n");
+    two = instructions(whole_query(500'000) + whole_query(600'000) + "quit\n");
+    modules = instructions(whole_query(500'000) + "quit\n", {"KSTV2210", "KSTP2232"});
   }
-  if (!quit || !query) return state.SkipWithError("callgrind did not run consulta");
-  state.counters["quit_Minstr"] = *quit / 1e6;
-  state.counters["query_Minstr"] = (*query - *quit) / 1e6;
+  if (!quit || !one || !two || !modules) return state.SkipWithError("callgrind did not run");
+  state.counters["start_Minstr"] = *quit / 1e6;
+  state.counters["query_Minstr"] = (*one - *quit) / 1e6;
+  state.counters["next_query_Minstr"] = (*two - *one) / 1e6;
+  state.counters["in_modules_Minstr"] = *modules / 1e6;
 }
 
 BENCHMARK(validate_number)->Iterations(20000);
