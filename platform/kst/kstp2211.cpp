@@ -4,11 +4,14 @@
 //
 // A cadastro may hold millions of numbers: the list is a stretch of them
 // around the number the window holds, read by the index, with an entry
-// before and after it that moves the stretch when there are more.
+// before and after it that moves the stretch when there are more, and a
+// search that opens the list where the beginning of a number typed stands.
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/cp1252.h"
 #include "outside/launched.h"
 #include "platform/kst/pages.h"
 
@@ -20,8 +23,15 @@ using Records = std::vector<SerialRecord>;
 // How many numbers the list shows on each side of where it stands.
 constexpr std::size_t half = 20;
 
+constexpr std::string_view search_item = "Procurar um número… (digite o começo)";
 constexpr std::string_view earlier_item = "… números anteriores (escolha para ver)";
 constexpr std::string_view later_item = "… mais números seguintes (escolha para ver)";
+
+constexpr std::string_view search_title = "Procurar Número de Série";
+constexpr std::string_view search_keys =
+    "Digite o começo do número   Enter: procurar   Esc: voltar";
+// The action that gives the search's field its whole text.
+constexpr std::string_view type_action = "type";
 
 // The numbers shown: the stretch, and whether the cadastro holds more on
 // each side of it.
@@ -48,22 +58,107 @@ app::Result<Stretch> stretch_at(const std::string& key) {
   return s;
 }
 
-// The list's items: the numbers, between the entries that move the stretch.
-std::vector<std::string> items_of(const Stretch& s) {
-  std::vector<std::string> items;
-  if (s.more_before) items.emplace_back(earlier_item);
+// What an item of the list does: picks a number, or moves the stretch.
+enum class Move { none, search, earlier, later };
+
+// The list's items: the numbers, between the entries that move the stretch,
+// and first, when the cadastro is larger than the stretch, the search.
+struct Items {
+  std::vector<std::string> texts;
+  std::size_t first_number = 0;  // the item of records[0]
+
+  [[nodiscard]] Move move_of(std::size_t item, const Stretch& s) const {
+    if (item < first_number) {
+      if (item == 0) return Move::search;
+      return Move::earlier;
+    }
+    return item - first_number < s.records.size() ? Move::none : Move::later;
+  }
+};
+
+Items items_of(const Stretch& s) {
+  Items items;
+  if (s.more_before || s.more_after) items.texts.emplace_back(search_item);
+  if (s.more_before) items.texts.emplace_back(earlier_item);
+  items.first_number = items.texts.size();
   auto numbers = kst::serial_items(s.records);
-  items.insert(items.end(), std::make_move_iterator(numbers.begin()),
-               std::make_move_iterator(numbers.end()));
-  if (s.more_after) items.emplace_back(later_item);
+  items.texts.insert(items.texts.end(), std::make_move_iterator(numbers.begin()),
+                     std::make_move_iterator(numbers.end()));
+  if (s.more_after) items.texts.emplace_back(later_item);
   return items;
 }
 
 // The item on which the list opens: the number `key`, or the first after it.
-std::size_t item_at(const Stretch& s, const std::string& key) {
+std::size_t item_at(const Stretch& s, const Items& items, const std::string& key) {
   std::size_t at = 0;
   while (at + 1 < s.records.size() && appdata::param(s.records[at].serial_no) < key) ++at;
-  return at + (s.more_before ? 1 : 0);
+  return at + items.first_number;
+}
+
+// The search's form: the beginning of a number, typed.
+appscreen::Form search_form(const std::string& typed) {
+  appscreen::Form form;
+  const std::string prompt = "Começo do número: [";
+  std::string field = typed;
+  field.resize(app::Chars<15>::width, ' ');
+  form.rows = {std::string(search_title),
+               std::string(cp1252::columns(search_title), '='),
+               "",
+               prompt + field + "]",
+               "",
+               std::string(search_keys)};
+  form.footer = 1;
+  form.cursor = appscreen::Form::Mark{3, cp1252::columns(prompt) + typed.size(), 0};
+  appscreen::Form::Controls c;
+  c.title = search_title;
+  c.id = "KSTP2211";
+  c.entry = {"Começo do número", typed, app::Chars<15>::width, std::string(type_action)};
+  c.buttons = {{"Enter Procurar", {appscreen::Key::Name::enter}},
+               {"Esc Voltar", {appscreen::Key::Name::escape}}};
+  form.controls = std::move(c);
+  return form;
+}
+
+// What a number is written with, small letters made capitals; false for a
+// character that has no place in one.
+bool serial_character(char32_t ch, std::string& into) {
+  const char32_t capital = ch >= U'a' && ch <= U'z' ? ch - U'a' + U'A' : ch;
+  if (capital > 0x7f || !kst::serial_char(static_cast<char>(capital))) return false;
+  if (into.size() == app::Chars<15>::width) return false;
+  into += static_cast<char>(capital);
+  return true;
+}
+
+// The beginning of a number that the user types: on the terminal key by key,
+// in a script or a browser as the field's whole text; nothing when they
+// leave without searching.
+std::optional<std::string> typed_search() {
+  std::string typed;
+  for (;;) {
+    const appscreen::Input input = appscreen::next_input(search_form(typed));
+    using Kind = appscreen::Input::Kind;
+    using Name = appscreen::Key::Name;
+    if (input.kind == Kind::action && input.action == type_action) {
+      std::string text;
+      for (const char32_t ch : cp1252::decode_utf8(input.text))
+        if (!serial_character(ch, text)) appscreen::beep();
+      typed = text;
+      continue;
+    }
+    if (input.kind != Kind::key) {
+      if (input.kind != Kind::end && input.kind != Kind::back)
+        appscreen::refuse(input, "\"type TEXT\", \"key enter\" or \"key esc\" for the search");
+      return std::nullopt;
+    }
+    const appscreen::Key& key = input.key;
+    if (key.name == Name::enter) return typed;
+    if (key.name == Name::escape || (key.name == Name::function && key.number == 10))
+      return std::nullopt;
+    if (key.name == Name::backspace && !typed.empty())
+      typed.pop_back();
+    else if (key.name == Name::character && !serial_character(key.ch, typed))
+      appscreen::beep();
+  }
 }
 
 // The page's lines speak of the number the window holds, found on its own
@@ -73,6 +168,20 @@ kst::SerialList current_of(const app::Chars<15>& serial_no) {
   const auto found = appdata::find_serial(serial_no);
   if (!found) return app::Failure{found.error()};
   return *found ? Records{**found} : Records{};
+}
+
+// Where the list stands after a whole stretch's move, before or after it.
+std::string key_before(const Records& shown) {
+  std::string key = appdata::param(shown.front().serial_no);
+  const auto earlier = appdata::serials_before(key, half);
+  if (earlier && !earlier->empty()) key = appdata::param(earlier->front().serial_no);
+  return key;
+}
+std::string key_after(const Records& shown) {
+  std::string key = appdata::param(shown.back().serial_no);
+  const auto later = appdata::serials_from(key, half + 1);
+  if (later && !later->empty()) key = appdata::param(later->back().serial_no);
+  return key;
 }
 
 void detail_window(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
@@ -87,21 +196,22 @@ void detail_window(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
     if (!stretch)
       return appscreen::show_page(
           kst::detail_page(params.serial_no, app::Failure{stretch.error()}));
-    const auto chosen = appscreen::choose(page, items_of(*stretch), item_at(*stretch, key));
+    const Items items = items_of(*stretch);
+    const auto chosen = appscreen::choose(page, items.texts, item_at(*stretch, items, key));
     if (!chosen) return;
-    const Records& shown = stretch->records;
-    const std::size_t first_number = stretch->more_before ? 1 : 0;
-    if (stretch->more_before && *chosen == 0) {
-      key = appdata::param(shown.front().serial_no);
-      const auto earlier = appdata::serials_before(key, half);
-      if (earlier && !earlier->empty()) key = appdata::param(earlier->front().serial_no);
-    } else if (*chosen - first_number >= shown.size()) {
-      key = appdata::param(shown.back().serial_no);
-      const auto later = appdata::serials_from(key, half + 1);
-      if (later && !later->empty()) key = appdata::param(later->back().serial_no);
-    } else {
-      params.serial_no = shown[*chosen - first_number].serial_no;
-      return;
+    switch (items.move_of(*chosen, *stretch)) {
+      case Move::search:
+        if (auto typed = typed_search()) key = std::move(*typed);
+        break;
+      case Move::earlier:
+        key = key_before(stretch->records);
+        break;
+      case Move::later:
+        key = key_after(stretch->records);
+        break;
+      case Move::none:
+        params.serial_no = stretch->records[*chosen - items.first_number].serial_no;
+        return;
     }
   }
 }
