@@ -118,7 +118,9 @@ TEST(Validator, ShippedSampleDataIsValid) {
 
 // A directory of its own, removed with the object.
 struct Scratch {
-  std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "validator-databases";
+  // One of each test's process, as the tests may run side by side.
+  std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
+                              ("validator-databases-" + std::to_string(getpid()));
   Scratch() { std::filesystem::create_directories(dir); }
   ~Scratch() { std::filesystem::remove_all(dir); }
   std::string file(std::string_view name, std::string_view content) const {
@@ -163,10 +165,17 @@ TEST(Validator, ADatabaseThatCannotBeReachedHasItsCodeAndComesBack) {
   EXPECT_FALSE(std::filesystem::exists(scratch.dir / "missing.db")) << "nothing is created";
 }
 
-// Another process writing holds the file longer than a read waits.
+// Another process writing holds the file longer than a read waits. The
+// lock is on a copy, so that the tests running beside this one that read
+// the sample cadastro are not locked out.
 TEST(Validator, ALockedDatabaseHasItsCodeUntilTheLockGoes) {
+  const Scratch scratch;
+  const std::string copy = (scratch.dir / "cadastro.db").string();
+  std::filesystem::copy_file(appdata::location(), copy);
+  setenv("APP_DATABASE", copy.c_str(), 1);
+  appdata::close_shared();
   ASSERT_EQ(validate("KS23A00012345").status_code, "00000");
-  auto holder = appdata::open(appdata::location());
+  auto holder = appdata::open(copy);
   ASSERT_TRUE(holder) << holder.error();
   ASSERT_TRUE((*holder)->run_script("BEGIN EXCLUSIVE"));
   testing::internal::CaptureStderr();
@@ -174,6 +183,8 @@ TEST(Validator, ALockedDatabaseHasItsCodeUntilTheLockGoes) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("locked"), std::string::npos);
   ASSERT_TRUE((*holder)->run_script("ROLLBACK"));
   EXPECT_EQ(validate("KS23A00012345").status_code, "00000");
+  unsetenv("APP_DATABASE");
+  appdata::close_shared();
 }
 
 }  // namespace
