@@ -6,6 +6,8 @@
 // around the number the window holds, read by the index, with an entry
 // before and after it that moves the stretch when there are more, and a
 // search that opens the list where the beginning of a number typed stands.
+#include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -20,7 +22,8 @@ namespace {
 using kst::SerialRecord;
 using Records = std::vector<SerialRecord>;
 
-// How many numbers the list shows on each side of where it stands.
+// How many numbers the list shows on each side of where it stands, when
+// there are as many on both sides.
 constexpr std::size_t half = 20;
 
 constexpr std::string_view search_item = "Procurar um número… (digite o começo)";
@@ -41,20 +44,28 @@ struct Stretch {
   bool more_after = false;
 };
 
-// Up to `half` numbers before `key` and `half` from it; one more on each
-// side tells whether there are more.
+// The stretch of the cadastro at `key`: 2 * `half` numbers, as many of them
+// before it as there are up to `half`, the rest from it; the whole cadastro
+// when it holds no more. One more read on each side tells whether there
+// are more.
 app::Result<Stretch> stretch_at(const std::string& key) {
-  auto before = appdata::serials_before(key, half + 1);
+  constexpr std::size_t whole = 2 * half;
+  auto before = appdata::serials_before(key, whole + 1);
   if (!before) return app::Failure{before.error()};
-  auto from = appdata::serials_from(key, half + 1);
+  auto from = appdata::serials_from(key, whole + 1);
   if (!from) return app::Failure{from.error()};
+  std::size_t take_before = before->size();
+  std::size_t take_from = from->size();
+  if (take_before + take_from > whole) {
+    take_before = std::min(take_before, std::max(half, whole - std::min(whole, take_from)));
+    take_from = std::min(take_from, whole - take_before);
+  }
   Stretch s;
-  s.more_before = before->size() > half;
-  s.more_after = from->size() > half;
-  if (s.more_before) before->erase(before->begin());
-  if (s.more_after) from->pop_back();
-  s.records = std::move(*before);
-  s.records.insert(s.records.end(), from->begin(), from->end());
+  s.more_before = before->size() > take_before;
+  s.more_after = from->size() > take_from;
+  s.records.assign(before->end() - static_cast<std::ptrdiff_t>(take_before), before->end());
+  s.records.insert(s.records.end(), from->begin(),
+                   from->begin() + static_cast<std::ptrdiff_t>(take_from));
   return s;
 }
 
