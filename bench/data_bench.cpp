@@ -148,8 +148,8 @@ void detail_window_stretch(benchmark::State& state) {
   std::size_t seed = 7;
   timed(state, [&] {
     const std::string key = serial(next_number(seed));
-    auto before = appdata::serials_before(key, 21);
-    auto from = appdata::serials_from(key, 21);
+    auto before = appdata::serials_before(key, 41);
+    auto from = appdata::serials_from(key, 41);
     if (!before || !from) state.SkipWithError("cannot be read");
     benchmark::DoNotOptimize(from);
   });
