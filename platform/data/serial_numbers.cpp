@@ -86,6 +86,23 @@ std::string field_date(std::string_view iso) {
          std::string(iso.substr(8, 2));
 }
 
+// The records of the rows a statement gave; a row that does not fit the
+// fields is a damaged cadastro, and reported.
+app::Result<std::vector<SerialRecord>> records_of(const app::Result<Rows>& rows) {
+  if (!rows) return app::Failure{rows.error()};
+  std::vector<SerialRecord> records;
+  records.reserve(rows->size());
+  for (const Row& row : *rows) {
+    auto record = serial_record(row);
+    if (!record) {
+      report(record.error());
+      return app::Failure{record.error()};
+    }
+    records.push_back(*record);
+  }
+  return records;
+}
+
 }  // namespace
 
 SerialDetails blank_details() {
@@ -187,18 +204,25 @@ app::Result<std::optional<SerialRecord>> find_serial(const Chars<15>& serial_no)
 }
 
 app::Result<std::vector<SerialRecord>> every_serial() {
-  const auto rows = query(std::string(select_serials) + " ORDER BY numero_serie", {});
-  if (!rows) return app::Failure{rows.error()};
-  std::vector<SerialRecord> records;
-  for (const Row& row : *rows) {
-    auto record = serial_record(row);
-    if (!record) {
-      report(record.error());
-      return app::Failure{record.error()};
-    }
-    records.push_back(*record);
-  }
+  return records_of(query(std::string(select_serials) + " ORDER BY numero_serie", {}));
+}
+
+app::Result<std::vector<SerialRecord>> serials_before(std::string_view key, std::size_t count) {
+  const std::string bound[] = {std::string(key)};
+  auto records = records_of(query(std::string(select_serials) +
+                                      " WHERE numero_serie < ? ORDER BY numero_serie DESC LIMIT " +
+                                      std::to_string(count),
+                                  bound));
+  if (records) std::ranges::reverse(*records);
   return records;
+}
+
+app::Result<std::vector<SerialRecord>> serials_from(std::string_view key, std::size_t count) {
+  const std::string bound[] = {std::string(key)};
+  return records_of(query(std::string(select_serials) +
+                              " WHERE numero_serie >= ? ORDER BY numero_serie LIMIT " +
+                              std::to_string(count),
+                          bound));
 }
 
 }  // namespace appdata

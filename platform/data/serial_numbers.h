@@ -89,4 +89,12 @@ enum class SerialForm { blank, malformed, well_formed };
 // Every serial number, in the order of the numbers.
 [[nodiscard]] app::Result<std::vector<SerialRecord>> every_serial();
 
+// A stretch of the cadastro, in the order of the numbers, by its index: up
+// to `count` numbers before `key` (UTF-8, as param() gives it), or from
+// `key` on, `key` itself included.
+[[nodiscard]] app::Result<std::vector<SerialRecord>> serials_before(std::string_view key,
+                                                                    std::size_t count);
+[[nodiscard]] app::Result<std::vector<SerialRecord>> serials_from(std::string_view key,
+                                                                  std::size_t count);
+
 }  // namespace appdata

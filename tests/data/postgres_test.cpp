@@ -4,69 +4,16 @@
 // SQLite file, and a server that goes down and comes back is said so and
 // then served again.
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "platform/data/database.h"
+#include "tests/data/postgres_server.h"
 #include "tests/data/support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using data_test::Server;
 using dialogue_test::Outcome;
-using dialogue_test::TempDir;
 using dialogue_test::TempFile;
-
-// A server of the test's own, stopped with the object.
-class Server {
- public:
-  Server() {
-    if (geteuid() == 0) {
-      const passwd* pg = getpwnam("postgres");
-      EXPECT_NE(pg, nullptr) << "no postgres user to run the server as";
-      if (pg != nullptr) fs::permissions(dir_.path(), fs::perms::all);
-      as_owner_ = {"/usr/sbin/runuser", "-u", "postgres", "--"};
-    }
-    ok_ = tool({PG_BIN "/initdb", "-D", data(), "-A", "trust", "-U", "postgres", "-E", "UTF8",
-                "--locale=C"}) &&
-          start() && create_database();
-  }
-  ~Server() { stop(); }
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
-
-  [[nodiscard]] bool ok() const { return ok_; }
-  [[nodiscard]] std::string uri(std::string_view db = "cadastro",
-                                std::string_view user = "postgres") const {
-    return "postgresql:///" + std::string(db) + "?host=" + dir_.path() +
-           "&user=" + std::string(user);
-  }
-  bool start() {
-    return tool({PG_BIN "/pg_ctl", "-D", data(), "-l", dir_.path() + "/server.log", "-w", "-o",
-                 "-c listen_addresses='' -k " + dir_.path(), "start"});
-  }
-  bool stop() { return tool({PG_BIN "/pg_ctl", "-D", data(), "-m", "fast", "-w", "stop"}); }
-
- private:
-  [[nodiscard]] std::string data() const { return dir_.path() + "/data"; }
-  bool tool(std::vector<std::string> args) {
-    args.insert(args.begin(), as_owner_.begin(), as_owner_.end());
-    const Outcome r = dialogue_test::run(args);
-    EXPECT_EQ(r.status, 0) << args[as_owner_.size()] << ": " << r.out << r.err;
-    return r.status == 0;
-  }
-  bool create_database() {
-    const auto admin = appdata::open(uri("postgres"));
-    EXPECT_TRUE(admin) << admin.error();
-    return admin && (*admin)->run_script("CREATE DATABASE cadastro");
-  }
-
-  TempDir dir_;
-  std::vector<std::string> as_owner_;
-  bool ok_ = false;
-};
 
 Outcome play(const std::string& script, const std::vector<std::string>& env) {
   const TempFile file(script);

@@ -1,0 +1,227 @@
+// What reading the cadastro costs with a million serial numbers in SQLite:
+// validating a number (its 99th percentile), a query page of 100 rows, the
+// detail window's stretch of the list, and the instructions of a whole
+// query played as a script (type, leave, choose, F5, back) beyond those of
+// a run that only quits, counted by callgrind when valgrind is there.
+//
+// The cadastro is made once, by consulta-data, in the build folder
+// (bench-data/cadastro-1m.db), on the first run: about ten seconds.
+//   build/bench/data_bench
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/common_area.h"
+#include "common/field.h"
+#include "platform/data/database.h"
+#include "platform/data/serial_numbers.h"
+#include "platform/kst/answers.h"
+#include "platform/kst/validation.h"
+
+namespace {
+
+constexpr std::size_t serials = 1'000'000;
+// The number that the cadastro's making gives 100 service calls.
+constexpr std::string_view many_calls = "KSG000000000007";
+constexpr std::size_t page_rows = 100;
+
+const std::string cadastro = std::string(BENCH_DATA_DIR) + "/cadastro-1m.db";
+
+int run(std::vector<std::string> args, const std::string& quiet_to = "/dev/null") {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, quiet_to.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string serial(std::size_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "KSG%012zu", n);
+  return text;
+}
+
+void add_many_calls(const std::string& path) {
+  auto db = appdata::open(path);
+  if (!db) throw std::runtime_error(db.error());
+  (void)(*db)->run_script("BEGIN");
+  for (std::size_t i = 1; i <= page_rows; ++i) {
+    const std::string values[] = {"B" + serial(i), std::string(many_calls)};
+    if (auto done = (*db)->execute("INSERT INTO chamadas (numero, numero_serie, abertura, "
+                                   "encerramento, estado, problema, tecnico) VALUES "
+                                   "(?, ?, '2023-01-01', '2023-01-02', 'Encerrada', "
+                                   "'Ruído ao ligar', 'Técnico de Bancada')",
+                                   values);
+        !done)
+      throw std::runtime_error(done.error());
+  }
+  (void)(*db)->run_script("COMMIT");
+}
+
+// The cadastro of the benchmarks, made when the build folder has none.
+void make_cadastro() {
+  if (std::filesystem::exists(cadastro)) return;
+  std::filesystem::create_directories(BENCH_DATA_DIR);
+  const std::string making = cadastro + ".new";
+  std::filesystem::remove(making);
+  std::fprintf(stderr, "making %s with %zu serial numbers...\n", cadastro.c_str(), serials);
+  const auto started = std::chrono::steady_clock::now();
+  if (run({CONSULTA_DATA_PATH, "--database", making, "init"}) != 0 ||
+      run({CONSULTA_DATA_PATH, "--database", making, "generate", "--serials",
+           std::to_string(serials)}) != 0)
+    throw std::runtime_error("consulta-data could not make " + making);
+  add_many_calls(making);
+  std::filesystem::rename(making, cadastro);
+  std::fprintf(stderr, "made in %.1f s\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+
+// Each iteration timed on its own: the percentiles as counters, in ms.
+template <class Step>
+void timed(benchmark::State& state, Step&& step) {
+  std::vector<double> ms;
+  ms.reserve(1 << 16);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
+  }
+  std::ranges::sort(ms);
+  const auto at = [&](double p) { return ms[static_cast<std::size_t>(p * (ms.size() - 1))]; };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["max_ms"] = ms.back();
+}
+
+// Numbers spread over the whole cadastro, the same every run.
+std::size_t next_number(std::size_t& seed) {
+  seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+  return 1 + (seed >> 33) % serials;
+}
+
+void validate_number(benchmark::State& state) {
+  std::size_t seed = 1;
+  app::Chars<15> number;
+  kst::SerialDetails details;
+  timed(state, [&] {
+    number.set(serial(next_number(seed)));
+    if (kst::validate_serial(number, details) != app::status_ok) state.SkipWithError("unknown");
+  });
+}
+
+void query_page_of_100_rows(benchmark::State& state) {
+  app::Chars<15> number;
+  number.set(many_calls);
+  timed(state, [&] {
+    const kst::Answer answer = kst::service_calls(number);
+    if (!answer || answer->size() < page_rows) state.SkipWithError("not the 100 calls");
+    benchmark::DoNotOptimize(answer);
+  });
+}
+
+void detail_window_stretch(benchmark::State& state) {
+  std::size_t seed = 7;
+  timed(state, [&] {
+    const std::string key = serial(next_number(seed));
+    auto before = appdata::serials_before(key, 41);
+    auto from = appdata::serials_from(key, 41);
+    if (!before || !from) state.SkipWithError("cannot be read");
+    benchmark::DoNotOptimize(from);
+  });
+}
+
+// The instructions callgrind counts for consulta playing a script.
+std::optional<double> instructions(const std::string& script_text,
+                                   const std::vector<std::string>& only_in = {}) {
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("data-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string script = dir + "/run.script";
+  const std::string log = dir + "/callgrind.log";
+  std::ofstream(script) << script_text;
+  // Counting only inside the functions named, when some are.
+  std::vector<std::string> args{"/usr/bin/valgrind", "--tool=callgrind",
+                                "--callgrind-out-file=" + dir + "/callgrind.out"};
+  if (!only_in.empty()) args.emplace_back("--collect-atstart=no");
+  for (const std::string& entry : only_in) args.push_back("--toggle-collect=" + entry);
+  args.insert(args.end(), {CONSULTA_PATH, "--script", script});
+  const int status = run(args, log);
+  std::ifstream in(log);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  std::filesystem::remove_all(dir);
+  std::smatch m;
+  static const std::regex collected("Collected : ([0-9]+)");
+  if (status != 0 || !std::regex_search(text, m, collected)) return std::nullopt;
+  return std::stod(m[1].str());
+}
+
+std::string whole_query(std::size_t number) {
+  return "type " + serial(number) + "\nleave\nchoose 2\nquery\nok\n";
+}
+
+// The first whole query beyond a run that only quits; a second one in the
+// same run; and of the first, what the validator and the query module
+// cost, the cadastro's reads included (the rest is the window's forms and
+// the loading of the modules).
+void whole_query_instructions(benchmark::State& state) {
+  if (access("/usr/bin/valgrind", X_OK) != 0) return state.SkipWithError("no valgrind");
+  std::optional<double> quit, one, two, modules;
+  for (auto _ : state) {
+    quit = instructions("quit\n");
+    one = instructions(whole_query(500'000) + "quit\n");
+    two = instructions(whole_query(500'000) + whole_query(600'000) + "quit\n");
+    modules = instructions(whole_query(500'000) + "quit\n", {"KSTV2210", "KSTP2232"});
+  }
+  if (!quit || !one || !two || !modules) return state.SkipWithError("callgrind did not run");
+  state.counters["start_Minstr"] = *quit / 1e6;
+  state.counters["query_Minstr"] = (*one - *quit) / 1e6;
+  state.counters["next_query_Minstr"] = (*two - *one) / 1e6;
+  state.counters["in_modules_Minstr"] = *modules / 1e6;
+}
+
+BENCHMARK(validate_number)->Iterations(20000);
+BENCHMARK(query_page_of_100_rows)->Iterations(2000);
+BENCHMARK(detail_window_stretch)->Iterations(20000);
+BENCHMARK(whole_query_instructions)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    make_cadastro();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "data_bench: %s\n", e.what());
+    return 1;
+  }
+  setenv("APP_DATABASE", cadastro.c_str(), 1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
