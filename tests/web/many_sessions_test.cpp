@@ -280,9 +280,9 @@ TEST(ManySessions, AStopSignalEndsAWindowThatWaitsForItsPage) {
     const auto t = front.traces();
     return t.size() == 1 && shut_down(t[0]);
   })) << front.log();
-  EXPECT_TRUE(within(5s, [&] { return front.log().find("window 1 ended, status 143") !=
-                                      std::string::npos; }))
-      << front.log();
+  EXPECT_TRUE(within(5s, [&] {
+    return front.log().find("window 1 ended, status 143") != std::string::npos;
+  })) << front.log();
 }
 
 TEST(ManySessions, AFullServerSaysSoAndTakesTheNextWindowOnceOneEnds) {

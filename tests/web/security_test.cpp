@@ -482,13 +482,14 @@ TEST(WebServer, ABrowserThatReadsNothingCostsLittleAndIsCutOff) {
 
 // With every descriptor taken and more clients waiting, the server tries
 // again less and less often, says so once, and takes them again once
-// descriptors are free.
+// descriptors are free. The descriptors run out under a limit lowered
+// after the server has set its bound of connections from the one it had.
 TEST(WebServer, OutOfDescriptorsWaitsInsteadOfSpinning) {
-  Start start;
-  start.descriptors = 48;
-  Window w(start);
+  Window w;
   Socket user(w);
   ASSERT_NE(user.until(R"("t":"form")"), "") << "the window waits for its user";
+  const rlimit lowered{48, 48};
+  ASSERT_EQ(prlimit(w.pid(), RLIMIT_NOFILE, &lowered, nullptr), 0);
   net::io_context io;
   std::vector<tcp::socket> hostile;
   for (int address = 2; address < 8; ++address)
@@ -508,6 +509,32 @@ TEST(WebServer, OutOfDescriptorsWaitsInsteadOfSpinning) {
   EXPECT_EQ(get(w, w.path()).status, 200u);
   user.say("type KS23");
   EXPECT_NE(user.until(R"("value":"KS23")"), "") << "the window goes on";
+}
+
+// A flood from many addresses leaves the window the descriptors it needs
+// for its own work: the details of a number are found and shown.
+TEST(WebServer, AFloodOfConnectionsLeavesTheWindowItsDescriptors) {
+  Start start;
+  start.descriptors = 100;
+  Window w(start);
+  Socket user(w);
+  ASSERT_NE(user.until(R"("t":"form")"), "");
+  net::io_context io;
+  std::vector<tcp::socket> hostile;
+  for (int address = 2; address < 12; ++address)
+    for (int i = 0; i < 16; ++i) {
+      try {
+        hostile.push_back(connect_from(io, w, "127.0.2." + std::to_string(address)));
+        half_request(hostile.back());
+      } catch (const boost::system::system_error&) {
+        // Closed by the server already.
+      }
+    }
+  std::this_thread::sleep_for(300ms);
+  user.say("type KS23A00012345");
+  user.say("key tab");
+  EXPECT_NE(user.until("RF410FFX-220"), "") << w.err();
+  EXPECT_EQ(w.wait(0ms), -1) << "the window goes on: " << w.err();
 }
 
 // One address holds 16 connections at most: the next is closed at once,
