@@ -189,7 +189,7 @@ class Server final : public Channel {
   void overlay(std::string message) override {
     overlay_ = message.empty() ? R"({"t":"idle"})" : std::move(message);
     if (current_) current_->send(Kind::overlay, overlay_);
-    flush();
+    deliver();
   }
 
   void tell(std::string message) override {
@@ -275,7 +275,16 @@ class Server final : public Channel {
     }
     if (io_.stopped()) io_.restart();
   }
-  // Runs until every message is written, a few seconds at most.
+  // Runs what is ready until the browser has taken every message, or takes
+  // no more for now: the window goes on to its work at once, and a browser
+  // that reads nothing holds it up no longer than one that reads.
+  void deliver() {
+    for (int i = 0; i < 64 && current_ && !current_->idle() && io_.poll_one() > 0; ++i) {
+    }
+    if (io_.stopped()) io_.restart();
+  }
+  // Runs until every message is written, a few seconds at most: for the
+  // window's last message, and the browsers told it is over.
   void flush() {
     const auto until = Clock::now() + std::chrono::seconds(2);
     while (current_ && !current_->idle() && Clock::now() < until) {

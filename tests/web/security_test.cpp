@@ -480,6 +480,38 @@ TEST(WebServer, ABrowserThatReadsNothingCostsLittleAndIsCutOff) {
   EXPECT_NE(traced.find("> PGMS\\RLS\\RLSK0417.DLL 1:1\"1\""), std::string::npos);
 }
 
+// The busy indicator is put up and taken down around the list's loading
+// (F7) without waiting for a browser that reads nothing.
+TEST(WebServer, TheBusyIndicatorDoesNotWaitForABrowserThatReadsNothing) {
+  char trace[] = "/tmp/web-trace-XXXXXX";
+  close(mkstemp(trace));
+  Start start;
+  start.env = {std::string("APP_MODULE_TRACE=") + trace};
+  Window w(start);
+  Socket s(w);
+  ASSERT_NE(s.until(R"("t":"form")"), "");
+  const auto busy_calls = [&] {
+    std::ifstream in(trace);
+    const std::string traced((std::istreambuf_iterator<char>(in)), {});
+    std::size_t n = 0;
+    for (auto at = traced.find("> PGMS\\UTBUSY.DLL"); at != std::string::npos;
+         at = traced.find("> PGMS\\UTBUSY.DLL", at + 1))
+      ++n;
+    return n;
+  };
+  // Screens that are never read, until the connection takes no more.
+  for (int i = 0; i < 20000; ++i) s.say(i % 2 ? "type KS1" : "type KS2");
+  const std::size_t before = busy_calls();
+  for (int i = 0; i < 5; ++i) s.say("key f7");
+  bool shown_and_gone = false;
+  for (int i = 0; i < 100 && !shown_and_gone; ++i) {
+    std::this_thread::sleep_for(50ms);
+    shown_and_gone = busy_calls() >= before + 10;
+  }
+  unlink(trace);
+  EXPECT_TRUE(shown_and_gone) << "busy and idle five times within 5 s";
+}
+
 // With every descriptor taken and more clients waiting, the server tries
 // again less and less often, says so once, and takes them again once
 // descriptors are free. The descriptors run out under a limit lowered
