@@ -312,6 +312,16 @@ def page_address(site, user):
     return f"https://{user}:{site.passwords[user]}@{NAME}:{site.port}/"
 
 
+def number_entered(br, site):
+    """The window opened as ana, and a number typed in with its details shown."""
+    from selenium.webdriver.common.by import By
+    br.get(page_address(site, "ana"))
+    entry = wait_until("the serial-number field", lambda: br.find_element(By.ID, "entry"))
+    wait_until("the option list", lambda: "Status do Número de Série" in
+               br.find_element(By.ID, "list").text)
+    b.enter_number(br, entry, "KS23A00012345", "RF410FFX-220")
+
+
 def check_whole_query(dir, site, spki):
     """Signed in through the URL, a whole query, as a person makes it."""
     from selenium.webdriver.common.by import By
@@ -321,11 +331,7 @@ def check_whole_query(dir, site, spki):
     br = signed_in_browser(spki)
     before = set(traces(dir))
     try:
-        br.get(page_address(site, "ana"))
-        entry = wait_until("the serial-number field", lambda: br.find_element(By.ID, "entry"))
-        wait_until("the option list", lambda: "Status do Número de Série" in
-                   br.find_element(By.ID, "list").text)
-        b.enter_number(br, entry, "KS23A00012345", "RF410FFX-220")
+        number_entered(br, site)
         br.find_element(By.XPATH, "//li[contains(., 'Status do Número de Série')]").click()
         ActionChains(br).send_keys(Keys.F5).perform()
         dialog = br.find_element(By.ID, "dialog")
@@ -371,11 +377,7 @@ def check_reload_and_loss(dir, site, spki, grace, restart_nginx):
     br = signed_in_browser(spki)
     earlier = set(traces(dir))
     try:
-        br.get(page_address(site, "ana"))
-        entry = wait_until("the serial-number field", lambda: br.find_element(By.ID, "entry"))
-        wait_until("the option list", lambda: "Status do Número de Série" in
-                   br.find_element(By.ID, "list").text)
-        b.enter_number(br, entry, "KS23A00012345", "RF410FFX-220")
+        number_entered(br, site)
         [window] = set(traces(dir)) - earlier
         ActionChains(br).send_keys(Keys.ARROW_DOWN).perform()
         chosen = wait_until("the second option chosen", lambda: br.find_elements(
