@@ -128,6 +128,7 @@ def site_file(dir, https, http):
     text = put(text, f"/etc/ssl/certs/{NAME}.pem", f"{dir}/server.pem")
     text = put(text, f"/etc/ssl/private/{NAME}.key", f"{dir}/server.key")
     text = put(text, "/etc/nginx/consulta.htpasswd", f"{dir}/htpasswd")
+    text = text.replace("/var/log/nginx/access.log", f"{dir}/nginx/access.log")
     return put(text, "unix:/run/consulta/web.sock:", f"unix:{dir}/run/web.sock:")
 
 
@@ -420,6 +421,10 @@ def check_reload_and_loss(dir, site, spki, grace, restart_nginx):
         br.switch_to.window(first)
         assert NEW_WINDOW in note(br) and not br.find_element(By.ID, "entry").get_attribute(
             "disabled"), "the first tab keeps its window"
+        # nginx logged the reload's WebSocket as it was stopped.
+        assert websockets_logged(dir, "ana") > 0
+        assert "session=" not in open(f"{dir}/nginx/access.log").read(), \
+            "the window's id in nginx's access log"
     finally:
         b.quit(br)
 
