@@ -503,13 +503,20 @@ TEST(WebServer, TheBusyIndicatorDoesNotWaitForABrowserThatReadsNothing) {
   for (int i = 0; i < 20000; ++i) s.say(i % 2 ? "type KS1" : "type KS2");
   const std::size_t before = busy_calls();
   for (int i = 0; i < 5; ++i) s.say("key f7");
-  bool shown_and_gone = false;
-  for (int i = 0; i < 100 && !shown_and_gone; ++i) {
+  // From the first time the indicator is put up, once the window has come
+  // through the screens before: waiting for the browser, each of the ten
+  // would take seconds.
+  std::optional<std::chrono::steady_clock::time_point> first;
+  std::size_t calls = before;
+  for (int i = 0; i < 600 && calls < before + 10; ++i) {
     std::this_thread::sleep_for(50ms);
-    shown_and_gone = busy_calls() >= before + 10;
+    calls = busy_calls();
+    if (!first && calls > before) first = std::chrono::steady_clock::now();
   }
   unlink(trace);
-  EXPECT_TRUE(shown_and_gone) << "busy and idle five times within 5 s";
+  ASSERT_TRUE(first) << "no busy indicator";
+  EXPECT_EQ(calls, before + 10);
+  EXPECT_LT(std::chrono::steady_clock::now() - *first, 4s) << "busy and idle five times";
 }
 
 // With every descriptor taken and more clients waiting, the server tries
