@@ -40,6 +40,7 @@ Environment:
   APP_SCREEN_SCRIPT   play this script instead of using the terminal, for
                       any host (as --script)
   APP_SCREEN_WEB      serve the window to a browser, for any host (as --web)
+  APP_SCREEN_WEB_GRACE  seconds the browser's window waits for a page (60)
 
 Exit statuses:
   0                   the window was left normally

@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -67,6 +69,10 @@ constexpr std::size_t unsent_limit = std::size_t{1} << 20;
 constexpr std::size_t unread_limit = std::size_t{64} << 10;
 // Connections that are not a window's yet: the next ones are closed at once.
 constexpr std::size_t waiting_limit = 128;
+// Descriptors never given to connections: the server's own, and what
+// starting a window takes (its pipes, the levels file). A connection that
+// would leave fewer is closed at once, so that the server never runs out.
+constexpr std::size_t descriptors_kept = 32;
 // A window past its grace is given this long to end by itself, then its
 // input is closed, and as long again before it is sent SIGTERM.
 constexpr auto ending_time = 10s;
@@ -241,6 +247,14 @@ std::vector<std::string> window_environment(std::chrono::seconds grace) {
   return out;
 }
 
+// The descriptors this process may open, as its limit stands at the start.
+std::size_t descriptor_limit() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+    return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(files.rlim_cur);
+}
+
 class Session;
 
 // One page's WebSocket: what it is sent waits in its outbox, within bounds
@@ -249,10 +263,11 @@ class Page : public std::enable_shared_from_this<Page> {
  public:
   // `patience`: how long it may take a message, or answer nothing, pings
   // included, before its connection is closed as a lost one.
-  Page(local::socket socket, Ticket ticket, std::chrono::seconds patience)
+  Page(local::socket socket, Ticket ticket, Ticket connection, std::chrono::seconds patience)
       : ws_(std::move(socket)),
         timer_(ws_.get_executor()),
         ticket_(std::move(ticket)),
+        connection_(std::move(connection)),
         patience_(patience) {}
 
   // The handshake, then `then` with the page open.
@@ -348,6 +363,7 @@ class Page : public std::enable_shared_from_this<Page> {
   websocket::stream<Stream> ws_;
   net::steady_timer timer_;
   std::optional<Ticket> ticket_;
+  Ticket connection_;
   std::chrono::seconds patience_;
   std::weak_ptr<Session> session_;
   beast::flat_buffer buffer_;
@@ -580,6 +596,7 @@ class Front {
 
   // ---- for the requests, pages and windows ----
   std::size_t& waiting() { return waiting_; }
+  std::size_t& connections() { return connections_; }
   [[nodiscard]] const Settings& settings() const { return settings_; }
   [[nodiscard]] bool origin_allowed(std::string_view origin, std::string_view host) const;
   void admit(const std::shared_ptr<Page>& page, const Visit& visit);
@@ -596,6 +613,8 @@ class Front {
 
   // Declared first, so that what the io_context's handlers hold goes first.
   std::size_t waiting_ = 0;
+  std::size_t connections_ = 0;  // open, a window's page or not
+  std::size_t descriptor_limit_ = descriptor_limit();
   Settings settings_;
   std::vector<std::string> environment_;
   net::io_context io_;
@@ -609,13 +628,17 @@ class Front {
   int stopped_by_ = 0;
   Trouble accept_failing_;
   Trouble crowded_;
+  Trouble short_of_descriptors_;
 };
 
 // One HTTP request a connection: the page, or the WebSocket.
 class Request : public std::enable_shared_from_this<Request> {
  public:
   Request(local::socket socket, Front& front)
-      : stream_(std::move(socket)), front_(front), ticket_(front.waiting()) {}
+      : stream_(std::move(socket)),
+        front_(front),
+        ticket_(front.waiting()),
+        connection_(front.connections()) {}
 
   void start() {
     parser_.header_limit(appscreen::web::header_limit);
@@ -661,8 +684,9 @@ class Request : public std::enable_shared_from_this<Request> {
   void upgrade(const Visit& visit) {
     stream_.expires_never();
     auto page = std::make_shared<Page>(stream_.release_socket(), std::move(*ticket_),
-                                       front_.settings().page_timeout);
+                                       std::move(*connection_), front_.settings().page_timeout);
     ticket_.reset();
+    connection_.reset();
     Front& front = front_;
     page->open(parser_.get(),
                [&front, visit](const std::shared_ptr<Page>& open) { front.admit(open, visit); });
@@ -695,6 +719,7 @@ class Request : public std::enable_shared_from_this<Request> {
   Stream stream_;
   Front& front_;
   std::optional<Ticket> ticket_;
+  std::optional<Ticket> connection_;
   beast::flat_buffer buffer_{appscreen::web::header_limit + 1024};
   http::request_parser<http::empty_body> parser_;
 };
@@ -782,6 +807,11 @@ void Front::take(local::socket socket) {
   if (waiting_ >= waiting_limit) {
     crowded_.say(std::to_string(waiting_limit) + " connections wait: closing the next ones");
     return;  // the socket closes here
+  }
+  // Each window holds two pipes besides its page's connection.
+  if (connections_ + 2 * sessions_.size() + descriptors_kept >= descriptor_limit_) {
+    short_of_descriptors_.say("too few descriptors left for more connections: closing them");
+    return;
   }
   std::make_shared<Request>(std::move(socket), *this)->start();
 }

@@ -4,6 +4,7 @@
 // and name this server as their host (and origin).
 #define BOOST_BEAST_USE_STD_STRING_VIEW
 #include <fcntl.h>
+#include <sys/resource.h>
 
 // Boost 1.74's Asio uses std::exchange without including it.
 #include <utility>
@@ -17,6 +18,7 @@
 #include <charconv>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -43,6 +45,11 @@ constexpr auto send_time = std::chrono::seconds(30);
 constexpr std::size_t unsent_limit = std::size_t{1} << 20;
 // How many connections one address may hold at once.
 constexpr std::size_t connections_per_address = 16;
+// Descriptors kept free of connections for the window itself: the modules
+// it loads, the files and data it opens. Connections past the rest are
+// closed at once, so that a flood never leaves a module unable to load.
+constexpr rlim_t descriptors_for_the_window = 64;
+constexpr std::size_t fewest_connections = 4;
 // The page's messages taken ahead of the window; past them its connection
 // is read no further until the window has caught up.
 constexpr std::size_t inbox_limit = 64;
@@ -68,12 +75,18 @@ bool names_us(std::string_view host, unsigned short port, bool loopback) {
   return !ec;
 }
 
-// A connection counted against its client's address while it lasts.
+// The connections held now: in all, and by each client's address.
+struct Counts {
+  std::size_t total = 0;
+  std::map<net::ip::address, std::size_t> by_address;
+};
+
+// A connection counted while it lasts.
 class Held {
  public:
-  using Counts = std::map<net::ip::address, std::size_t>;
   Held(Counts& counts, const net::ip::address& address) : counts_(&counts), address_(address) {
-    ++counts[address];
+    ++counts.total;
+    ++counts.by_address[address];
   }
   Held(Held&& other) noexcept
       : counts_(std::exchange(other.counts_, nullptr)), address_(std::move(other.address_)) {}
@@ -82,14 +95,24 @@ class Held {
   Held& operator=(Held&&) = delete;
   ~Held() {
     if (counts_ == nullptr) return;
-    const auto it = counts_->find(address_);
-    if (--it->second == 0) counts_->erase(it);
+    --counts_->total;
+    const auto it = counts_->by_address.find(address_);
+    if (--it->second == 0) counts_->by_address.erase(it);
   }
 
  private:
   Counts* counts_;
   net::ip::address address_;
 };
+
+// As many connections as the descriptors allow, with the window's own kept.
+std::size_t connection_limit() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+    return std::numeric_limits<std::size_t>::max();
+  if (files.rlim_cur < descriptors_for_the_window + fewest_connections) return fewest_connections;
+  return static_cast<std::size_t>(files.rlim_cur - descriptors_for_the_window);
+}
 
 // What a message is to the page. The page keeps only the last screen and
 // the last state of the busy indicator, and a bell rung twice before it is
@@ -166,7 +189,7 @@ class Server final : public Channel {
   void overlay(std::string message) override {
     overlay_ = message.empty() ? R"({"t":"idle"})" : std::move(message);
     if (current_) current_->send(Kind::overlay, overlay_);
-    flush();
+    deliver();
   }
 
   void tell(std::string message) override {
@@ -252,7 +275,16 @@ class Server final : public Channel {
     }
     if (io_.stopped()) io_.restart();
   }
-  // Runs until every message is written, a few seconds at most.
+  // Runs what is ready until the browser has taken every message, or takes
+  // no more for now: the window goes on to its work at once, and a browser
+  // that reads nothing holds it up no longer than one that reads.
+  void deliver() {
+    for (int i = 0; i < 64 && current_ && !current_->idle() && io_.poll_one() > 0; ++i) {
+    }
+    if (io_.stopped()) io_.restart();
+  }
+  // Runs until every message is written, a few seconds at most: for the
+  // window's last message, and the browsers told it is over.
   void flush() {
     const auto until = Clock::now() + std::chrono::seconds(2);
     while (current_ && !current_->idle() && Clock::now() < until) {
@@ -268,7 +300,8 @@ class Server final : public Channel {
   }
 
   // Before the context, whose end ends the connections that count in them.
-  Held::Counts held_;
+  Counts held_;
+  std::size_t most_connections_ = connection_limit();
   std::vector<std::weak_ptr<Socket>> retired_;
   net::io_context io_;
   tcp::acceptor acceptor_;
@@ -369,14 +402,15 @@ void Server::accept_later(const beast::error_code& ec) {
   });
 }
 
-// A connection from an address that holds as many as it may already is
-// closed at once.
+// A connection past the server's bound, or from an address that holds as
+// many as it may already, is closed at once.
 void Server::admit(tcp::socket socket) {
+  if (held_.total >= most_connections_) return;
   beast::error_code ec;
   const auto peer = socket.remote_endpoint(ec);
   if (ec) return;
-  if (const auto it = held_.find(peer.address());
-      it != held_.end() && it->second >= connections_per_address)
+  if (const auto it = held_.by_address.find(peer.address());
+      it != held_.by_address.end() && it->second >= connections_per_address)
     return;
   std::make_shared<Request>(std::move(socket), *this, Held(held_, peer.address()))->start();
 }

@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 
@@ -35,7 +36,7 @@ class Stdio final : public Channel {
   // process writes there goes to standard error.
   // A write after the server has gone fails instead of ending the process,
   // so that the shutdown still runs.
-  Stdio() : out_(dup(STDOUT_FILENO)) {
+  Stdio() : out_(dup(STDOUT_FILENO)), stop_signal_(stop_signal_descriptor()) {
     signal(SIGPIPE, SIG_IGN);
     std::fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -63,10 +64,13 @@ class Stdio final : public Channel {
       if (ended_) return std::nullopt;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
       if (left.count() <= 0) return std::nullopt;
-      pollfd in{STDIN_FILENO, POLLIN, 0};
-      const int ready = ::poll(&in, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
-      if (ready < 0 && errno != EINTR) return end();
-      if (ready <= 0) continue;
+      // A stop signal ends the wait at once, whenever it comes.
+      std::array<pollfd, 2> ready{{{STDIN_FILENO, POLLIN, 0}, {stop_signal_, POLLIN, 0}}};
+      const int count = ::poll(ready.data(), stop_signal_ >= 0 ? 2 : 1,
+                               static_cast<int>(std::min<long long>(left.count(), 1000)));
+      if (stop_signal_received() != 0) return std::nullopt;
+      if (count < 0 && errno != EINTR) return end();
+      if (count <= 0 || (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
       char chunk[4096];
       const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
@@ -130,6 +134,7 @@ class Stdio final : public Channel {
   }
 
   int out_;
+  int stop_signal_;  // readable once a stop signal has come
   std::string pending_;
   bool ended_ = false;
   bool connected_ = true;

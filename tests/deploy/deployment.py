@@ -9,6 +9,13 @@ client forges changes no one's level, and another site's page opens no
 window; a request without sign-in gets 401 and no window; and the server
 stopped as systemd stops it ends cleanly.
 
+Then, with a short grace and room for one window, the page as its user
+meets it through nginx: a reload mid-dialogue takes the same window up,
+with the number typed and the option chosen; a connection lost past the
+grace says in words that the earlier window ended and this is a new one; a
+full server and a refused user each say so in their own words and are not
+tried again (nginx's access log counts the WebSockets).
+
     deployment.py SOURCE_DIR CONSULTA_WEB_MANY
 """
 
@@ -121,6 +128,7 @@ def site_file(dir, https, http):
     text = put(text, f"/etc/ssl/certs/{NAME}.pem", f"{dir}/server.pem")
     text = put(text, f"/etc/ssl/private/{NAME}.key", f"{dir}/server.key")
     text = put(text, "/etc/nginx/consulta.htpasswd", f"{dir}/htpasswd")
+    text = text.replace("/var/log/nginx/access.log", f"{dir}/nginx/access.log")
     return put(text, "unix:/run/consulta/web.sock:", f"unix:{dir}/run/web.sock:")
 
 
@@ -294,23 +302,37 @@ def check_sign_in_and_forged_users(dir, site):
         "a window was started for a user without a level"
 
 
+def signed_in_browser(spki):
+    # The test's CA is taken for this certificate only (in place of
+    # --ignore-certificate-errors), and the name is the loopback address.
+    return b.chromium(flags=(f"--ignore-certificate-errors-spki-list={spki}",
+                             f"--host-resolver-rules=MAP {NAME} 127.0.0.1"))
+
+
+def page_address(site, user):
+    return f"https://{user}:{site.passwords[user]}@{NAME}:{site.port}/"
+
+
+def number_entered(br, site):
+    """The window opened as ana, and a number typed in with its details shown."""
+    from selenium.webdriver.common.by import By
+    br.get(page_address(site, "ana"))
+    entry = wait_until("the serial-number field", lambda: br.find_element(By.ID, "entry"))
+    wait_until("the option list", lambda: "Status do Número de Série" in
+               br.find_element(By.ID, "list").text)
+    b.enter_number(br, entry, "KS23A00012345", "RF410FFX-220")
+
+
 def check_whole_query(dir, site, spki):
     """Signed in through the URL, a whole query, as a person makes it."""
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.common.action_chains import ActionChains
 
-    # The test's CA is taken for this certificate only (in place of
-    # --ignore-certificate-errors), and the name is the loopback address.
-    br = b.chromium(flags=(f"--ignore-certificate-errors-spki-list={spki}",
-                           f"--host-resolver-rules=MAP {NAME} 127.0.0.1"))
+    br = signed_in_browser(spki)
     before = set(traces(dir))
     try:
-        br.get(f"https://ana:{site.passwords['ana']}@{NAME}:{site.port}/")
-        entry = wait_until("the serial-number field", lambda: br.find_element(By.ID, "entry"))
-        wait_until("the option list", lambda: "Status do Número de Série" in
-                   br.find_element(By.ID, "list").text)
-        b.enter_number(br, entry, "KS23A00012345", "RF410FFX-220")
+        number_entered(br, site)
         br.find_element(By.XPATH, "//li[contains(., 'Status do Número de Série')]").click()
         ActionChains(br).send_keys(Keys.F5).perform()
         dialog = br.find_element(By.ID, "dialog")
@@ -327,6 +349,98 @@ def check_whole_query(dir, site, spki):
         t for n, t in traces(dir).items()
         if n not in before and '> PGMS\\UTTASKRG.DLL 1:1"E"' in t])
     assert [level_of(t) for t in ended] == [5], "the browser's window at ana's level"
+
+
+NEW_WINDOW = "A janela anterior foi encerrada; esta é uma janela nova."
+LOST = "Conexão perdida; tentando de novo…"
+FULL = "O servidor está cheio; tente de novo mais tarde."
+REFUSED = "Acesso recusado: este usuário não pode abrir a janela."
+
+
+def websockets_logged(dir, user):
+    """The WebSockets of `user` that nginx has logged: each once it ended."""
+    log = open(f"{dir}/nginx/access.log", encoding="utf-8", errors="replace").read()
+    return sum(1 for line in log.splitlines() if f" {user} [" in line and '"GET /ws' in line)
+
+
+def note(br):
+    from selenium.webdriver.common.by import By
+    return br.find_element(By.ID, "connection").text
+
+
+def check_reload_and_loss(dir, site, spki, grace, restart_nginx):
+    """A reload mid-dialogue takes the same window up; a connection lost past
+    the grace comes back to a new window, and the page says so."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.common.action_chains import ActionChains
+
+    br = signed_in_browser(spki)
+    earlier = set(traces(dir))
+    try:
+        number_entered(br, site)
+        [window] = set(traces(dir)) - earlier
+        ActionChains(br).send_keys(Keys.ARROW_DOWN).perform()
+        chosen = wait_until("the second option chosen", lambda: br.find_elements(
+            By.CSS_SELECTOR, "#option-2[aria-selected='true']"))[0].text
+        windows = set(traces(dir))
+
+        br.refresh()
+        wait_until("the same number after the reload", lambda: br.find_element(
+            By.ID, "entry").get_attribute("value") == "KS23A00012345", timeout=20)
+        wait_until("the same option after the reload", lambda: br.find_elements(
+            By.CSS_SELECTOR, "#option-2[aria-selected='true']"))
+        assert br.find_element(By.ID, "option-2").text == chosen
+        assert "RF410FFX-220" in br.find_element(By.ID, "groups").text
+        assert NEW_WINDOW not in note(br), note(br)
+        assert set(traces(dir)) == windows, "the reload started another window"
+
+        # nginx stopped and started again past the grace: the window ends
+        # through its shutdown, and the page comes back to a new one.
+        restart_nginx(lambda: (
+            wait_until("the lost connection's note", lambda: LOST in note(br)),
+            wait_until("the earlier window's shutdown", lambda:
+                       '> PGMS\\UTTASKRG.DLL 1:1"E"' in traces(dir)[window],
+                       timeout=grace + 30)))
+        b.wait_for("the new window's note", lambda: NEW_WINDOW in note(br), timeout=40,
+                   browser=br)
+        wait_until("the new window's form", lambda: "Status do Número de Série" in
+                   br.find_element(By.ID, "list").text)
+        assert br.find_element(By.ID, "entry").get_attribute("value") == ""
+        assert len(traces(dir)) == len(windows) + 1, "one new window"
+
+        # The server is full: a second tab says so, and tries no more.
+        before = websockets_logged(dir, "ana")
+        first = br.current_window_handle
+        br.switch_to.new_window("tab")
+        br.get(page_address(site, "ana"))
+        wait_until("the full server's note", lambda: FULL in note(br))
+        time.sleep(5)  # the page's first retries would have come by now
+        assert websockets_logged(dir, "ana") == before + 1, "the full server's page retried"
+        assert FULL in note(br), note(br)
+        br.switch_to.window(first)
+        assert NEW_WINDOW in note(br) and not br.find_element(By.ID, "entry").get_attribute(
+            "disabled"), "the first tab keeps its window"
+        # nginx logged the reload's WebSocket as it was stopped.
+        assert websockets_logged(dir, "ana") > 0
+        assert "session=" not in open(f"{dir}/nginx/access.log").read(), \
+            "the window's id in nginx's access log"
+    finally:
+        b.quit(br)
+
+
+def check_refused_user(dir, site, spki):
+    """A user signed in but given no level: the page says so, once."""
+    br = signed_in_browser(spki)
+    before = websockets_logged(dir, "carla")
+    try:
+        br.get(page_address(site, "carla"))
+        wait_until("the refusal's note", lambda: REFUSED in note(br))
+        time.sleep(5)
+        assert REFUSED in note(br), note(br)
+        assert websockets_logged(dir, "carla") == before + 1, "the refused user's page retried"
+    finally:
+        b.quit(br)
 
 
 def main():
@@ -358,16 +472,37 @@ def main():
         with open(f"{dir}/nginx/nginx.conf", "w") as f:
             f.write(nginx_conf(dir))
 
-        front = subprocess.Popen(unit_command(dir, https), stdin=subprocess.DEVNULL,
-                                 stdout=open(f"{dir}/front.log", "w"), stderr=subprocess.STDOUT)
-        processes.append(front)
-        wait_until("the server's socket", lambda: os.path.exists(f"{dir}/run/web.sock"))
+        def start_front(*options):
+            front = subprocess.Popen([*unit_command(dir, https), *options],
+                                     stdin=subprocess.DEVNULL,
+                                     stdout=open(f"{dir}/front.log", "a"),
+                                     stderr=subprocess.STDOUT)
+            processes.append(front)
+            wait_until("the server's socket", lambda: os.path.exists(f"{dir}/run/web.sock"))
+            return front
+
+        nginx_process = []
         nginx_command = [nginx, "-p", f"{dir}/nginx", "-c", f"{dir}/nginx/nginx.conf",
                          "-e", f"{dir}/nginx/error.log"]
+
+        def start_nginx():
+            nginx_process[:] = [subprocess.Popen(nginx_command, stdin=subprocess.DEVNULL)]
+            processes.append(nginx_process[0])
+            wait_until("nginx", lambda: os.path.exists(f"{dir}/nginx/nginx.pid"))
+            wait_until("nginx's port", lambda: listening(https))
+
+        def restart_nginx(while_stopped):
+            server = nginx_process[0]
+            processes.remove(server)
+            server.terminate()
+            server.wait(timeout=20)
+            wait_until("nginx's end", lambda: not listening(https))
+            while_stopped()
+            start_nginx()
+
+        front = start_front()
         run(*nginx_command, "-t")
-        processes.append(subprocess.Popen(nginx_command, stdin=subprocess.DEVNULL))
-        wait_until("nginx", lambda: os.path.exists(f"{dir}/nginx/nginx.pid"))
-        wait_until("nginx's port", lambda: listening(https))
+        start_nginx()
 
         site = Site(dir, https, passwords)
         check_socket_is_the_proxys_only(dir, front)
@@ -381,6 +516,15 @@ def main():
         assert str(front.wait(timeout=30)) in clean, f"the server's status: {front.returncode}"
         log = open(f"{dir}/front.log", encoding="utf-8", errors="replace").read()
         assert "Sanitizer" not in log and "runtime error" not in log, log
+        processes.remove(front)
+
+        # The windows are numbered afresh, and their traces with them.
+        shutil.rmtree(f"{dir}/traces")
+        os.mkdir(f"{dir}/traces")
+        grace = 3
+        front = start_front("--grace", str(grace), "--max-sessions", "1")
+        check_reload_and_loss(dir, site, spki_hash(f"{dir}/server.pem"), grace, restart_nginx)
+        check_refused_user(dir, site, spki_hash(f"{dir}/server.pem"))
     except BaseException:
         for log in ("front.log", "nginx/error.log"):
             if os.path.exists(f"{dir}/{log}"):

@@ -115,9 +115,13 @@ TEST(ManyLimits, APageThatNeverReadsIsCutAndItsWindowEndsWithItsShutdown) {
 
 // With its descriptors used up, the server waits for connections to end
 // instead of retrying at once, says so once, and takes pages again after.
+// They run out under a limit lowered after the server has taken the one it
+// keeps descriptors within.
 TEST(ManyLimits, OutOfDescriptorsItWaitsInsteadOfSpinningAndSaysSoOnce) {
-  Front front({}, "", 32);
+  Front front({});
   ASSERT_TRUE(front.ready());
+  const rlimit lowered{32, 32};
+  ASSERT_EQ(prlimit(front.pid(), RLIMIT_NOFILE, &lowered, nullptr), 0);
   net::io_context io;
   std::vector<local::socket> idle;
   for (int i = 0; i < 60; ++i)
@@ -137,6 +141,38 @@ TEST(ManyLimits, OutOfDescriptorsItWaitsInsteadOfSpinningAndSaysSoOnce) {
        at = log.find("cannot take connections", at + 1))
     ++said;
   EXPECT_EQ(said, 1u) << log;
+}
+
+// Windows up to what the descriptors allow: a page past them is closed at
+// once, never left waiting on a server out of descriptors, and once a
+// window ends there is room for the next.
+TEST(ManyLimits, WindowsTakeNoMoreDescriptorsThanTheServerKeepsFreeOf) {
+  Front front({"--max-sessions", "1000"}, "", 96);
+  ASSERT_TRUE(front.ready());
+  std::vector<std::unique_ptr<Page>> pages;
+  for (int i = 0; i < 40; ++i) {
+    auto page = std::make_unique<Page>(front, std::nullopt);
+    const auto started = std::chrono::steady_clock::now();
+    const std::string id = page->session();
+    if (id.starts_with("bad: ")) {
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << "closed at once";
+      break;
+    }
+    ASSERT_NE(page->until(R"({"t":"form")"), "");
+    pages.push_back(std::move(page));
+  }
+  EXPECT_GE(pages.size(), 10u);
+  EXPECT_LT(pages.size(), 40u) << "the descriptors bound the windows";
+  pages.front()->say("key f10");
+  pages.front()->until(R"({"t":"end"})");
+  EXPECT_TRUE(within(10s, [&] {
+    Page next(front, std::nullopt);
+    return next.session().size() == 64;
+  })) << front.log();
+  pages.back()->say("type KS23");
+  EXPECT_NE(pages.back()->until(R"("value":"KS23")"), "") << "the windows go on";
+  const std::string log = front.log();
+  EXPECT_EQ(log.find("cannot"), std::string::npos) << log;
 }
 
 // A page that is there but takes nothing: a dead connection, which answers

@@ -261,6 +261,30 @@ TEST(ManySessions, AWindowWhosePageStaysAwayEndsWithItsShutdownAndIsNotTakenUp) 
   EXPECT_EQ(back.next().find(R"("value":"12345")"), std::string::npos);
 }
 
+// A window waiting for its page to come back ends on a stop signal at
+// once, through its shutdown, not when its grace is over.
+TEST(ManySessions, AStopSignalEndsAWindowThatWaitsForItsPage) {
+  Front front({"--grace", "120"});
+  ASSERT_TRUE(front.ready());
+  {
+    Page page(front, std::nullopt);
+    ASSERT_NE(page.until(R"({"t":"form")"), "");
+  }
+  const std::string log = front.log();
+  const auto at = log.find(", process ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const pid_t window = std::stoi(log.substr(at + 10));
+  std::this_thread::sleep_for(300ms);  // the window hears that its page is gone
+  kill(window, SIGTERM);
+  EXPECT_TRUE(within(8s, [&] {
+    const auto t = front.traces();
+    return t.size() == 1 && shut_down(t[0]);
+  })) << front.log();
+  EXPECT_TRUE(within(5s, [&] {
+    return front.log().find("window 1 ended, status 143") != std::string::npos;
+  })) << front.log();
+}
+
 TEST(ManySessions, AFullServerSaysSoAndTakesTheNextWindowOnceOneEnds) {
   Front front({"--max-sessions", "1"});
   ASSERT_TRUE(front.ready());

@@ -480,15 +480,55 @@ TEST(WebServer, ABrowserThatReadsNothingCostsLittleAndIsCutOff) {
   EXPECT_NE(traced.find("> PGMS\\RLS\\RLSK0417.DLL 1:1\"1\""), std::string::npos);
 }
 
+// The busy indicator is put up and taken down around the list's loading
+// (F7) without waiting for a browser that reads nothing.
+TEST(WebServer, TheBusyIndicatorDoesNotWaitForABrowserThatReadsNothing) {
+  char trace[] = "/tmp/web-trace-XXXXXX";
+  close(mkstemp(trace));
+  Start start;
+  start.env = {std::string("APP_MODULE_TRACE=") + trace};
+  Window w(start);
+  Socket s(w);
+  ASSERT_NE(s.until(R"("t":"form")"), "");
+  const auto busy_calls = [&] {
+    std::ifstream in(trace);
+    const std::string traced((std::istreambuf_iterator<char>(in)), {});
+    std::size_t n = 0;
+    for (auto at = traced.find("> PGMS\\UTBUSY.DLL"); at != std::string::npos;
+         at = traced.find("> PGMS\\UTBUSY.DLL", at + 1))
+      ++n;
+    return n;
+  };
+  // Screens that are never read, until the connection takes no more.
+  for (int i = 0; i < 20000; ++i) s.say(i % 2 ? "type KS1" : "type KS2");
+  const std::size_t before = busy_calls();
+  for (int i = 0; i < 5; ++i) s.say("key f7");
+  // From the first time the indicator is put up, once the window has come
+  // through the screens before: waiting for the browser, each of the ten
+  // would take seconds.
+  std::optional<std::chrono::steady_clock::time_point> first;
+  std::size_t calls = before;
+  for (int i = 0; i < 600 && calls < before + 10; ++i) {
+    std::this_thread::sleep_for(50ms);
+    calls = busy_calls();
+    if (!first && calls > before) first = std::chrono::steady_clock::now();
+  }
+  unlink(trace);
+  ASSERT_TRUE(first) << "no busy indicator";
+  EXPECT_EQ(calls, before + 10);
+  EXPECT_LT(std::chrono::steady_clock::now() - *first, 4s) << "busy and idle five times";
+}
+
 // With every descriptor taken and more clients waiting, the server tries
 // again less and less often, says so once, and takes them again once
-// descriptors are free.
+// descriptors are free. The descriptors run out under a limit lowered
+// after the server has set its bound of connections from the one it had.
 TEST(WebServer, OutOfDescriptorsWaitsInsteadOfSpinning) {
-  Start start;
-  start.descriptors = 48;
-  Window w(start);
+  Window w;
   Socket user(w);
   ASSERT_NE(user.until(R"("t":"form")"), "") << "the window waits for its user";
+  const rlimit lowered{48, 48};
+  ASSERT_EQ(prlimit(w.pid(), RLIMIT_NOFILE, &lowered, nullptr), 0);
   net::io_context io;
   std::vector<tcp::socket> hostile;
   for (int address = 2; address < 8; ++address)
@@ -508,6 +548,32 @@ TEST(WebServer, OutOfDescriptorsWaitsInsteadOfSpinning) {
   EXPECT_EQ(get(w, w.path()).status, 200u);
   user.say("type KS23");
   EXPECT_NE(user.until(R"("value":"KS23")"), "") << "the window goes on";
+}
+
+// A flood from many addresses leaves the window the descriptors it needs
+// for its own work: the details of a number are found and shown.
+TEST(WebServer, AFloodOfConnectionsLeavesTheWindowItsDescriptors) {
+  Start start;
+  start.descriptors = 100;
+  Window w(start);
+  Socket user(w);
+  ASSERT_NE(user.until(R"("t":"form")"), "");
+  net::io_context io;
+  std::vector<tcp::socket> hostile;
+  for (int address = 2; address < 12; ++address)
+    for (int i = 0; i < 16; ++i) {
+      try {
+        hostile.push_back(connect_from(io, w, "127.0.2." + std::to_string(address)));
+        half_request(hostile.back());
+      } catch (const boost::system::system_error&) {
+        // Closed by the server already.
+      }
+    }
+  std::this_thread::sleep_for(300ms);
+  user.say("type KS23A00012345");
+  user.say("key tab");
+  EXPECT_NE(user.until("RF410FFX-220"), "") << w.err();
+  EXPECT_EQ(w.wait(0ms), -1) << "the window goes on: " << w.err();
 }
 
 // One address holds 16 connections at most: the next is closed at once,
