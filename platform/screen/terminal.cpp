@@ -396,6 +396,17 @@ std::optional<Key> read_key(bool function_keys_mean_something = false) {
   }
 }
 
+// A paste goes into the field as typed, but no further than the field
+// holds: once it is full, what is left of the paste is dropped at once
+// rather than refused a character at a time.
+void drop_paste_past_a_full_entry(const Form& form) {
+  if (terminal_state.pasted.empty() || !form.controls || form.controls->list_focused) return;
+  const auto& entry = form.controls->entry;
+  std::string_view held = entry.value;
+  while (!held.empty() && held.back() == ' ') held.remove_suffix(1);
+  if (entry.width != 0 && cp1252::columns(held) >= entry.width) terminal_state.pasted.clear();
+}
+
 bool leaves(const Key& key) {
   return key.name == Key::Name::enter || key.name == Key::Name::escape ||
          (key.name == Key::Name::function && key.number == 10);
@@ -532,6 +543,7 @@ class Terminal final : public Backend {
         draw(Layout::window(form));
       else
         draw_too_small(form);
+      drop_paste_past_a_full_entry(form);
       const auto key = read_key(true);
       if (!key) return input;
       if (whole || key->name == Key::Name::resize ||

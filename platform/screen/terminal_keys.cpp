@@ -216,10 +216,14 @@ BracketedPaste start_bracketed_paste(std::string_view type) {
 }
 
 void read_paste(std::u32string& pasted) {
+  // More than any field holds; the rest is read and dropped, so that a huge
+  // paste costs no memory and ends at once.
+  constexpr std::size_t kept = 1024;
   wint_t c = 0;
   for (int got; (got = get_wch(&c)) != ERR;) {
     if (got == KEY_CODE_YES && c == static_cast<wint_t>(paste_ends)) return;
-    if (got == OK && c >= 0x20 && c != 0x7F) pasted.push_back(static_cast<char32_t>(c));
+    if (got == OK && c >= 0x20 && c != 0x7F && pasted.size() < kept)
+      pasted.push_back(static_cast<char32_t>(c));
   }
 }
 

@@ -43,6 +43,11 @@ void Tmux::paste(const std::string& text) {
   (void)tmux({"paste-buffer", "-p", "-t", "window"});
 }
 
+void Tmux::paste_file(const std::string& file) {
+  (void)tmux({"load-buffer", file});
+  (void)tmux({"paste-buffer", "-p", "-t", "window"});
+}
+
 std::string Tmux::screen() { return tmux({"capture-pane", "-p", "-t", "window"}).out; }
 
 std::string Tmux::screen_with_attributes() {

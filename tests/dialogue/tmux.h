@@ -27,6 +27,8 @@ class Tmux {
   void record_output(const std::string& path);
   // Pastes `text` as the terminal does, in brackets when the program asked.
   void paste(const std::string& text);
+  // The same with the text of `file`, for a paste longer than a command line.
+  void paste_file(const std::string& file);
   [[nodiscard]] std::string screen();
   // With the terminal's escapes for attributes and character sets: a run of
   // line-drawing characters starts with "\x0e" (shift out).

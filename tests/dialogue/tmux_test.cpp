@@ -1,8 +1,13 @@
 // The window on a real terminal, as a person uses it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "tests/dialogue/tmux.h"
@@ -333,6 +338,21 @@ TEST(Terminal, APasteIsTextOnEveryEmulatedTerminalType) {
     ASSERT_TRUE(tmux.shows("Opções de consulta:"));
     EXPECT_TRUE(pastes_as_text(tmux));
   }
+}
+
+// A paste far longer than the field is cut where the field is full, at
+// once: the key typed after it acts as soon as the field is drawn.
+TEST(Terminal, ALongPasteIsCutAtTheFieldsWidth) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::string file = testing::TempDir() + "long-paste-" + std::to_string(getpid());
+  std::ofstream(file) << std::string(266 * 1024, '7');
+  Tmux tmux(consulta_under("xterm"), 80, 24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  tmux.paste_file(file);
+  tmux.keys({"BSpace"});
+  EXPECT_TRUE(tmux.shows("> Número de série:  [77777777777777 ]"));
+  std::filesystem::remove(file);
 }
 
 TEST(Terminal, APasteIsTextAfterCtrlZAndFg) {
