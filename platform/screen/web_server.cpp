@@ -2,50 +2,27 @@
 // thread that waits for the user, run only while it waits. It serves the
 // built page and one WebSocket, and only to requests that carry the token
 // and name this server as their host (and origin).
-#define BOOST_BEAST_USE_STD_STRING_VIEW
-#include <fcntl.h>
-
-// Boost 1.74's Asio uses std::exchange without including it.
-#include <utility>
+#include "platform/screen/web_server.h"
 
 #include <algorithm>
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <deque>
-#include <map>
 #include <string>
 
-#include "platform/screen/web.h"
 #include "platform/screen/web_page.h"
 #include "platform/screen/web_security.h"
 
 namespace appscreen::web {
+namespace serving {
 namespace {
-
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-namespace net = boost::asio;
-using tcp = net::ip::tcp;
 
 constexpr std::size_t body_limit = 1024;
 // A request not whole by then is dropped, so that half-sent ones hold
 // nothing for long.
 constexpr auto request_time = std::chrono::seconds(5);
-// A browser that has not taken a screen within `send_time`, or that leaves
-// more than `unsent_limit` unsent, is cut off and counts as lost.
-constexpr auto send_time = std::chrono::seconds(30);
-constexpr std::size_t unsent_limit = std::size_t{1} << 20;
 // How many connections one address may hold at once.
 constexpr std::size_t connections_per_address = 16;
-// The page's messages taken ahead of the window; past them its connection
-// is read no further until the window has caught up.
-constexpr std::size_t inbox_limit = 64;
 // After a connection could not be taken (no descriptor or memory left), the
 // wait before the next try: from the first, doubling up to the last.
 constexpr auto first_backoff = std::chrono::milliseconds(10);
@@ -67,225 +44,6 @@ bool names_us(std::string_view host, unsigned short port, bool loopback) {
   (void)net::ip::make_address(std::string(name), ec);
   return !ec;
 }
-
-// A connection counted against its client's address while it lasts.
-class Held {
- public:
-  using Counts = std::map<net::ip::address, std::size_t>;
-  Held(Counts& counts, const net::ip::address& address) : counts_(&counts), address_(address) {
-    ++counts[address];
-  }
-  Held(Held&& other) noexcept
-      : counts_(std::exchange(other.counts_, nullptr)), address_(std::move(other.address_)) {}
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  Held& operator=(Held&&) = delete;
-  ~Held() {
-    if (counts_ == nullptr) return;
-    const auto it = counts_->find(address_);
-    if (--it->second == 0) counts_->erase(it);
-  }
-
- private:
-  Counts* counts_;
-  net::ip::address address_;
-};
-
-// What a message is to the page. The page keeps only the last screen and
-// the last state of the busy indicator, and a bell rung twice before it is
-// heard rings once: a message waiting to be sent is replaced by a newer one
-// of its kind, so a browser that reads nothing costs one of each at most.
-enum class Kind { screen, overlay, bell, last };
-
-class Server;
-
-class Socket : public std::enable_shared_from_this<Socket> {
- public:
-  Socket(tcp::socket socket, Server& server, Held held)
-      : ws_(std::move(socket)),
-        server_(server),
-        held_(std::move(held)),
-        deadline_(ws_.get_executor()) {}
-
-  void accept(const http::request<http::string_body>& request);
-  void send(Kind kind, std::string message);
-  // Told it is replaced, then closed.
-  void retire(std::string last);
-  // Reads again once the window has taken what was read ahead.
-  void resume();
-  [[nodiscard]] bool idle() const { return waiting_.empty() && !writing_; }
-  [[nodiscard]] bool open() const { return open_; }
-
- private:
-  struct Outgoing {
-    Kind kind;
-    std::string text;
-  };
-
-  void read();
-  void write();
-  void cut();
-  void lost();
-
-  websocket::stream<beast::tcp_stream> ws_;
-  Server& server_;
-  Held held_;
-  beast::flat_buffer buffer_;
-  std::deque<Outgoing> waiting_;
-  std::string in_flight_;
-  std::size_t unsent_ = 0;      // waiting and in flight, in bytes
-  net::steady_timer deadline_;  // for the message in flight
-  bool writing_ = false;
-  bool paused_ = false;
-  bool open_ = false;
-  bool closing_ = false;
-};
-
-class Server final : public Channel {
- public:
-  Server(const tcp::endpoint& endpoint, std::string token)
-      : acceptor_(io_, endpoint), retry_(io_), wake_(io_), token_(std::move(token)) {
-    port_ = acceptor_.local_endpoint().port();
-    loopback_ = endpoint.address().is_loopback();
-    // A stop signal wakes the wait for the browser.
-    if (const int fd = fcntl(stop_signal_descriptor(), F_DUPFD_CLOEXEC, 0); fd >= 0) {
-      wake_.assign(fd);
-      wake_.async_wait(net::posix::descriptor_base::wait_read, [](beast::error_code) {});
-    }
-    accept();
-  }
-
-  [[nodiscard]] unsigned short port() const { return port_; }
-
-  void show(std::string screen) override {
-    screen_ = std::move(screen);
-    if (current_) current_->send(Kind::screen, screen_);
-    poll();
-  }
-
-  void overlay(std::string message) override {
-    overlay_ = message.empty() ? R"({"t":"idle"})" : std::move(message);
-    if (current_) current_->send(Kind::overlay, overlay_);
-    flush();
-  }
-
-  void tell(std::string message) override {
-    if (current_) current_->send(Kind::bell, std::move(message));
-  }
-
-  std::optional<std::string> receive(Clock::time_point until) override {
-    while (inbox_.empty() && Clock::now() < until && stop_signal_received() == 0) {
-      io_.run_one_until(until);
-      if (io_.stopped()) io_.restart();
-    }
-    if (inbox_.empty()) return std::nullopt;
-    std::string message = std::move(inbox_.front());
-    inbox_.pop_front();
-    ++heard_;
-    if (current_) current_->resume();
-    return message;
-  }
-
-  std::optional<Clock::time_point> unconnected_since() const override {
-    if (current_ && current_->open()) return std::nullopt;
-    return lost_;
-  }
-
-  std::size_t heard() const override { return heard_; }
-
-  bool reconnects() const override { return true; }
-
-  void close(std::string last) override {
-    if (current_) current_->retire(std::move(last));
-    current_.reset();
-    boost::system::error_code ec;
-    acceptor_.close(ec);
-    retry_.cancel();
-    flush();
-  }
-
-  // ---- for the connections ----
-
-  void connected(const std::shared_ptr<Socket>& socket) {
-    if (current_) current_->retire(R"({"t":"taken"})");
-    current_ = socket;
-    inbox_.clear();
-    heard_ = 0;
-    if (!screen_.empty()) socket->send(Kind::screen, screen_);
-    if (!overlay_.empty()) socket->send(Kind::overlay, overlay_);
-  }
-
-  // Whether `socket` may read its next message now.
-  [[nodiscard]] bool takes_more(const Socket* socket) const {
-    return socket != current_.get() || inbox_.size() < inbox_limit;
-  }
-
-  void arrived(const Socket* socket, std::string message) {
-    if (socket == current_.get()) inbox_.push_back(std::move(message));
-  }
-
-  void gone(const Socket* socket) {
-    if (socket != current_.get()) return;
-    current_.reset();
-    lost_ = Clock::now();
-  }
-
-  void retiring(std::weak_ptr<Socket> socket) {
-    std::erase_if(retired_, [](const std::weak_ptr<Socket>& s) { return s.expired(); });
-    retired_.push_back(std::move(socket));
-  }
-
-  [[nodiscard]] std::shared_ptr<http::response<http::string_body>> response_to(
-      const http::request<http::string_body>& request) const;
-  [[nodiscard]] bool allowed(const http::request<http::string_body>& request) const;
-  [[nodiscard]] std::optional<std::string_view> own_path(std::string_view target) const;
-
- private:
-  void accept();
-  void accept_later(const beast::error_code& ec);
-  void admit(tcp::socket socket);
-  // Runs some of what is ready, without waiting: enough for the screen's
-  // write to go on, and never so much that a flood of connections keeps
-  // the window from its user's next key.
-  void poll() {
-    for (int i = 0; i < 16 && io_.poll_one() > 0; ++i) {
-    }
-    if (io_.stopped()) io_.restart();
-  }
-  // Runs until every message is written, a few seconds at most.
-  void flush() {
-    const auto until = Clock::now() + std::chrono::seconds(2);
-    while (current_ && !current_->idle() && Clock::now() < until) {
-      io_.run_one_until(until);
-      if (io_.stopped()) io_.restart();
-    }
-    poll();
-    for (int i = 0; i < 50 && !retired_.empty(); ++i) {
-      io_.run_one_for(std::chrono::milliseconds(20));
-      if (io_.stopped()) io_.restart();
-      std::erase_if(retired_, [](const std::weak_ptr<Socket>& s) { return s.expired(); });
-    }
-  }
-
-  // Before the context, whose end ends the connections that count in them.
-  Held::Counts held_;
-  std::vector<std::weak_ptr<Socket>> retired_;
-  net::io_context io_;
-  tcp::acceptor acceptor_;
-  net::steady_timer retry_;
-  std::chrono::milliseconds backoff_{0};
-  bool accept_failure_told_ = false;
-  net::posix::stream_descriptor wake_;
-  std::string token_;
-  unsigned short port_ = 0;
-  bool loopback_ = true;
-  std::shared_ptr<Socket> current_;
-  std::deque<std::string> inbox_;
-  std::size_t heard_ = 0;  // of the browser connected now
-  std::string screen_;
-  std::string overlay_;
-  Clock::time_point lost_ = Clock::now();
-};
 
 // One HTTP request a connection: the page, or the WebSocket.
 class Request : public std::enable_shared_from_this<Request> {
@@ -342,6 +100,8 @@ class Request : public std::enable_shared_from_this<Request> {
   beast::flat_buffer buffer_{header_limit + body_limit};
   http::request_parser<http::string_body> parser_;
 };
+
+}  // namespace
 
 void Server::accept() {
   acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
@@ -429,118 +189,10 @@ std::shared_ptr<http::response<http::string_body>> Server::response_to(
   return response;
 }
 
-void Socket::accept(const http::request<http::string_body>& request) {
-  // Every message is written whole: none waits for the answer to the last.
-  beast::error_code ignored;
-  beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
-  ws_.read_message_max(message_limit);
-  websocket::stream_base::timeout timeout{};
-  timeout.handshake_timeout = std::chrono::seconds(10);
-  timeout.idle_timeout = std::chrono::seconds(20);
-  timeout.keep_alive_pings = true;
-  ws_.set_option(timeout);
-  ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
-    if (ec) return;
-    self->open_ = true;
-    self->server_.connected(self);
-    self->read();
-  });
-}
-
-void Socket::read() {
-  if (!server_.takes_more(this)) {
-    paused_ = true;
-    return;
-  }
-  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    if (ec) return self->lost();
-    if (self->ws_.got_text())
-      self->server_.arrived(self.get(), beast::buffers_to_string(self->buffer_.data()));
-    self->buffer_.consume(self->buffer_.size());
-    self->read();
-  });
-}
-
-void Socket::resume() {
-  if (!paused_ || !open_) return;
-  paused_ = false;
-  read();
-}
-
-void Socket::send(Kind kind, std::string message) {
-  if (!open_ || closing_) return;
-  for (auto it = waiting_.begin(); it != waiting_.end();) {
-    if (it->kind != kind) {
-      ++it;
-      continue;
-    }
-    unsent_ -= it->text.size();
-    it = waiting_.erase(it);
-  }
-  unsent_ += message.size();
-  waiting_.push_back({kind, std::move(message)});
-  if (unsent_ > unsent_limit) return cut();
-  if (!writing_) write();
-}
-
-void Socket::write() {
-  if (waiting_.empty()) {
-    writing_ = false;
-    if (closing_ && open_) {
-      ws_.async_close(websocket::close_code::normal,
-                      [self = shared_from_this()](beast::error_code) { self->open_ = false; });
-    }
-    return;
-  }
-  writing_ = true;
-  in_flight_ = std::move(waiting_.front().text);
-  waiting_.pop_front();
-  deadline_.expires_after(send_time);
-  deadline_.async_wait([self = weak_from_this()](beast::error_code ec) {
-    const auto socket = self.lock();
-    // The write may have ended as the time ran out: then it is set anew.
-    if (!ec && socket && socket->deadline_.expiry() <= net::steady_timer::clock_type::now())
-      socket->cut();
-  });
-  ws_.text(true);
-  ws_.async_write(net::buffer(in_flight_),
-                  [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                    self->deadline_.expires_at(net::steady_timer::time_point::max());
-                    self->unsent_ -= self->in_flight_.size();
-                    if (ec) {
-                      self->waiting_.clear();
-                      self->unsent_ = 0;
-                      self->writing_ = false;
-                      return self->lost();
-                    }
-                    self->write();
-                  });
-}
-
-void Socket::retire(std::string last) {
-  if (!open_ || closing_) return;
-  const auto self = shared_from_this();  // through a cut, should it come to that
-  send(Kind::last, std::move(last));
-  closing_ = true;
-  server_.retiring(weak_from_this());
-}
-
-// The browser takes nothing more: its connection is dropped, and it is lost
-// as a closed one is.
-void Socket::cut() {
-  const auto self = shared_from_this();
-  beast::get_lowest_layer(ws_).close();
-  lost();
-}
-
-void Socket::lost() {
-  open_ = false;
-  server_.gone(this);
-}
-
-}  // namespace
+}  // namespace serving
 
 app::Result<std::unique_ptr<Channel>> listen(std::string_view where) {
+  using namespace serving;
   std::string address = "127.0.0.1";
   std::string_view port_text = where;
   if (const auto colon = where.rfind(':'); colon != std::string_view::npos) {
