@@ -16,6 +16,7 @@
 //   {"t":"refused"}          no window for this user; the WebSocket closes
 //   {"t":"full"}             no room for another window; the WebSocket closes
 #include "host/web_front.h"
+#include "host/web_front_serving.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -45,46 +46,19 @@
 #include "platform/screen/web_security.h"
 
 namespace many {
+namespace serving {
 namespace {
 
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-namespace net = boost::asio;
-using local = net::local::stream_protocol;
-using Stream = beast::basic_stream<local>;
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 using appscreen::web::security_headers;
 
-// A request is whole within this time, or its connection is closed.
-constexpr auto request_time = 5s;
-// Past this much unsent to a page, its connection is closed as a lost one.
-constexpr std::size_t unsent_limit = std::size_t{1} << 20;
-// Past this much of its page's messages not yet read by a window, the page
-// is not read until the window catches up.
-constexpr std::size_t unread_limit = std::size_t{64} << 10;
 // Connections that are not a window's yet: the next ones are closed at once.
 constexpr std::size_t waiting_limit = 128;
-// A window past its grace is given this long to end by itself, then its
-// input is closed, and as long again before it is sent SIGTERM.
-constexpr auto ending_time = 10s;
-
 // The user header, as the proxy spells it: the only header a user is taken from.
 constexpr std::string_view user_header = "X-Forwarded-User";
 
-constexpr std::string_view said_taken = R"({"t":"taken"})";
 constexpr std::string_view said_new = R"({"t":"new"})";
 constexpr std::string_view said_refused = R"({"t":"refused"})";
 constexpr std::string_view said_full = R"({"t":"full"})";
-// What a window is told of its page (platform/screen/web_stdio.cpp).
-constexpr std::string_view said_lost = "\xFFlost\n";
-constexpr std::string_view said_connected =
-    "\xFF"
-    "connected\n";
-
-void log(const std::string& text) { std::fprintf(stderr, "consulta-web-many: %s\n", text.c_str()); }
-
 // A trouble that may come back many times a second, said once a minute at
 // most.
 class Trouble {
@@ -153,36 +127,6 @@ std::string_view query_value(std::string_view target, std::string_view key) {
   return {};
 }
 
-// The "t" of a window's message: `{"t":"form",...}` is "form".
-std::string_view kind_of(std::string_view message) {
-  constexpr std::string_view opening = R"({"t":")";
-  if (!message.starts_with(opening)) return {};
-  message.remove_prefix(opening.size());
-  return message.substr(0, message.find('"'));
-}
-
-// Counts a connection among those that are not a window's yet while it lives.
-class Ticket {
- public:
-  explicit Ticket(std::size_t& count) : count_(&count) { ++count; }
-  Ticket(Ticket&& other) noexcept : count_(std::exchange(other.count_, nullptr)) {}
-  Ticket(const Ticket&) = delete;
-  Ticket& operator=(const Ticket&) = delete;
-  Ticket& operator=(Ticket&&) = delete;
-  ~Ticket() {
-    if (count_) --*count_;
-  }
-
- private:
-  std::size_t* count_;
-};
-
-struct Child {
-  pid_t pid;
-  int input;   // its standard input, ours to write
-  int output;  // its standard output, ours to read
-};
-
 // `argv[0]` with `argv` and `environment`, and nothing else of this process:
 // none of its descriptors but the two pipes, no signal it ignores.
 std::optional<Child> spawn(const std::vector<std::string>& argv,
@@ -240,322 +184,7 @@ std::vector<std::string> window_environment(std::chrono::seconds grace) {
   return out;
 }
 
-class Session;
-
-// One page's WebSocket: what it is sent waits in its outbox, within bounds
-// of size and time; what it says goes to its window, if it has one.
-class Page : public std::enable_shared_from_this<Page> {
- public:
-  // `patience`: how long it may take a message, or answer nothing, pings
-  // included, before its connection is closed as a lost one.
-  Page(local::socket socket, Ticket ticket, std::chrono::seconds patience)
-      : ws_(std::move(socket)),
-        timer_(ws_.get_executor()),
-        ticket_(std::move(ticket)),
-        patience_(patience) {}
-
-  // The handshake, then `then` with the page open.
-  template <class Then>
-  void open(const http::request<http::empty_body>& request, Then then) {
-    ws_.read_message_max(appscreen::web::message_limit);
-    websocket::stream_base::timeout timeout{};
-    timeout.handshake_timeout = request_time;
-    timeout.idle_timeout = patience_;
-    timeout.keep_alive_pings = true;
-    ws_.set_option(timeout);
-    ws_.async_accept(request, [self = shared_from_this(), then](beast::error_code ec) {
-      if (ec) return;
-      self->read();
-      then(self);
-    });
-  }
-
-  // The page is the window's now: it no longer waits for one.
-  void belong(const std::shared_ptr<Session>& session) {
-    session_ = session;
-    ticket_.reset();
-  }
-  // Not the window's any more: what it says goes nowhere.
-  void leave() { session_.reset(); }
-
-  void send(std::string_view message) {
-    if (gone_ || closing_) return;
-    if (unsent_ + message.size() > unsent_limit) {
-      log("closed a page that left 1 MiB unsent");
-      return cut();
-    }
-    unsent_ += message.size();
-    outbox_.emplace_back(message);
-    if (!writing_) write();
-  }
-
-  // `last`, then the WebSocket's close.
-  void finish(std::string_view last = {}) {
-    if (!last.empty()) send(last);
-    closing_ = true;
-    if (!writing_) write();
-  }
-
-  // Reads the page's next message, unless it is being read already.
-  void read();
-
- private:
-  void write() {
-    if (gone_) return;
-    if (outbox_.empty()) {
-      writing_ = closing_;
-      if (closing_) close();
-      return;
-    }
-    writing_ = true;
-    ws_.text(true);
-    start_timer();
-    ws_.async_write(net::buffer(outbox_.front()),
-                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                      self->stop_timer();
-                      if (ec) return self->lost();
-                      self->unsent_ -= self->outbox_.front().size();
-                      self->outbox_.pop_front();
-                      self->write();
-                    });
-  }
-  void close() {
-    start_timer();
-    ws_.async_close(websocket::close_code::normal,
-                    [self = shared_from_this()](beast::error_code) { self->cut(); });
-  }
-  // A page that takes nothing for its patience is as good as gone.
-  void start_timer() {
-    timer_.expires_after(patience_);
-    timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-      // One that ran out as it was set again is of the message before.
-      if (ec || self->timer_.expiry() > net::steady_timer::clock_type::now()) return;
-      log("closed a page that took nothing for " + std::to_string(self->patience_.count()) + " s");
-      self->cut();
-    });
-  }
-  // Cancelled, and set so that a wait already run out finds it unexpired.
-  void stop_timer() { timer_.expires_at(net::steady_timer::time_point::max()); }
-  // Closed at once, as a lost connection.
-  void cut() {
-    stop_timer();
-    beast::get_lowest_layer(ws_).close();
-    lost();
-  }
-  void lost();
-
-  websocket::stream<Stream> ws_;
-  net::steady_timer timer_;
-  std::optional<Ticket> ticket_;
-  std::chrono::seconds patience_;
-  std::weak_ptr<Session> session_;
-  beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;
-  std::size_t unsent_ = 0;
-  bool reading_ = false;
-  bool writing_ = false;
-  bool closing_ = false;
-  bool gone_ = false;
-};
-
-class Front;
-
-// One window: its consulta, the page it is shown on now (if any), and what
-// a page that takes it up is sent first.
-class Session : public std::enable_shared_from_this<Session> {
- public:
-  Session(Front& front, net::io_context& io, std::string id, std::string user, unsigned number,
-          const Child& child, std::chrono::seconds grace)
-      : front_(front),
-        id_(std::move(id)),
-        user_(std::move(user)),
-        number_(number),
-        pid_(child.pid),
-        grace_(grace),
-        input_(io, child.input),
-        output_(io, child.output),
-        timer_(io) {}
-
-  [[nodiscard]] pid_t pid() const { return pid_; }
-  [[nodiscard]] unsigned number() const { return number_; }
-
-  void start() { read_output(); }
-
-  // Whether a page of `user` that comes back with `id` takes this window up.
-  [[nodiscard]] bool taken_up_by(std::string_view id, std::string_view user) const {
-    if (!appscreen::web::same(id, id_) || user != user_ || ended_) return false;
-    return page_ || Clock::now() < lost_at_ + grace_;
-  }
-
-  // `page` shows the window from now on; the one before it is told.
-  void take(const std::shared_ptr<Page>& page) {
-    if (page_) {
-      page_->leave();
-      page_->finish(said_taken);
-    }
-    if (shown_) tell_window(std::string(said_connected));
-    shown_ = true;
-    timer_.cancel();
-    page_ = page;
-    page->belong(shared_from_this());
-    page->send(R"({"t":"session","id":")" + id_ + "\"}");
-    if (!screen_.empty()) page->send(screen_);
-    if (!overlay_.empty()) page->send(overlay_);
-  }
-
-  // A message of `page`; whether the page may be read on now.
-  bool heard(const Page* page, std::string message) {
-    if (page != page_.get()) return false;
-    // A line break or 0xFF could pass for the server's own lines.
-    if (message.find_first_of("\n\r\xFF") != std::string::npos) return true;
-    message += '\n';
-    tell_window(std::move(message));
-    return unread_ < unread_limit;
-  }
-
-  void lost(const Page* page) {
-    if (page != page_.get()) return;
-    page_.reset();
-    lost_at_ = Clock::now();
-    tell_window(std::string(said_lost));
-    if (!ended_) wait_for_page();
-  }
-
-  void exited(int status);
-  // The server is stopping: the window ends as when its page is gone for good.
-  void stop() { close_input(); }
-
- private:
-  // The window ends by itself past the grace time; if it does not, its
-  // input is closed, and then it is sent SIGTERM.
-  void wait_for_page() {
-    timer_.expires_after(grace_ + ending_time);
-    timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-      if (ec) return;
-      self->close_input();
-      self->timer_.expires_after(ending_time);
-      self->timer_.async_wait([self](beast::error_code ec) {
-        if (!ec && !self->exited_) kill(self->pid_, SIGTERM);
-      });
-    });
-  }
-
-  void tell_window(std::string line) {
-    if (!input_.is_open()) return;
-    unread_ += line.size();
-    inbox_.push_back(std::move(line));
-    if (inbox_.size() == 1) write_input();
-  }
-  void write_input() {
-    net::async_write(input_, net::buffer(inbox_.front()),
-                     [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                       if (ec) {
-                         self->inbox_.clear();
-                         self->unread_ = 0;
-                         return;
-                       }
-                       self->unread_ -= n;
-                       self->inbox_.pop_front();
-                       if (!self->inbox_.empty()) return self->write_input();
-                       if (self->page_) self->page_->read();
-                     });
-  }
-  void close_input() {
-    beast::error_code ignored;
-    input_.close(ignored);
-  }
-
-  void read_output() {
-    output_.async_read_some(net::buffer(chunk_),
-                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                              if (ec) return self->output_ended();
-                              self->pending_.append(self->chunk_.data(), n);
-                              self->take_lines();
-                              self->read_output();
-                            });
-  }
-  void take_lines() {
-    std::size_t start = 0;
-    for (auto newline = pending_.find('\n'); newline != std::string::npos;
-         start = newline + 1, newline = pending_.find('\n', start)) {
-      if (!skipping_) shown(std::string_view(pending_).substr(start, newline - start));
-      skipping_ = false;
-    }
-    pending_.erase(0, start);
-    // A line no page could be sent: the rest of it goes too.
-    if (pending_.size() > unsent_limit) {
-      pending_.clear();
-      skipping_ = true;
-    }
-  }
-  // A message of the window: kept when it is the screen or the overlay.
-  void shown(std::string_view message) {
-    const auto kind = kind_of(message);
-    if (kind == "form" || kind == "page" || kind == "list" || kind == "box")
-      screen_ = message;
-    else if (kind == "busy" || kind == "idle")
-      overlay_ = message;
-    else if (kind == "end")
-      ended_ = true;
-    if (!page_) return;
-    page_->send(message);
-    if (ended_) let_page_go();
-  }
-  void let_page_go() {
-    if (!page_) return;
-    page_->leave();
-    page_->finish();
-    page_.reset();
-  }
-  void output_ended();
-
-  Front& front_;
-  std::string id_;
-  std::string user_;
-  unsigned number_;
-  pid_t pid_;
-  std::chrono::seconds grace_;
-  net::posix::stream_descriptor input_;
-  net::posix::stream_descriptor output_;
-  net::steady_timer timer_;
-  std::shared_ptr<Page> page_;
-  Clock::time_point lost_at_{};
-  bool shown_ = false;  // a page has been given the window
-  bool ended_ = false;  // the window has ended: no page takes it up
-  bool exited_ = false;
-  bool output_closed_ = false;
-  std::deque<std::string> inbox_;  // for the window, not written yet
-  std::size_t unread_ = 0;
-  std::array<char, 16384> chunk_{};
-  std::string pending_;  // the window's output after its last whole line
-  bool skipping_ = false;
-  std::string screen_;
-  std::string overlay_;
-};
-
-void Page::read() {
-  if (reading_ || gone_) return;
-  reading_ = true;
-  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    self->reading_ = false;
-    if (ec == beast::error::timeout)
-      log("closed a page that answered nothing for " + std::to_string(self->patience_.count()) +
-          " s");
-    if (ec) return self->lost();
-    std::string message = beast::buffers_to_string(self->buffer_.data());
-    self->buffer_.consume(self->buffer_.size());
-    const auto session = self->session_.lock();
-    if (!session || !self->ws_.got_text() || session->heard(self.get(), std::move(message)))
-      self->read();
-  });
-}
-
-void Page::lost() {
-  if (gone_) return;
-  gone_ = true;
-  if (const auto session = session_.lock()) session->lost(this);
-  session_.reset();
-}
+}  // namespace
 
 // What a page asks for on its WebSocket.
 struct Visit {
@@ -909,12 +538,12 @@ void Front::stop(int signal_number) {
   });
 }
 
-}  // namespace
+}  // namespace serving
 
 int serve(const Settings& settings) {
-  Front front(settings);
+  serving::Front front(settings);
   if (const auto listening = front.listen(); !listening) {
-    log(listening.error());
+    serving::log(listening.error());
     return 1;
   }
   return front.run();

@@ -94,7 +94,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
   void cut();
   void lost();
 
-  websocket::stream<beast::tcp_stream> ws_;
+  // On the socket itself: the WebSocket keeps the times.
+  websocket::stream<tcp::socket> ws_;
   Server& server_;
   Held held_;
   beast::flat_buffer buffer_;

@@ -25,7 +25,7 @@ Socket::~Socket() = default;
 void Socket::accept(const http::request<http::string_body>& request) {
   // Every message is written whole: none waits for the answer to the last.
   beast::error_code ignored;
-  beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
+  ws_.next_layer().set_option(tcp::no_delay(true), ignored);
   ws_.read_message_max(message_limit);
   websocket::stream_base::timeout timeout{};
   timeout.handshake_timeout = std::chrono::seconds(10);
@@ -122,7 +122,8 @@ void Socket::retire(std::string last) {
 // as a closed one is.
 void Socket::cut() {
   const auto self = shared_from_this();
-  beast::get_lowest_layer(ws_).close();
+  beast::error_code ignored;
+  ws_.next_layer().close(ignored);
   lost();
 }
 
