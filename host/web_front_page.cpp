@@ -15,7 +15,7 @@ Page::Page(local::socket socket, Ticket ticket, std::chrono::seconds patience)
 Page::~Page() = default;
 
 void Page::open(const http::request<http::empty_body>& request,
-                std::function<void(const std::shared_ptr<Page>&)> then) {
+                const std::function<void(const std::shared_ptr<Page>&)>& then) {
   ws_.read_message_max(appscreen::web::message_limit);
   websocket::stream_base::timeout timeout{};
   timeout.handshake_timeout = request_time;

@@ -1,7 +1,7 @@
-// The many-user server in its parts: the pages' WebSockets
-// (web_front_page.cpp) and the windows, compiled apart from the server that
-// takes the connections and answers their requests (web_front.cpp), as
-// Boost.Beast's templates make every part a long compile.
+// The many-user server's pages and windows, shared by its two parts: a
+// page's WebSocket (web_front_page.cpp), and the server that takes the
+// connections, answers their requests and runs the windows (web_front.cpp),
+// compiled apart as Boost.Beast's templates make each a long compile.
 #pragma once
 
 #include <signal.h>
@@ -102,7 +102,7 @@ class Page : public std::enable_shared_from_this<Page> {
 
   // The handshake, then `then` with the page open.
   void open(const http::request<http::empty_body>& request,
-            std::function<void(const std::shared_ptr<Page>&)> then);
+            const std::function<void(const std::shared_ptr<Page>&)>& then);
 
   // The page is the window's now: it no longer waits for one.
   void belong(const std::shared_ptr<Session>& session) {
