@@ -184,7 +184,9 @@ struct PathCallEntry {
 };
 
 // The module roots, searched in order: directories separated by ':', empty
-// ones skipped. APP_MODULE_ROOT, or else the directory of this library.
+// ones skipped. APP_MODULE_ROOT, or else the site root (when it is there
+// and no one but root or this user can write to it) and the directory of
+// this library.
 [[nodiscard]] std::string module_root();
 // For hosts and tests; takes effect for modules not yet loaded. A list with
 // no directory in it gives the default back.

@@ -1,10 +1,12 @@
 // Module roots and names: where the modules are, and how a name a caller
 // gives becomes a file under them and an entry.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,6 +87,37 @@ void join(std::string_view dir, std::string_view relative, RootedFile& out) {
   out.path[out.len] = '\0';
 }
 
+// The site's own modules, searched before the installed tree, so that a
+// company adds or replaces a module without changing a file of the package:
+// /usr/local/lib/modcall for a tree installed under /usr (/usr/lib/modcall),
+// and beside any other tree the tree's name with "-site" (P/lib/modcall-site).
+std::string site_root_of(std::string_view tree) {
+  constexpr std::string_view usr = "/usr/";
+  if (tree.starts_with(usr) && !tree.starts_with("/usr/local/"))
+    return "/usr/local/" + std::string(tree.substr(usr.size()));
+  return std::string(tree) + "-site";
+}
+
+// Whether the site root is there and may be searched: a directory that only
+// root or this process's own user can write to, as what it holds runs in
+// every process. One that anyone else could write to is refused, and said
+// so on standard error.
+bool trusted_site_root(const std::string& dir) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return false;  // no site modules
+  const char* why = nullptr;
+  if (!S_ISDIR(st.st_mode))
+    why = "is no directory";
+  else if ((st.st_mode & S_IWOTH) != 0)
+    why = "is writable by everyone";
+  else if (st.st_uid != 0 && st.st_uid != geteuid())
+    why = "belongs to another user";
+  if (why == nullptr) return true;
+  std::fprintf(stderr, "modcall: the site module root %s %s: its modules are not searched\n",
+               dir.c_str(), why);
+  return false;
+}
+
 }  // namespace
 
 // Directories separated by ':'; an empty one is skipped.
@@ -117,11 +150,16 @@ const Roots& roots() {
     Dl_info info{};
     dladdr(reinterpret_cast<void*>(&module_root), &info);
     std::string_view lib = info.dli_fname ? info.dli_fname : "./";
-    // One directory, whatever its name holds.
+    // Whole directories, whatever their names hold: the site root when it
+    // may be searched, then the tree.
     const auto dir = lib.substr(0, lib.rfind('/'));
-    state.from_library.text = dir;
-    state.from_library.dirs.assign(1, std::string(dir));
-    state.from_library.longest = dir.size();
+    Roots& found = state.from_library;
+    if (const std::string site = site_root_of(dir); trusted_site_root(site)) {
+      found.add(site);
+      found.text = site + ':';
+    }
+    found.add(dir);
+    found.text += dir;
   }
   return state.from_library;
 }

@@ -30,7 +30,7 @@ struct Roots {
 };
 
 // The roots in force: those given by the host, else APP_MODULE_ROOT, else
-// the directory of this library.
+// the site root, if it may be searched, and the directory of this library.
 const Roots& roots();
 
 // A name mapped to its file relative to the roots, and its entry. Built in

@@ -15,7 +15,6 @@
 //   {"t":"taken"}            another page has taken the window up
 //   {"t":"refused"}          no window for this user; the WebSocket closes
 //   {"t":"full"}             no room for another window; the WebSocket closes
-#define BOOST_BEAST_USE_STD_STRING_VIEW
 #include "host/web_front.h"
 
 #include <fcntl.h>

@@ -2,7 +2,6 @@
 // thread that waits for the user, run only while it waits. It serves the
 // built page and one WebSocket, and only to requests that carry the token
 // and name this server as their host (and origin).
-#define BOOST_BEAST_USE_STD_STRING_VIEW
 #include <fcntl.h>
 #include <sys/resource.h>
 

@@ -6,7 +6,8 @@
 # through the CMake package (C++ and COBOL) and again through the pkg-config
 # files alone, are launched by the window. A user's project: its host runs
 # once installed and moved, a module named after another entry fails its
-# build, and an unknown component is refused.
+# build, an unknown component is refused, and a module it installs to the
+# site's root is launched in place of the package's own.
 #
 #   prefix_test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER CXX_COMPILER_ID
 # with BINDIR, MODULEDIR, DOCDIR, MANDIR, PKGCONFIGDIR, UNITDIR, SYSUSERSDIR
@@ -212,5 +213,24 @@ for host in date-host date-host-pc; do
   out=$("$work/host-moved-again/$BINDIR/$host") || fail "the installed $host does not run: $out"
   grep -q "^rc=0 \[[^ ]" <<<"$out" || fail "the installed $host's call of UTGETDAT: $out"
 done
+
+# A module of the site's, installed by its project into the site's root
+# beside the moved tree: the window launches it in place of the package's
+# own without APP_MODULE_ROOT, unless anyone may write to that root.
+site=$prefix/$MODULEDIR-site
+user_cmake -B "$work/user-site" -DSITE_MODULE=ON -DEXAMPLE_DIR="$source/examples/query-module" \
+  -DCMAKE_INSTALL_PREFIX="$work/user-site-prefix" >/dev/null || fail "the site module does not configure"
+cmake --build "$work/user-site" >/dev/null
+cmake --install "$work/user-site" >/dev/null
+[ -f "$site/PGMS/KST/KSTP2239.so" ] || fail "the site module is not in $site"
+page=$(query_page "$prefix")
+grep -q "^Status do Número de Série (módulo de exemplo)$" <<<"$page" ||
+  fail "the site module was not launched: $page"
+chmod o+w "$site"
+page=$(query_page "$prefix" 2>"$work/site.err")
+grep -q "^Status do Número de Série$" <<<"$page" || fail "a site root anyone may write to was searched: $page"
+grep -q "site module root .*/$MODULEDIR-site is writable by everyone" "$work/site.err" ||
+  fail "no word of the refused site root: $(cat "$work/site.err")"
+chmod o-w "$site"
 
 rm -rf "$work"

@@ -2,7 +2,6 @@
 // own, and the pages and plain requests that reach it there.
 #pragma once
 
-#define BOOST_BEAST_USE_STD_STRING_VIEW
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>

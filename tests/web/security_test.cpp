@@ -2,7 +2,6 @@
 // loopback address, the token, Host and Origin, size limits, one browser at
 // a time, nothing from disk, the content security policy, and clients that
 // read nothing, hold connections or use up the descriptors.
-#define BOOST_BEAST_USE_STD_STRING_VIEW
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
