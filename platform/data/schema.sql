@@ -113,7 +113,7 @@ CREATE INDEX IF NOT EXISTS rastreabilidade_por_numero_serie ON rastreabilidade (
 -- O registro de acessos: cada "I" e "E" do registro de tarefas UTTASKRG,
 -- e o fechamento pela liberação RLSK0417 do que o terminal deixou aberto.
 CREATE TABLE IF NOT EXISTS registro_tarefas (
-  momento       TEXT NOT NULL,          -- 'AAAA-MM-DD HH:MM:SS', UTC
+  momento       TEXT NOT NULL,          -- 'AAAA-MM-DD HH:MM:SS.ffffff', UTC
   funcao        TEXT NOT NULL,          -- I ou E
   terminal      TEXT NOT NULL,          -- CA-CTX-4
   sessao        TEXT NOT NULL,          -- CTX-WORD-1
