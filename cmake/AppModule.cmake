@@ -72,3 +72,32 @@ function(app_shared_library_exports target)
   target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,-Bsymbolic-functions)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
+
+# app_library_loaded_beside(<target> <owner> <entry> <loader> <definition>)
+#
+# <target>, a MODULE library, is loaded by the shared library <owner> from
+# beside its own file the first time it is needed (modcall::entry_beside),
+# and never linked by anything: it exports <entry> alone, stays once loaded,
+# and sits beside <owner> in the module tree and in the install. <owner>'s
+# source <loader> knows its file's name as <definition>, and whatever links
+# <owner> is built with it.
+function(app_library_loaded_beside target owner entry loader definition)
+  # The owner's file itself rather than its target, so that <target> takes
+  # none of what the owner passes on to its users, among them <target>.
+  target_link_libraries(${target} PRIVATE $<TARGET_FILE:${owner}>)
+  add_dependencies(${target} ${owner})
+  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  file(WRITE ${exports} "{ global: ${entry}; local: *; };\n")
+  target_link_options(${target} PRIVATE -Wl,--version-script=${exports}
+                                        -Wl,-Bsymbolic-functions -Wl,-z,nodelete)
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${APP_MODULE_TREE}
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN")
+  set_source_files_properties(${loader} PROPERTIES
+    COMPILE_DEFINITIONS ${definition}="$<TARGET_FILE_NAME:${target}>")
+  add_library(${owner}_with_${target} INTERFACE)
+  add_dependencies(${owner}_with_${target} ${target})
+  target_link_libraries(${owner} INTERFACE $<BUILD_INTERFACE:${owner}_with_${target}>)
+  install(TARGETS ${target} LIBRARY DESTINATION ${APP_INSTALL_MODULEDIR})
+endfunction()
