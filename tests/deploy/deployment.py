@@ -404,9 +404,11 @@ def check_reload_and_loss(dir, site, spki, grace, restart_nginx):
                        timeout=grace + 30)))
         b.wait_for("the new window's note", lambda: NEW_WINDOW in note(br), timeout=40,
                    browser=br)
+        # (the earlier window's form stays on the page until the new one's
+        # comes, so it is the empty field that tells the new one is there)
         wait_until("the new window's form", lambda: "Status do Número de Série" in
-                   br.find_element(By.ID, "list").text)
-        assert br.find_element(By.ID, "entry").get_attribute("value") == ""
+                   br.find_element(By.ID, "list").text and
+                   br.find_element(By.ID, "entry").get_attribute("value") == "")
         assert len(traces(dir)) == len(windows) + 1, "one new window"
 
         # The server is full: a second tab says so, and tries no more.
