@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "common/common_area.h"
-#include "common/field.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
 #include "platform/data/database.h"
 #include "platform/data/serial_numbers.h"
 #include "platform/kst/answers.h"

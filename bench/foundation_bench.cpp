@@ -26,11 +26,11 @@
 #include <tuple>
 #include <vector>
 
-#include "common/common_area.h"
-#include "common/field.h"
-#include "common/module_call.h"
-#include "outside/lstp0870.h"
-#include "outside/scrrun.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
+#include "modcall/outside/lstp0870.h"
+#include "modcall/outside/scrrun.h"
 #include "platform/scrrun/window.h"
 #include "tests/support/catalogue_args.h"
 

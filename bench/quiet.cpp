@@ -1,7 +1,7 @@
 // The outside modules that the front-end calls around its event loop, as
 // modules that do nothing and give back 0, for the benchmark of the loop.
 // One source for all of them, built once for each.
-#include "common/module_call.h"
+#include "modcall/module_call.h"
 #include QUIET_HEADER
 
 namespace {

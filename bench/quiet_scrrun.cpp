@@ -8,9 +8,9 @@
 // returned as many times in every dialogue as STATUS-CODE says.
 #include <cstdint>
 
-#include "common/field.h"
-#include "common/module_call.h"
-#include "outside/scrrun.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
+#include "modcall/outside/scrrun.h"
 
 namespace {
 

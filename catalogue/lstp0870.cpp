@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/module_storage.h"
-#include "outside/lstp0870.h"
+#include "modcall/module_storage.h"
+#include "modcall/outside/lstp0870.h"
 
 namespace catalogue {
 namespace {

@@ -29,59 +29,10 @@ foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR A
   endif()
 endforeach()
 
-# The folders of the tree whose headers are installed, each with the folder
-# below include/ that holds them: a user includes <modcall/module_call.h>.
-set(APP_HEADER_FOLDERS
-    common modcall
-    outside modcall/outside
-    platform/screen modcall/appscreen)
-set(APP_PACKAGE_INCLUDE ${CMAKE_BINARY_DIR}/package-include)
-
-# The folder below include/ that holds the headers of <folder>, in <out>;
-# empty when they are not installed.
-function(app_header_destination folder out)
-  list(FIND APP_HEADER_FOLDERS ${folder} at)
-  set(dest "")
-  if(NOT at EQUAL -1)
-    math(EXPR at "${at} + 1")
-    list(GET APP_HEADER_FOLDERS ${at} dest)
-  endif()
-  set(${out} "${dest}" PARENT_SCOPE)
-endfunction()
-
-# app_install_headers(<folder of the tree> <headers>...)
-#
-# Installs headers of <folder> (paths relative to the current source folder,
-# or absolute for generated ones) as the package lays them out. An include of
-# another installed folder ("common/field.h") is rewritten to name the
-# package's place for it ("modcall/field.h"); an include of a folder that is
-# not installed is an error. The rewritten copies are made at configure
-# time, and again whenever a header changes.
-function(app_install_headers folder)
-  app_header_destination(${folder} dest)
-  if(NOT dest)
-    message(FATAL_ERROR "app_install_headers: ${folder} is not in APP_HEADER_FOLDERS")
-  endif()
-
-  foreach(header ${ARGN})
-    get_filename_component(source ${header} ABSOLUTE)
-    get_filename_component(name ${header} NAME)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-    file(READ ${source} text)
-    string(REGEX MATCHALL "#include \"[^\"]+/[^\"]+\"" includes "${text}")
-    foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^#include \"(.+)/([^/]+)\"$" "\\1" dir "${line}")
-      string(REGEX REPLACE "^#include \"(.+)/([^/]+)\"$" "\\2" file "${line}")
-      app_header_destination(${dir} to)
-      if(NOT to)
-        message(FATAL_ERROR "${source} is installed but includes ${dir}/${file}, which is not")
-      endif()
-      string(REPLACE "${line}" "#include \"${to}/${file}\"" text "${text}")
-    endforeach()
-    set(out ${APP_PACKAGE_INCLUDE}/${dest}/${name})
-    file(WRITE ${out}.new "${text}")
-    file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
-    file(REMOVE ${out}.new)
-    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${dest})
-  endforeach()
+# The installed headers stand in the tree as they are installed, each under
+# an include/ folder of its own beside the code (common/include/modcall/...),
+# and go to include/ as they are: no header is rewritten.
+function(app_install_headers)
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+          FILES_MATCHING PATTERN "*.h")
 endfunction()

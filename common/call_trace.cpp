@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 #include "common/runtime_internal.h"
 
 namespace modcall {

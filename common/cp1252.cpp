@@ -1,4 +1,4 @@
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 
 #include <iconv.h>
 

@@ -4,7 +4,7 @@
 // own file, never through the environment or the library path.
 #pragma once
 
-#include "common/result.h"
+#include "modcall/result.h"
 
 namespace modcall {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/module_call.h"
+#include "modcall/module_call.h"
 
 namespace modcall::internal {
 

@@ -1,11 +1,11 @@
 // The dialogue with the screen set: SCRRUN returns on every event with its
 // code and object in SCREEN-DATA, and the front-end acts on it.
 #include "frontend/kstp2210.h"
-#include "outside/scrrun.h"
-#include "outside/utabout.h"
-#include "outside/utbusy.h"
-#include "outside/utctxhlp.h"
-#include "outside/utmanual.h"
+#include "modcall/outside/scrrun.h"
+#include "modcall/outside/utabout.h"
+#include "modcall/outside/utbusy.h"
+#include "modcall/outside/utctxhlp.h"
+#include "modcall/outside/utmanual.h"
 
 namespace frontend {
 

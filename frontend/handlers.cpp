@@ -4,10 +4,10 @@
 #include <compare>
 
 #include "frontend/kstp2210.h"
-#include "outside/kstp2210.h"
-#include "outside/kstv2210.h"
-#include "outside/launched.h"
-#include "outside/lstp0870.h"
+#include "modcall/outside/kstp2210.h"
+#include "modcall/outside/kstv2210.h"
+#include "modcall/outside/launched.h"
+#include "modcall/outside/lstp0870.h"
 
 namespace frontend {
 

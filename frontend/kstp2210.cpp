@@ -2,14 +2,14 @@
 // start-up through the event loop to shutdown.
 #include "frontend/kstp2210.h"
 
-#include "common/module_storage.h"
-#include "outside/kstp2210.h"
-#include "outside/kstv2210.h"
-#include "outside/rlsk0417.h"
-#include "outside/utgetdat.h"
-#include "outside/utnotice.h"
-#include "outside/utpopup.h"
-#include "outside/uttaskrg.h"
+#include "modcall/module_storage.h"
+#include "modcall/outside/kstp2210.h"
+#include "modcall/outside/kstv2210.h"
+#include "modcall/outside/rlsk0417.h"
+#include "modcall/outside/utgetdat.h"
+#include "modcall/outside/utnotice.h"
+#include "modcall/outside/utpopup.h"
+#include "modcall/outside/uttaskrg.h"
 
 namespace frontend {
 namespace {

@@ -6,12 +6,12 @@
 #include <array>
 #include <string_view>
 
-#include "common/common_area.h"
-#include "common/field.h"
-#include "common/module_call.h"
-#include "common/version.h"
-#include "outside/screen_control.h"
-#include "outside/screen_data.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
+#include "modcall/version.h"
+#include "modcall/outside/screen_control.h"
+#include "modcall/outside/screen_data.h"
 
 namespace frontend {
 

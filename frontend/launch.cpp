@@ -1,8 +1,8 @@
 // Launches: the detail window and the query modules, reached through the
 // path the task registry gives, each with its own copy of the caller's area.
 #include "frontend/kstp2210.h"
-#include "outside/launched.h"
-#include "outside/uttaskrg.h"
+#include "modcall/outside/launched.h"
+#include "modcall/outside/uttaskrg.h"
 
 namespace frontend {
 

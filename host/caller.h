@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "common/common_area.h"
-#include "common/result.h"
+#include "modcall/common_area.h"
+#include "modcall/result.h"
 
 namespace host {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "common/cp1252.h"
-#include "common/version.h"
+#include "modcall/cp1252.h"
+#include "modcall/version.h"
 #include "platform/data/database.h"
 #include "platform/data/serial_numbers.h"
 #include "platform/data/text_table.h"

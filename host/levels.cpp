@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 
 namespace many {
 

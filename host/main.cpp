@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <exception>
 
-#include "common/module_call.h"
-#include "common/version.h"
+#include "modcall/module_call.h"
+#include "modcall/version.h"
 #include "host/caller.h"
-#include "outside/kstp2210.h"
-#include "platform/screen/screen.h"
+#include "modcall/outside/kstp2210.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/scrrun/actions.h"
 
 namespace {

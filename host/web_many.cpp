@@ -7,7 +7,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "common/version.h"
+#include "modcall/version.h"
 #include "host/levels.h"
 #include "host/web_front.h"
 

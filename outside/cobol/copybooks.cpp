@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/common_area.h"
-#include "common/field.h"
-#include "outside/launched.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
+#include "modcall/outside/launched.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "common/module_call.h"
+#include "modcall/module_call.h"
 #include "platform/data/backends.h"
 #include "schema_sql.h"
 

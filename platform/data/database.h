@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/cp1252.h"
-#include "common/field.h"
-#include "common/result.h"
+#include "modcall/cp1252.h"
+#include "modcall/field.h"
+#include "modcall/result.h"
 
 namespace appdata {
 

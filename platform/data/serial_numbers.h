@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field.h"
-#include "common/result.h"
+#include "modcall/field.h"
+#include "modcall/result.h"
 #include "platform/data/database.h"
 
 namespace appdata {

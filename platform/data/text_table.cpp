@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 
 namespace appdata {
 namespace {

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <set>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 #include "platform/data/database.h"
 #include "platform/data/serial_numbers.h"
 #include "platform/kst/pages.h"

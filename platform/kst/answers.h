@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field.h"
-#include "common/result.h"
-#include "platform/screen/screen.h"
+#include "modcall/field.h"
+#include "modcall/result.h"
+#include "modcall/appscreen/screen.h"
 
 namespace kst {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/cp1252.h"
-#include "outside/launched.h"
+#include "modcall/cp1252.h"
+#include "modcall/outside/launched.h"
 #include "platform/kst/pages.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // KSTV2210: validates a serial number against the sample data and fills its
 // ten details.
-#include "outside/kstv2210.h"
+#include "modcall/outside/kstv2210.h"
 #include "platform/kst/validation.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "common/cp1252.h"
-#include "outside/kstv2210.h"
+#include "modcall/cp1252.h"
+#include "modcall/outside/kstv2210.h"
 #include "platform/kst/serial_details.h"
 #include "platform/utility/messages.h"
 #include "platform/utility/shown_text.h"

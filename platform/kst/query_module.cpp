@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "outside/launched.h"
+#include "modcall/outside/launched.h"
 #include "platform/kst/pages.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/kst/validation.h"
 
-#include "outside/kstv2210.h"
+#include "modcall/outside/kstv2210.h"
 
 namespace kst {
 

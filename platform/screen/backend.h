@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen/screen.h"
+#include "modcall/appscreen/screen.h"
 
 namespace appscreen {
 

@@ -1,6 +1,6 @@
 // Pages laid out as forms, the same rows on the terminal and in a script.
 #include "platform/screen/page_form.h"
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 
 namespace appscreen {
 namespace {

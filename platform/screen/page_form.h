@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/screen.h"
+#include "modcall/appscreen/screen.h"
 
 namespace appscreen {
 

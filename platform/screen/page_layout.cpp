@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 
 namespace appscreen {
 namespace {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-#include "common/module_call.h"
+#include "modcall/module_call.h"
 #include "platform/screen/backend.h"
-#include "platform/screen/screen.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/screen/terminal_library.h"
 
 namespace appscreen {

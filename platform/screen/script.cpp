@@ -11,9 +11,9 @@
 #include <sstream>
 #include <utility>
 
-#include "common/cp1252.h"
-#include "common/field.h"
-#include "common/result.h"
+#include "modcall/cp1252.h"
+#include "modcall/field.h"
+#include "modcall/result.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/page_form.h"
 #include "platform/screen/page_layout.h"

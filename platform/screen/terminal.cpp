@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/page_form.h"
 #include "platform/screen/page_layout.h"

@@ -16,7 +16,7 @@
 #include <iterator>
 #include <string>
 
-#include "common/module_call.h"
+#include "modcall/module_call.h"
 #include "platform/screen/backend.h"
 
 namespace appscreen::terminal {

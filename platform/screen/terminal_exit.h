@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "common/result.h"
+#include "modcall/result.h"
 
 namespace appscreen::terminal {
 

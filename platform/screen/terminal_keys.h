@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen/screen.h"
+#include "modcall/appscreen/screen.h"
 
 namespace appscreen::terminal {
 

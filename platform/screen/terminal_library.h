@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "common/result.h"
+#include "modcall/result.h"
 #include "platform/screen/backend.h"
 
 namespace appscreen {

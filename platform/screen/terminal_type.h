@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/result.h"
+#include "modcall/result.h"
 
 namespace appscreen {
 

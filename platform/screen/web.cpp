@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 
 namespace appscreen::web {
 namespace {

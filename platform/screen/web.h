@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/result.h"
+#include "modcall/result.h"
 #include "platform/screen/backend.h"
 
 namespace appscreen::web {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/screen/screen.h"
+#include "modcall/appscreen/screen.h"
 
 namespace scrrun {
 

@@ -1,5 +1,5 @@
 #include "platform/scrrun/dialogue.h"
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "outside/screen_control.h"
-#include "outside/screen_data.h"
-#include "platform/screen/screen.h"
+#include "modcall/outside/screen_control.h"
+#include "modcall/outside/screen_data.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/scrrun/actions.h"
 
 namespace scrrun {

@@ -3,9 +3,9 @@
 // hands to the program.
 #include <cstdio>
 
-#include "common/cp1252.h"
-#include "outside/scrrun.h"
-#include "platform/screen/screen.h"
+#include "modcall/cp1252.h"
+#include "modcall/outside/scrrun.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/scrrun/actions.h"
 #include "platform/scrrun/dialogue.h"
 #include "platform/scrrun/window.h"

@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "common/cp1252.h"
-#include "common/field.h"
+#include "modcall/cp1252.h"
+#include "modcall/field.h"
 #include "platform/kst/pages.h"
 #include "platform/scrrun/encoding.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/screen/screen.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/scrrun/dialogue.h"
 
 namespace scrrun {

@@ -6,7 +6,7 @@
 
 #include <ctime>
 
-#include "common/field.h"
+#include "modcall/field.h"
 
 namespace utility {
 

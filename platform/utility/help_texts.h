@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "common/field.h"
-#include "platform/screen/screen.h"
+#include "modcall/field.h"
+#include "modcall/appscreen/screen.h"
 
 namespace utility {
 

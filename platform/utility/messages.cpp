@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "outside/utbusy.h"
+#include "modcall/outside/utbusy.h"
 #include "platform/utility/status_codes.h"
 
 namespace utility {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/field.h"
+#include "modcall/field.h"
 
 namespace utility {
 

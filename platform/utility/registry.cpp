@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "common/module_call.h"
-#include "outside/launched.h"
-#include "outside/uttaskrg.h"
+#include "modcall/module_call.h"
+#include "modcall/outside/launched.h"
+#include "modcall/outside/uttaskrg.h"
 
 namespace utility {
 namespace {

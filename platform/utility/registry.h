@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "common/field.h"
+#include "modcall/field.h"
 
 namespace utility {
 

@@ -2,7 +2,7 @@
 // releases is what the terminal (CA-CTX-4) left open in the registry's
 // record, closed in the name of the operator (CA-CTX-3). Its return code,
 // which the front-end hands back to its own caller, is always 0.
-#include "outside/rlsk0417.h"
+#include "modcall/outside/rlsk0417.h"
 #include "platform/utility/task_record.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/utility/shown_text.h"
 
-#include "common/cp1252.h"
-#include "common/field.h"
+#include "modcall/cp1252.h"
+#include "modcall/field.h"
 
 namespace utility {
 

@@ -6,9 +6,9 @@
 
 #include <array>
 
-#include "outside/kstp2210.h"
-#include "outside/kstv2210.h"
-#include "outside/uttaskrg.h"
+#include "modcall/outside/kstp2210.h"
+#include "modcall/outside/kstv2210.h"
+#include "modcall/outside/uttaskrg.h"
 
 namespace utility {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <span>
 
-#include "outside/uttaskrg.h"
+#include "modcall/outside/uttaskrg.h"
 #include "platform/data/database.h"
 
 namespace utility {

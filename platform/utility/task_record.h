@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "common/common_area.h"
-#include "common/field.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
 
 namespace utility {
 

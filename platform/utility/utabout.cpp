@@ -1,6 +1,6 @@
 // UTABOUT: the about box, from what the caller says of itself.
-#include "outside/utabout.h"
-#include "platform/screen/screen.h"
+#include "modcall/outside/utabout.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/utility/shown_text.h"
 
 namespace {

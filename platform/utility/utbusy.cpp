@@ -1,7 +1,7 @@
 // UTBUSY: the busy indicator. It is unloaded after every hide, so it keeps
 // nothing: the indicator itself belongs to the screen service.
-#include "outside/utbusy.h"
-#include "platform/screen/screen.h"
+#include "modcall/outside/utbusy.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/utility/messages.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // UTCTXHLP: the help for the object the user is on.
-#include "outside/utctxhlp.h"
-#include "platform/screen/screen.h"
+#include "modcall/outside/utctxhlp.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/utility/help_texts.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // UTGETDAT: the start-up service; it hands back the moment of the start-up.
-#include "outside/utgetdat.h"
+#include "modcall/outside/utgetdat.h"
 #include "platform/utility/date_result.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // UTMANUAL: the window's help, every topic on one page. The query window has
 // a single manual, so the number and the argument choose nothing.
-#include "outside/utmanual.h"
-#include "platform/screen/screen.h"
+#include "modcall/outside/utmanual.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/utility/help_texts.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // UTPOPUP: the message box. Without a screen the text goes to standard
 // error, so a failed start-up is never silent.
-#include "outside/utpopup.h"
-#include "platform/screen/screen.h"
+#include "modcall/outside/utpopup.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/utility/shown_text.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // end, each written to the record with the terminal (CA-CTX-4) and the
 // session (CTX-WORD-1) it came from. A launch it refuses is shown to the
 // user here, since the caller drops the status and goes on.
-#include "outside/uttaskrg.h"
-#include "platform/screen/screen.h"
+#include "modcall/outside/uttaskrg.h"
+#include "modcall/appscreen/screen.h"
 #include "platform/utility/messages.h"
 #include "platform/utility/registry.h"
 #include "platform/utility/shown_text.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "common/common_area.h"
-#include "common/module_call.h"
-#include "outside/launched.h"
-#include "outside/lstp0870.h"
+#include "modcall/common_area.h"
+#include "modcall/module_call.h"
+#include "modcall/outside/launched.h"
+#include "modcall/outside/lstp0870.h"
 #include "tests/dialogue/process.h"
 #include "tests/support/catalogue_args.h"
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "common/field.h"
-#include "outside/kstv2210.h"
+#include "modcall/field.h"
+#include "modcall/outside/kstv2210.h"
 
 namespace {
 

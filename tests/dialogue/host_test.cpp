@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "common/version.h"
+#include "modcall/version.h"
 #include "tests/dialogue/process.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "host/caller.h"
-#include "outside/kstp2210.h"
+#include "modcall/outside/kstp2210.h"
 
 int main() {
   termios before{};

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 #include "platform/scrrun/window.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "allocation_count.h"
-#include "common/cp1252.h"
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/cp1252.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 #include "module_files.h"
-#include "outside/lstp0870.h"
+#include "modcall/outside/lstp0870.h"
 #include "tests/support/catalogue_args.h"
 #include "tests/support/options.h"
 

@@ -14,8 +14,8 @@
 #include <iterator>
 #include <string>
 
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 #include "module_files.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/common_area.h"
-#include "common/cp1252.h"
-#include "common/field.h"
-#include "outside/launched.h"
+#include "modcall/common_area.h"
+#include "modcall/cp1252.h"
+#include "modcall/field.h"
+#include "modcall/outside/launched.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/module_call.h"
+#include "modcall/module_call.h"
 #include "elf_symbols.h"
 #include "module_files.h"
-#include "outside/lstp0870.h"
+#include "modcall/outside/lstp0870.h"
 #include "tests/support/catalogue_args.h"
 
 namespace {

@@ -15,13 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "common/common_area.h"
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 #include "common/module_call_testing.h"
 #include "module_files.h"
-#include "outside/launched.h"
-#include "outside/lstp0870.h"
+#include "modcall/outside/launched.h"
+#include "modcall/outside/lstp0870.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/cp1252.h"
-#include "common/module_call.h"
-#include "outside/lstp0870.h"
+#include "modcall/cp1252.h"
+#include "modcall/module_call.h"
+#include "modcall/outside/lstp0870.h"
 #include "tests/support/options.h"
 
 namespace {

@@ -19,13 +19,13 @@
 #include <string>
 #include <string_view>
 
-#include "common/common_area.h"
-#include "common/module_call.h"
+#include "modcall/common_area.h"
+#include "modcall/module_call.h"
 #include "common/module_call_testing.h"
 #include "harness/recorder.h"
-#include "outside/kstp2210.h"
-#include "outside/screen_control.h"
-#include "outside/screen_data.h"
+#include "modcall/outside/kstp2210.h"
+#include "modcall/outside/screen_control.h"
+#include "modcall/outside/screen_data.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/common_area.h"
-#include "common/module_call.h"
-#include "outside/lstp0870.h"
+#include "modcall/common_area.h"
+#include "modcall/module_call.h"
+#include "modcall/outside/lstp0870.h"
 #include "tests/support/catalogue_args.h"
 
 namespace {

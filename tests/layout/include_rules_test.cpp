@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,8 +54,23 @@ const Rules::value_type* rule_for(const Rules& rules, const std::string& file) {
   return best;
 }
 
-// Why `file` may not include `target`; empty when it may.
-std::string refusal(const Rules& rules, const std::string& file, const std::string& target) {
+// The installed headers are included by their installed names; where each
+// name stands in the tree, the most specific first.
+const std::pair<std::string_view, std::string_view> installed_names[] = {
+    {"modcall/outside/", "outside/include/modcall/outside/"},
+    {"modcall/appscreen/", "platform/screen/include/modcall/appscreen/"},
+    {"modcall/", "common/include/modcall/"},
+};
+
+std::string tree_path(const std::string& target) {
+  for (const auto& [name, place] : installed_names)
+    if (target.starts_with(name)) return std::string(place) + target.substr(name.size());
+  return target;
+}
+
+// Why `file` may not include `included`; empty when it may.
+std::string refusal(const Rules& rules, const std::string& file, const std::string& included) {
+  const std::string target = tree_path(included);
   const std::string first = target.substr(0, target.find('/'));
   if (std::ranges::find(top_folders, first) == top_folders.end()) return {};  // local
   const auto* rule = rule_for(rules, file);
@@ -61,7 +78,7 @@ std::string refusal(const Rules& rules, const std::string& file, const std::stri
   const bool allowed = std::ranges::any_of(
       rule->second, [&](const std::string& folder) { return inside(target, folder); });
   if (allowed) return {};
-  return file + " includes \"" + target + "\", which the rule for " + rule->first +
+  return file + " includes \"" + included + "\", which the rule for " + rule->first +
          "/ does not allow";
 }
 
@@ -114,15 +131,17 @@ TEST(IncludeRules, RefusesAnEdgeAgainstTheDirection) {
     bool allowed;
   };
   const Case cases[] = {
-      {"frontend/launch.cpp", "outside/launched.h", true},
+      {"frontend/launch.cpp", "modcall/outside/launched.h", true},
       {"frontend/launch.cpp", "frontend/kstp2210.h", true},
       {"frontend/launch.cpp", "catalogue/lstp0870.h", false},
-      {"outside/scrrun.h", "frontend/screen_data.h", false},
-      {"common/field.h", "outside/lstp0870.h", false},
-      {"platform/scrrun/window.cpp", "platform/screen/screen.h", true},
+      {"outside/include/modcall/outside/scrrun.h", "frontend/screen_data.h", false},
+      {"common/include/modcall/field.h", "modcall/outside/lstp0870.h", false},
+      {"platform/scrrun/window.cpp", "modcall/appscreen/screen.h", true},
       {"platform/scrrun/window.cpp", "platform/kst/pages.h", false},
+      {"outside/include/modcall/outside/kstv2210.h", "modcall/field.h", true},
+      {"common/include/modcall/field.h", "modcall/appscreen/screen.h", false},
       {"platform/scrrun/window.cpp", "harness/standin.h", true},
-      {"host/main.cpp", "common/field.h", false},  // no rule for host/
+      {"host/main.cpp", "modcall/field.h", false},  // no rule for host/
       {"frontend/x.cpp", "outsider/y.h", true},    // no folder of the project
   };
   for (const Case& c : cases)

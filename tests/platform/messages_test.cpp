@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "common/cp1252.h"
-#include "outside/utnotice.h"
+#include "modcall/cp1252.h"
+#include "modcall/outside/utnotice.h"
 #include "platform/utility/messages.h"
 #include "platform/utility/status_codes.h"
 #include "tests/platform/test_fields.h"

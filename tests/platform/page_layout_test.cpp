@@ -2,7 +2,7 @@
 // a script; and what the browser is sent of them.
 #include <gtest/gtest.h>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 #include "platform/screen/page_layout.h"
 #include "platform/screen/web.h"
 

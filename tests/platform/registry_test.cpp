@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "outside/uttaskrg.h"
+#include "modcall/outside/uttaskrg.h"
 #include "platform/utility/messages.h"
 #include "platform/utility/registry.h"
 #include "platform/utility/status_codes.h"

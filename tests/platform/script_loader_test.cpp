@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/screen/screen.h"
+#include "modcall/appscreen/screen.h"
 
 namespace {
 

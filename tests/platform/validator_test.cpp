@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "outside/kstv2210.h"
+#include "modcall/outside/kstv2210.h"
 #include "platform/data/database.h"
 #include "platform/kst/serial_details.h"
 #include "platform/utility/messages.h"

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "common/field.h"
-#include "common/module_call.h"
-#include "outside/lstp0870.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
+#include "modcall/outside/lstp0870.h"
 
 namespace expected {
 

@@ -2,7 +2,7 @@
 // that does to the terminal: reached at once by F9.
 #include <cstdlib>
 
-#include "outside/utabout.h"
+#include "modcall/outside/utabout.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // module that calls exit() would.
 #include <cstdlib>
 
-#include "common/module_call.h"
+#include "modcall/module_call.h"
 
 // CHILD-AREA, CTX-WORD-1, CTX-WORD-2, as every launched module.
 MODCALL_DECLARE(3);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "common/module_call.h"
+#include "modcall/module_call.h"
 
 namespace {
 

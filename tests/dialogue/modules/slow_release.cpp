@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "outside/rlsk0417.h"
+#include "modcall/outside/rlsk0417.h"
 
 namespace {
 

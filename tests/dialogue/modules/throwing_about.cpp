@@ -2,7 +2,7 @@
 // to the process and its terminal.
 #include <stdexcept>
 
-#include "outside/utabout.h"
+#include "modcall/outside/utabout.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // COUNTER: counts its calls in its own storage and hands the count out, so a
 // caller can tell a module that stayed loaded from one that was loaded afresh.
-#include "common/field.h"
-#include "common/module_call.h"
-#include "common/module_storage.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
+#include "modcall/module_storage.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // itself up might, before its entry can be called.
 #include <cstdlib>
 
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 
 namespace {
 [[gnu::constructor]] void crash_at_load() { std::abort(); }

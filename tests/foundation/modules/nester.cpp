@@ -2,8 +2,8 @@
 // test can have a module met again before its call has returned. Built
 // twice: as NESTER, which declares itself, and as SILENT, which declares
 // nothing (NESTER_SILENT), as a module built elsewhere may not.
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 
 namespace {
 using Nester = modcall::PathModule<app::Chars<40>, app::Chars<1>>;

@@ -1,7 +1,7 @@
 // A module that only says who it is. One source, built under several names
 // and places: the entry's name is PROBE_ENTRY.
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 
 #define PROBE_TEXT(id) #id
 #define PROBE_NAME(id) PROBE_TEXT(id)

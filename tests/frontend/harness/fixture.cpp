@@ -4,9 +4,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 #include "common/module_call_testing.h"
-#include "outside/kstp2210.h"
+#include "modcall/outside/kstp2210.h"
 #include "tests/support/options.h"
 
 namespace frontend_test {

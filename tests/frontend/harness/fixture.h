@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/common_area.h"
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 #include "harness/recorder.h"
-#include "outside/screen_control.h"
-#include "outside/screen_data.h"
+#include "modcall/outside/screen_control.h"
+#include "modcall/outside/screen_data.h"
 
 namespace frontend_test {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/cp1252.h"
+#include "modcall/cp1252.h"
 
 namespace recorder {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 #include "harness/recorder.h"
 
 namespace standin {

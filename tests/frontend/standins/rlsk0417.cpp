@@ -1,4 +1,4 @@
-#include "outside/rlsk0417.h"
+#include "modcall/outside/rlsk0417.h"
 #include "harness/standin.h"
 
 MODCALL_SERVE(RLSK0417, 8, outside::Rlsk0417, standin::recording("RLSK0417"))

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "harness/standin.h"
-#include "outside/scrrun.h"
+#include "modcall/outside/scrrun.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // UTGETDAT: leaves a fixed date in DATE-RESULT.
-#include "outside/utgetdat.h"
+#include "modcall/outside/utgetdat.h"
 #include "harness/standin.h"
 
 MODCALL_SERVE(UTGETDAT, 6, outside::Utgetdat,

@@ -1,4 +1,4 @@
-#include "outside/utmanual.h"
+#include "modcall/outside/utmanual.h"
 #include "harness/standin.h"
 
 MODCALL_SERVE(UTMANUAL, 2, outside::Utmanual, standin::recording("UTMANUAL"))

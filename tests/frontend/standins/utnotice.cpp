@@ -2,7 +2,7 @@
 #include <string>
 
 #include "harness/standin.h"
-#include "outside/utnotice.h"
+#include "modcall/outside/utnotice.h"
 
 MODCALL_SERVE(UTNOTICE, 2, outside::Utnotice,
               standin::recording("UTNOTICE", [](app::StatusCode& code, app::Chars<62>& text) {

@@ -1,4 +1,4 @@
-#include "outside/utpopup.h"
+#include "modcall/outside/utpopup.h"
 #include "harness/standin.h"
 
 MODCALL_SERVE(UTPOPUP, 1, outside::Utpopup, standin::recording("UTPOPUP"))

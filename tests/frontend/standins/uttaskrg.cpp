@@ -1,6 +1,6 @@
 // UTTASKRG: answers every "I" with the test's next answer, by default the
 // go-ahead with the target's path; "E" is only recorded.
-#include "outside/uttaskrg.h"
+#include "modcall/outside/uttaskrg.h"
 #include "harness/standin.h"
 
 namespace {

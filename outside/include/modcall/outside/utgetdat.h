@@ -1,9 +1,9 @@
 // UTGETDAT, the start-up service. Never unloaded.
 #pragma once
 
-#include "common/common_area.h"
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 
 namespace outside {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "common/common_area.h"
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 
 namespace outside {
 

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "common/common_area.h"
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 
 namespace outside {
 

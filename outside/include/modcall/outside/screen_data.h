@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/common_area.h"
-#include "common/field.h"
-#include "outside/lstp0870.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
+#include "modcall/outside/lstp0870.h"
 
 namespace outside {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/common_area.h"
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/common_area.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 
 namespace outside {
 

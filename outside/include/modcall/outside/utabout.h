@@ -1,8 +1,8 @@
 // UTABOUT, the about box. Never unloaded.
 #pragma once
 
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 
 namespace outside {
 

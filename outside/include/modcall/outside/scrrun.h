@@ -3,10 +3,10 @@
 // unloaded.
 #pragma once
 
-#include "common/field.h"
-#include "common/module_call.h"
-#include "outside/screen_control.h"
-#include "outside/screen_data.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
+#include "modcall/outside/screen_control.h"
+#include "modcall/outside/screen_data.h"
 
 namespace outside {
 

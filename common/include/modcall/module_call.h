@@ -20,7 +20,7 @@
 #include <tuple>
 #include <type_traits>
 
-#include "common/field.h"
+#include "modcall/field.h"
 
 // Declares a module's entry: the one symbol its file exports.
 #define MODCALL_ENTRY extern "C" __attribute__((visibility("default"))) int

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/field.h"
-#include "common/module_call.h"
+#include "modcall/field.h"
+#include "modcall/module_call.h"
 
 namespace outside {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "common/common_area.h"
-#include "common/module_call.h"
+#include "modcall/common_area.h"
+#include "modcall/module_call.h"
 
 namespace outside {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/field.h"
+#include "modcall/field.h"
 
 namespace outside {
 

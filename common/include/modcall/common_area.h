@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/field.h"
+#include "modcall/field.h"
 
 namespace app {
 
