@@ -51,22 +51,16 @@ function(add_app_module target)
   endif()
 endfunction()
 
-# add_app_screen_set(<file> [TREE <module tree>])
+# add_app_screen_set(<file>)
 #
 # A screen set's file, <file> a path below the current source folder that
-# is its place in the tree (PGMS/KST/KSTP2210.toml): copied there whenever
-# it changes, and installed at the same place below the installed tree when
-# it belongs to the production tree.
+# is its place in the module tree (PGMS/KST/KSTP2210.toml): copied there
+# whenever it changes, and installed at the same place below the installed
+# tree.
 function(add_app_screen_set file)
-  cmake_parse_arguments(S "" "TREE" "" ${ARGN})
-  if(NOT S_TREE)
-    set(S_TREE ${APP_MODULE_TREE})
-  endif()
-  configure_file(${file} ${S_TREE}/${file} COPYONLY)
-  if(S_TREE STREQUAL APP_MODULE_TREE)
-    get_filename_component(dir ${file} DIRECTORY)
-    install(FILES ${file} DESTINATION ${APP_INSTALL_MODULEDIR}/${dir})
-  endif()
+  configure_file(${file} ${APP_MODULE_TREE}/${file} COPYONLY)
+  get_filename_component(dir ${file} DIRECTORY)
+  install(FILES ${file} DESTINATION ${APP_INSTALL_MODULEDIR}/${dir})
 endfunction()
 
 # app_shared_library_exports(<target> <namespace>...)

@@ -63,7 +63,7 @@ class Dialogue {
   }
   // Until the window is built from the set's file.
   [[nodiscard]] auto focus() const;
-  [[nodiscard]] std::size_t highlight() const { return highlights_.front(); }
+  [[nodiscard]] std::size_t highlight() const { return highlights_.empty() ? 0 : highlights_[0]; }
   [[nodiscard]] bool serial_in_error() const { return in_error(0); }
 
  private:

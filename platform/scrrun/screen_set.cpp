@@ -133,9 +133,9 @@ Bytes bytes_in(Table& t, std::size_t least_width = 1) {
     wrong(t.get("width").source(),
           t.named("width") + " is " + std::to_string(least_width) + " or more");
   if (b.offset >= screen_data_size || b.width > screen_data_size - b.offset)
-    wrong(t.source(), std::to_string(b.width) + " bytes from offset " + std::to_string(b.offset) +
-                          " go past the " + std::to_string(screen_data_size) +
-                          " bytes of SCREEN-DATA");
+    wrong(t.get("offset").source(), std::to_string(b.width) + " bytes from offset " +
+                                        std::to_string(b.offset) + " go past the " +
+                                        std::to_string(screen_data_size) + " bytes of SCREEN-DATA");
   return b;
 }
 
@@ -146,10 +146,9 @@ Bytes bytes_table(Table& parent, std::string_view key, std::size_t least_width =
   return b;
 }
 
-Place place_in(Table& parent) {
-  Table t = parent.table("place");
-  Place p{t.number("row"), t.number("column")};
-  if (const toml::node* width = t.find("width")) p.width = t.number_of(*width, "width");
+Place place_of(Table& parent, std::string_view key = "at") {
+  Table t = parent.table(key);
+  const Place p{t.number("row"), t.number("column")};
   t.done();
   return p;
 }
@@ -217,17 +216,14 @@ int key_number(const toml::node& node, std::string_view text) {
 
 class Reader {
  public:
-  explicit Reader(const toml::table& root) : root_(root, "the file") {}
+  explicit Reader(const toml::table& root) : root_(root, "") {}
 
   ScreenSet read() {
     read_window();
-    read_message();
-    read_named("entry", [this](Table& t, std::string name) { read_entry(t, std::move(name)); });
-    read_named("list", [this](Table& t, std::string name) { read_list(t, std::move(name)); });
-    read_named("value", [this](Table& t, std::string name) { read_value(t, std::move(name)); });
-    read_named("heading", [this](Table& t, std::string) { read_heading(t); });
-    read_keys();
-    read_focus();
+    const toml::array& controls = root_.array("control");
+    for (std::size_t i = 0; i < controls.size(); ++i) read_control(controls[i], i);
+    if (!message_)
+      wrong(root_.get("control").source(), "the window has no control of kind \"message\"");
     resolve_later();
     root_.done();
     return std::move(set_);
@@ -238,43 +234,79 @@ class Reader {
     Table w = root_.table("window");
     set_.title = w.text("title");
     set_.id = w.text("id");
-    const toml::node& object = w.get("object");
-    set_.object = object_name(object, w.text("object"), "window.object");
-    focus_ = &w.array("focus");
-    set_.hints = w.text_or("hints");
+    if (w.find("title_at")) set_.title_at = place_of(w, "title_at");
+    if (w.find("id_at")) set_.id_at = place_of(w, "id_at");
+    set_.object = object_name(w.get("object"), w.text("object"), "window.object");
+    set_.focus_marker = w.text_or("focus_marker");
+    set_.focus_reversed = w.flag_or("focus_reversed", false);
     w.done();
   }
 
-  void read_message() {
-    Table m = root_.table("message");
-    set_.message = bytes_table(m, "text");
-    set_.status = bytes_table(m, "status");
-    set_.message_place = place_in(m);
-    m.done();
-  }
-
-  template <class Read>
-  void read_named(std::string_view kind, Read read) {
-    const toml::node* node = root_.find(kind);
-    if (node == nullptr) return;
-    Table all = root_.table_of(*node, kind);
-    for (const auto& [key, item] : *node->as_table()) {
-      const std::string name(key.str());
-      if (!names_.emplace(name, std::string(kind)).second)
-        wrong(key.source(), quoted(name) + " names a " + names_[name] + " already");
-      Table t = all.table(name);
-      read(t, name);
-      t.done();
+  void read_control(const toml::node& node, std::size_t i) {
+    const std::string name = "control " + std::to_string(i + 1);
+    if (!node.is_table()) wrong(node.source(), "each control is a [[control]] table");
+    Table t(*node.as_table(), name);
+    const std::string kind = t.text("kind");
+    if (kind == "words" || kind == "rule" || kind == "heading" || kind == "hint") {
+      add(Control::Kind::text, set_.texts, read_text(t, kind));
+    } else if (kind == "entry") {
+      add(Control::Kind::entry, set_.entries, read_entry(t));
+      set_.focus.push_back(set_.controls.back());
+    } else if (kind == "list") {
+      add(Control::Kind::list, set_.lists, read_list(t));
+      set_.focus.push_back(set_.controls.back());
+    } else if (kind == "group") {
+      add(Control::Kind::group, set_.groups, read_group(t));
+    } else if (kind == "message") {
+      read_message(t);
+      set_.controls.push_back({Control::Kind::message, 0});
+    } else if (kind == "key") {
+      add(Control::Kind::key, set_.keys, read_key(t));
+    } else {
+      wrong(t.get("kind").source(), "unknown kind " + quoted(kind) + " of " + name +
+                                        " (words, rule, heading, hint, entry, list, group, "
+                                        "message or key)");
     }
-    all.done();
+    t.done();
   }
 
-  void read_entry(Table& t, std::string name) {
+  template <class Part>
+  void add(Control::Kind kind, std::vector<Part>& parts, Part part) {
+    set_.controls.push_back({kind, parts.size()});
+    parts.push_back(std::move(part));
+  }
+
+  // A name that entries, lists and values share, each its own.
+  std::string name_in(Table& t) {
+    const toml::node& node = t.get("name");
+    std::string name = t.text("name");
+    if (name.empty() || !names_.insert(name).second)
+      wrong(node.source(), quoted(name) + " names another part of the window already");
+    return name;
+  }
+
+  Text read_text(Table& t, std::string_view kind) {
+    Text x;
+    x.kind = kind == "rule"      ? Text::Kind::rule
+             : kind == "heading" ? Text::Kind::heading
+             : kind == "hint"    ? Text::Kind::hint
+                                 : Text::Kind::words;
+    x.at = place_of(t);
+    if (x.kind != Text::Kind::rule) x.text = t.text("text");
+    if (x.kind == Text::Kind::rule || x.kind == Text::Kind::heading) {
+      x.width = t.number("width");
+      x.line = t.text_or("line", "─");
+    }
+    return x;
+  }
+
+  Entry read_entry(Table& t) {
     Entry e;
-    e.name = std::move(name);
+    e.name = name_in(t);
     e.label = t.text("label");
+    e.at = place_of(t);
+    e.value_column = t.number("value_column");
     e.object = object_name(t.get("object"), t.text("object"), t.named("object"));
-    e.place = place_in(t);
     e.field = bytes_in(t);
     e.allowed = allowed_bytes(t.get("allowed"), t.text("allowed"));
     e.capitals = t.flag_or("capitals", false);
@@ -284,32 +316,17 @@ class Reader {
     e.full = t.text("full");
     e.missing = t.text_or("missing");
     e.not_accepted = t.text_or("not_accepted");
-    set_.entries.push_back(std::move(e));
+    return e;
   }
 
-  void read_list(Table& t, std::string name) {
+  List read_list(Table& t) {
     List l;
-    l.name = std::move(name);
+    l.name = name_in(t);
     l.label = t.text("label");
+    l.at = place_of(t);
+    l.item_column = t.number("item_column");
     l.object = object_name(t.get("object"), t.text("object"), t.named("object"));
-    l.place = place_in(t);
-    {
-      Table lines = t.table("lines");
-      l.first_line = lines.number("offset");
-      l.lines = lines.number("count");
-      l.line_width = lines.number("width");
-      l.item_width = lines.number("item");
-      if (l.lines == 0 || l.line_width == 0 || l.item_width == 0 || l.item_width > l.line_width)
-        wrong(lines.source(),
-              lines.name() + ": count, width and item are 1 or more, item at most width");
-      if (l.first_line > screen_data_size ||
-          l.lines * l.line_width > screen_data_size - l.first_line)
-        wrong(lines.source(), lines.name() + ": " + std::to_string(l.lines) + " lines of " +
-                                  std::to_string(l.line_width) + " bytes from offset " +
-                                  std::to_string(l.first_line) + " go past the " +
-                                  std::to_string(screen_data_size) + " bytes of SCREEN-DATA");
-      lines.done();
-    }
+    read_lines(t, l);
     l.count = bytes_table(t, "count");
     l.chosen = bytes_table(t, "chosen");
     for (const toml::node& e : t.array("on_choice"))
@@ -321,14 +338,49 @@ class Reader {
       l.enter_key = key_number(*enter, t.text_of(*enter, "enter"));
       enter_keys_.push_back({set_.lists.size(), enter});
     }
-    set_.lists.push_back(std::move(l));
+    return l;
   }
 
-  void read_value(Table& t, std::string name) {
+  static void read_lines(Table& t, List& l) {
+    Table lines = t.table("lines");
+    l.first_line = lines.number("offset");
+    l.lines = lines.number("count");
+    l.line_width = lines.number("width");
+    l.item_width = lines.number("item");
+    if (l.lines == 0 || l.line_width == 0 || l.item_width == 0 || l.item_width > l.line_width)
+      wrong(lines.source(),
+            lines.name() + ": count, width and item are 1 or more, and item at most width");
+    if (l.first_line > screen_data_size || l.lines * l.line_width > screen_data_size - l.first_line)
+      wrong(lines.source(), std::to_string(l.lines) + " lines of " + std::to_string(l.line_width) +
+                                " bytes from offset " + std::to_string(l.first_line) +
+                                " go past the " + std::to_string(screen_data_size) +
+                                " bytes of SCREEN-DATA");
+    lines.done();
+  }
+
+  Group read_group(Table& t) {
+    Group g;
+    if (std::optional<Table> heading = t.table_or("heading")) {
+      g.heading = read_text(*heading, "heading");
+      heading->done();
+    }
+    const toml::array& values = t.array("value");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const toml::node& node = values[i];
+      if (!node.is_table()) wrong(node.source(), "each value is a [[control.value]] table");
+      Table v(*node.as_table(), t.name() + ", value " + std::to_string(i + 1));
+      g.values.push_back(read_value(v));
+      v.done();
+    }
+    return g;
+  }
+
+  Value read_value(Table& t) {
     Value v;
-    v.name = std::move(name);
+    v.name = name_in(t);
     v.label = t.text("label");
-    v.place = place_in(t);
+    v.at = place_of(t);
+    v.value_column = t.number("value_column");
     v.field = bytes_in(t);
     const std::string shows = t.text_or("shows", "text");
     static const std::map<std::string, Value::Shows, std::less<>> kinds = {
@@ -338,14 +390,14 @@ class Reader {
         {"code", Value::Shows::code}};
     const auto kind = kinds.find(shows);
     if (kind == kinds.end())
-      wrong(t.get("shows").source(), "unknown kind " + quoted(shows) + " in " + t.name() +
-                                         ".shows (text, digits, date or code)");
+      wrong(t.get("shows").source(), "unknown way " + quoted(shows) + " that " + v.name +
+                                         " shows (text, digits, date or code)");
     v.shows = kind->second;
     if (v.shows == Value::Shows::date && v.field.width != 8)
-      wrong(t.get("width").source(), t.name() + " shows a date, YYYYMMDD: its width is 8");
+      wrong(t.get("width").source(), v.name + " shows a date, YYYYMMDD: its width is 8");
     if (const toml::node* m = t.find("meanings")) {
       if (v.shows != Value::Shows::code)
-        wrong(m->source(), t.named("meanings") + " belong to a value that shows a code");
+        wrong(m->source(), "meanings belong to a value that shows a code");
       Table meanings = t.table_of(*m, "meanings");
       for (const auto& [code, meaning] : *m->as_table()) {
         const std::string key(code.str());
@@ -353,81 +405,63 @@ class Reader {
       }
       meanings.done();
     } else if (v.shows == Value::Shows::code) {
-      wrong(t.source(), t.name() + " shows a code and lacks \"meanings\"");
+      wrong(t.source(), v.name + " shows a code and lacks \"meanings\"");
     }
     if (t.find("beside")) v.beside = bytes_table(t, "beside");
-    set_.values.push_back(std::move(v));
+    return v;
   }
 
-  void read_heading(Table& t) { set_.headings.push_back({t.text("text"), place_in(t)}); }
-
-  void read_keys() {
-    const toml::array& keys = root_.array("key");
-    for (const toml::node& node : keys) {
-      if (!node.is_table()) wrong(node.source(), "each key is a [[key]] table");
-      Table t(*node.as_table(), "key");
-      Key k;
-      const toml::node& number = t.get("key");
-      k.number = key_number(number, t.text("key"));
-      if (key_numbered(set_, k.number))
-        wrong(number.source(), "F" + std::to_string(k.number) + " is given twice");
-      k.words = t.text("words");
-      k.script = t.text("script");
-      if (!key_word(k.script))
-        wrong(t.get("script").source(), quoted(k.script) + " is no script's word for a key");
-      const bool taken =
-          std::ranges::any_of(set_.keys, [&](const Key& o) { return o.script == k.script; });
-      if (taken) wrong(t.get("script").source(), quoted(k.script) + " presses another key already");
-      if (const toml::node* e = t.find("event")) k.event = event_of(*e, "key.event");
-      if (const toml::node* ends = t.find("ends")) {
-        if (t.text_of(*ends, "ends") != outside::end_of_dialogue)
-          wrong(ends->source(),
-                "a key ends the dialogue with the end flag " + quoted(outside::end_of_dialogue));
-        if (k.event) wrong(ends->source(), "a key that ends the dialogue hands no event over");
-        k.ends = true;
-      } else if (!k.event) {
-        wrong(t.source(), "F" + std::to_string(k.number) + " lacks \"event\" (or \"ends\")");
-      }
-      if (const toml::node* needs = t.find("needs")) needs_.push_back({set_.keys.size(), needs});
-      if (const toml::node* said = t.find("said")) said_.push_back({set_.keys.size(), said});
-      k.said = t.text_or("said");
-      t.done();
-      set_.keys.push_back(std::move(k));
-    }
-    const auto ending = std::ranges::count_if(set_.keys, [](const Key& k) { return k.ends; });
-    if (ending != 1)
-      wrong(root_.get("key").source(), "one key, no more, ends the dialogue (ends = \"F\")");
+  void read_message(Table& t) {
+    if (message_) wrong(t.source(), "the window has one message line, no more");
+    message_ = true;
+    set_.message_at = place_of(t);
+    set_.message = bytes_table(t, "text");
+    set_.status = bytes_table(t, "status");
   }
 
-  void read_focus() {
-    for (const toml::node& node : *focus_) {
-      if (!node.is_string()) wrong(node.source(), "window.focus names entries and lists");
-      const std::string& name = node.as_string()->get();
-      const auto control = control_named(name);
-      if (!control) wrong(node.source(), quoted(name) + " names no entry or list");
-      const bool twice = std::ranges::any_of(set_.focus, [&](const Control& c) {
-        return c.kind == control->kind && c.index == control->index;
-      });
-      if (twice) wrong(node.source(), quoted(name) + " takes the focus twice");
-      set_.focus.push_back(*control);
+  Key read_key(Table& t) {
+    Key k;
+    const toml::node& number = t.get("key");
+    k.number = key_number(number, t.text("key"));
+    if (key_numbered(set_, k.number))
+      wrong(number.source(), "F" + std::to_string(k.number) + " is given twice");
+    k.words = t.text("words");
+    if (t.find("at")) k.at = place_of(t);
+    k.script = t.text("script");
+    if (!key_word(k.script))
+      wrong(t.get("script").source(), quoted(k.script) + " is no script's word for a key");
+    if (std::ranges::any_of(set_.keys, [&](const Key& o) { return o.script == k.script; }))
+      wrong(t.get("script").source(), quoted(k.script) + " presses another key already");
+    if (const toml::node* e = t.find("event")) k.event = event_of(*e, t.named("event"));
+    if (const toml::node* ends = t.find("ends")) {
+      if (t.text_of(*ends, "ends") != outside::end_of_dialogue)
+        wrong(ends->source(),
+              "a key ends the dialogue with the end flag " + quoted(outside::end_of_dialogue));
+      if (k.event) wrong(ends->source(), "a key that ends the dialogue hands no event over");
+      if (ending_) wrong(ends->source(), "one key, no more, ends the dialogue");
+      ending_ = true;
+      k.ends = true;
+    } else if (!k.event) {
+      wrong(t.source(), "F" + std::to_string(k.number) + " lacks \"event\" (or \"ends\")");
     }
-    if (set_.focus.size() != set_.entries.size() + set_.lists.size())
-      wrong(focus_->source(), "window.focus names every entry and list");
+    if (const toml::node* needs = t.find("needs")) needs_.push_back({set_.keys.size(), needs});
+    if (const toml::node* said = t.find("said")) said_.push_back({set_.keys.size(), said});
+    k.said = t.text_or("said");
+    return k;
   }
 
   // What refers to a part that may come later in the file.
   void resolve_later() {
+    if (!ending_) wrong(root_.get("control").source(), "no key ends the dialogue (ends = \"F\")");
     for (const auto& [key, node] : needs_) {
       const std::string name = root_.text_of(*node, "needs");
-      const auto control = control_named(name);
-      if (!control || control->kind != Control::Kind::entry ||
-          !set_.entries[control->index].validation)
+      const auto e = std::ranges::find(set_.entries, name, &Entry::name);
+      if (e == set_.entries.end() || !e->validation)
         wrong(node->source(), quoted(name) + " names no entry with a validation");
-      const Entry& e = set_.entries[control->index];
-      if (e.missing.empty() || e.not_accepted.empty())
+      if (e->missing.empty() || e->not_accepted.empty())
         wrong(node->source(), "a key needs " + quoted(name) +
                                   ", which lacks the notices \"missing\" and \"not_accepted\"");
-      set_.keys[key].needs = control->index;
+      set_.keys[key].needs = static_cast<std::size_t>(e - set_.entries.begin());
     }
     for (const auto& [list, node] : enter_keys_)
       if (!key_numbered(set_, set_.lists[list].enter_key))
@@ -437,34 +471,27 @@ class Reader {
   }
 
   // Each {NAME.count} of a text names a list.
-  void check_counts(const toml::node& node, std::string_view text) {
-    for (std::size_t at = text.find('{'); at != std::string_view::npos;
-         at = text.find('{', at + 1)) {
+  void check_counts(const toml::node& node, std::string_view text) const {
+    constexpr std::string_view count = ".count}";
+    for (auto at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {
       const auto end = text.find('}', at);
-      const std::string_view inside = text.substr(at + 1, end - at - 1);
-      constexpr std::string_view count = ".count";
-      const auto list = control_named(std::string(inside.substr(0, inside.size() - count.size())));
-      if (end == std::string_view::npos || !inside.ends_with(count) || !list ||
-          list->kind != Control::Kind::list)
-        wrong(
-            node.source(),
-            "said: " + quoted(text.substr(at, end == std::string_view::npos ? end : end - at + 1)) +
-                " is no {LIST.count} of a list of the window");
+      const std::string_view placeholder =
+          text.substr(at, end == std::string_view::npos ? end : end - at + 1);
+      const bool names_list =
+          placeholder.ends_with(count) &&
+          std::ranges::find(set_.lists,
+                            placeholder.substr(1, placeholder.size() - count.size() - 1),
+                            &List::name) != set_.lists.end();
+      if (!names_list)
+        wrong(node.source(), quoted(placeholder) + " is no {LIST.count} of a list of the window");
     }
-  }
-
-  std::optional<Control> control_named(const std::string& name) const {
-    for (std::size_t i = 0; i < set_.entries.size(); ++i)
-      if (set_.entries[i].name == name) return Control{Control::Kind::entry, i};
-    for (std::size_t i = 0; i < set_.lists.size(); ++i)
-      if (set_.lists[i].name == name) return Control{Control::Kind::list, i};
-    return std::nullopt;
   }
 
   Table root_;
   ScreenSet set_;
-  const toml::array* focus_ = nullptr;
-  std::map<std::string, std::string> names_;
+  bool message_ = false;
+  bool ending_ = false;
+  std::set<std::string> names_;
   std::vector<std::pair<std::size_t, const toml::node*>> needs_, said_, enter_keys_;
 };
 

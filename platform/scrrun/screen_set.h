@@ -22,12 +22,11 @@ struct Bytes {
   std::size_t width = 0;
 };
 
-// Where a control stands on the window's grid, and how many columns its
-// value takes there (0: as many as it needs).
+// Where something stands on the window's grid of characters, from its top
+// left corner.
 struct Place {
   std::size_t row = 0;
   std::size_t column = 0;
-  std::size_t width = 0;
 };
 
 // An event the window hands to the program: its code (one of
@@ -39,12 +38,24 @@ struct Event {
   bool of_focus = false;
 };
 
-// A field the user types into.
+// Words on the grid, or a line across it.
+struct Text {
+  enum class Kind { words, rule, heading, hint };
+  Kind kind = Kind::words;
+  std::string text;
+  Place at;
+  std::size_t width = 0;  // of a rule or a heading's line
+  std::string line;       // the character that line is drawn with
+};
+
+// A field the user types into: its label at `at`, its value from
+// `value_column`.
 struct Entry {
   std::string name;
   std::string object;
   std::string label;
-  Place place;
+  Place at;
+  std::size_t value_column = 0;
   Bytes field;
   std::array<bool, 256> allowed{};  // the bytes it takes
   bool capitals = false;            // letters a to z go in as A to Z
@@ -59,12 +70,14 @@ struct Entry {
   std::string refused, full, missing, not_accepted;
 };
 
-// A list to choose from: lines of SCREEN-DATA, as many as a count says.
+// A list to choose from: lines of SCREEN-DATA, as many as a count says. Its
+// label at `at`, its items on the rows below from `item_column`.
 struct List {
   std::string name;
   std::string object;
   std::string label;
-  Place place;
+  Place at;
+  std::size_t item_column = 0;
   std::size_t first_line = 0;  // offset of its first line
   std::size_t lines = 0;
   std::size_t line_width = 0;
@@ -78,7 +91,8 @@ struct List {
   int enter_key = 0;             // Enter chooses, then presses this key; 0: none
 };
 
-// A field that is only shown.
+// A field that is only shown: its label at `at`, its value from
+// `value_column`.
 struct Value {
   enum class Shows { text, digits, date, code };
   struct Meaning {
@@ -87,19 +101,27 @@ struct Value {
   };
   std::string name;
   std::string label;
-  Place place;
+  Place at;
+  std::size_t value_column = 0;
   Bytes field;
   Shows shows = Shows::text;
   std::vector<Meaning> meanings;  // for a code
-  // Shown after the value in brackets, when it holds more than spaces.
+  // Shown after the value in brackets.
   std::optional<Bytes> beside;
 };
 
-// A function key of the window.
+// Values that belong together, under a heading or none.
+struct Group {
+  std::optional<Text> heading;
+  std::vector<Value> values;
+};
+
+// A function key of the window, with the words that name it.
 struct Key {
   int number = 0;  // F1 to F12
   std::string words;
-  std::string script;  // the word a script presses it with
+  std::optional<Place> at;  // none: not drawn on the grid
+  std::string script;       // the word a script presses it with
   std::optional<Event> event;
   std::optional<std::size_t> needs;  // the entry whose value must be accepted first
   // Said on the message line once the program is back without a message;
@@ -108,31 +130,35 @@ struct Key {
   bool ends = false;  // ends the dialogue with outside::end_of_dialogue
 };
 
-// A control that takes the focus: the entry or list of that index.
+// A control of the window, in the order the file gives them: the one of
+// that index among those of its kind.
 struct Control {
-  enum class Kind { entry, list } kind;
+  enum class Kind { text, entry, list, group, message, key } kind;
   std::size_t index;
-};
-
-struct Heading {
-  std::string text;
-  Place place;
 };
 
 struct ScreenSet {
   std::string title;
-  std::string id;      // shown beside the title
+  std::string id;  // shown beside the title
+  std::optional<Place> title_at, id_at;
   std::string object;  // the window's own object name
-  Bytes message;       // the program's message text
-  Bytes status;        // display digits: zeros, or the code of that message
-  Place message_place;
+  // How the grid shows the control that has the focus.
+  std::string focus_marker;
+  bool focus_reversed = false;
+  // The message line: the program's message text while the status says
+  // there is one (display digits, zeros when there is none).
+  Bytes message;
+  Bytes status;
+  Place message_at;
+  std::vector<Text> texts;
   std::vector<Entry> entries;
   std::vector<List> lists;
-  std::vector<Value> values;
-  std::vector<Heading> headings;
-  std::vector<Control> focus;  // in the order Tab goes
+  std::vector<Group> groups;
   std::vector<Key> keys;
-  std::string hints;  // the keys that are no function keys, as the footer tells them
+  std::vector<Control> controls;
+  // The entries and lists in the order of the controls, which Tab follows;
+  // the first has the focus when the set starts.
+  std::vector<Control> focus;
 };
 
 // The set in the file, or one line that names the file, the line and the
