@@ -364,6 +364,7 @@ class Reader {
       g.heading = read_text(*heading, "heading");
       heading->done();
     }
+    g.blank = t.text_or("blank");
     const toml::array& values = t.array("value");
     for (std::size_t i = 0; i < values.size(); ++i) {
       const toml::node& node = values[i];
@@ -385,27 +386,27 @@ class Reader {
     const std::string shows = t.text_or("shows", "text");
     static const std::map<std::string, Value::Shows, std::less<>> kinds = {
         {"text", Value::Shows::text},
-        {"digits", Value::Shows::digits},
+        {"code", Value::Shows::code},
         {"date", Value::Shows::date},
-        {"code", Value::Shows::code}};
+        {"coded", Value::Shows::coded}};
     const auto kind = kinds.find(shows);
     if (kind == kinds.end())
       wrong(t.get("shows").source(), "unknown way " + quoted(shows) + " that " + v.name +
-                                         " shows (text, digits, date or code)");
+                                         " shows (text, code, date or coded)");
     v.shows = kind->second;
     if (v.shows == Value::Shows::date && v.field.width != 8)
       wrong(t.get("width").source(), v.name + " shows a date, YYYYMMDD: its width is 8");
     if (const toml::node* m = t.find("meanings")) {
-      if (v.shows != Value::Shows::code)
-        wrong(m->source(), "meanings belong to a value that shows a code");
+      if (v.shows != Value::Shows::coded)
+        wrong(m->source(), "meanings belong to a value that shows a code with them");
       Table meanings = t.table_of(*m, "meanings");
       for (const auto& [code, meaning] : *m->as_table()) {
         const std::string key(code.str());
         v.meanings.push_back({field_bytes(code.source(), key, "a code"), meanings.text(key)});
       }
       meanings.done();
-    } else if (v.shows == Value::Shows::code) {
-      wrong(t.source(), v.name + " shows a code and lacks \"meanings\"");
+    } else if (v.shows == Value::Shows::coded) {
+      wrong(t.source(), v.name + " shows a code with its meaning and lacks \"meanings\"");
     }
     if (t.find("beside")) v.beside = bytes_table(t, "beside");
     return v;

@@ -94,7 +94,12 @@ struct List {
 // A field that is only shown: its label at `at`, its value from
 // `value_column`.
 struct Value {
-  enum class Shows { text, digits, date, code };
+  enum class Shows {
+    text,   // without its padding
+    code,   // display digits as they are
+    date,   // display digits YYYYMMDD as DD/MM/YYYY
+    coded,  // with the meaning of the code when it has one
+  };
   struct Meaning {
     std::string code;  // the field's bytes, trailing spaces left out
     std::string meaning;
@@ -105,7 +110,7 @@ struct Value {
   std::size_t value_column = 0;
   Bytes field;
   Shows shows = Shows::text;
-  std::vector<Meaning> meanings;  // for a code
+  std::vector<Meaning> meanings;  // of a coded value
   // Shown after the value in brackets.
   std::optional<Bytes> beside;
 };
@@ -114,6 +119,7 @@ struct Value {
 struct Group {
   std::optional<Text> heading;
   std::vector<Value> values;
+  std::string blank;  // what a value shows when its field holds nothing
 };
 
 // A function key of the window, with the words that name it.
