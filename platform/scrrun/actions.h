@@ -15,9 +15,9 @@
 namespace scrrun {
 
 enum class ControlAction {
-  type,    // the text to type into the window's first entry
+  type,    // the text to type into the entry that has the focus, else the first
   leave,   // leave the control that has the focus
-  choose,  // the item to choose from the window's first list, from 1
+  choose,  // the item to choose, from 1, from the list that has the focus, else the first
 };
 
 // The control actions first, in the order of ControlAction; then the words

@@ -95,9 +95,10 @@ bool Dialogue::take_up(ScreenData& data) {
       return choose(data, l);
   }
   if (pending_.empty()) return false;
-  const Event next = pending_.front();
+  const Pending next = pending_.front();
   pending_.pop_front();
-  hand_over(data, next);
+  hand_over(data, next.event);
+  to_say_ = next.said;
   return true;
 }
 
@@ -148,19 +149,23 @@ void Dialogue::take(const appscreen::Input& input) {
 
 void Dialogue::take(ControlAction action, const appscreen::Input& input) {
   switch (action) {
-    case ControlAction::type:
+    case ControlAction::type: {
       if (set_->entries.empty()) break;
-      steps_.push_back({Step::Kind::focus, {}, focus_index(Control::Kind::entry, 0)});
-      steps_.push_back({Step::Kind::clear, {}, 0});
+      const std::size_t entry = focused_entry() == none ? 0 : focused_entry();
+      steps_.push_back({Step::Kind::focus, {}, focus_index(Control::Kind::entry, entry)});
+      steps_.push_back({Step::Kind::clear, {}, entry});
       for (const char32_t c : cp1252::decode_utf8(input.text))
         steps_.push_back({Step::Kind::key, {Name::character, c}});
       return;
+    }
     case ControlAction::leave:
       return steps_.push_back({Step::Kind::key, {Name::tab}});
-    case ControlAction::choose:
+    case ControlAction::choose: {
       if (set_->lists.empty()) break;
-      steps_.push_back({Step::Kind::focus, {}, focus_index(Control::Kind::list, 0)});
+      const std::size_t list = focused().kind == Control::Kind::list ? focused().index : 0;
+      steps_.push_back({Step::Kind::focus, {}, focus_index(Control::Kind::list, list)});
       return steps_.push_back({Step::Kind::select, {}, input.number, input});
+    }
   }
   appscreen::refuse(input, "an action on the window \"" + set_->object + "\"");
 }
@@ -364,7 +369,7 @@ bool Dialogue::after_validation(ScreenData& data, const Key& key) {
   }
   if (focused_entry() == e && value != entries_[e].on_entry) {
     entries_[e].on_entry = value;
-    pending_ = {*key.event};
+    pending_ = {{*key.event, key.said}};
     hand_over(data, *entry.validation);
     return true;
   }
@@ -402,7 +407,9 @@ bool Dialogue::choose(ScreenData& data, std::size_t l) {
   }
   const std::string chosen = as_chosen(item_text(data, list, highlights_[l]), list);
   std::ranges::copy(chosen, bytes_of(data, list.chosen));
-  pending_.assign(list.on_choice.begin() + 1, list.on_choice.end());
+  pending_.clear();
+  for (auto e = list.on_choice.begin() + 1; e != list.on_choice.end(); ++e)
+    pending_.push_back({*e, {}});
   hand_over(data, list.on_choice.front());
   return true;
 }

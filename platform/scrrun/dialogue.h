@@ -120,7 +120,13 @@ class Dialogue {
   std::vector<EntryState> entries_;
   std::size_t validating_ = none;  // the entry whose value the program has to validate
   std::string to_say_;             // once the program is back without a message
-  std::deque<Event> pending_;      // handed over one by one while no message comes back
+  // Events handed over one by one while no message comes back, with what
+  // the key that raised each says then.
+  struct Pending {
+    Event event;
+    std::string said;
+  };
+  std::deque<Pending> pending_;
   std::deque<Step> steps_;
   std::string message_;
   std::size_t message_on_ = none;  // the entry the message speaks of

@@ -224,6 +224,8 @@ class Reader {
     for (std::size_t i = 0; i < controls.size(); ++i) read_control(controls[i], i);
     if (!message_)
       wrong(root_.get("control").source(), "the window has no control of kind \"message\"");
+    if (set_.focus.empty())
+      wrong(root_.get("control").source(), "the window has no entry or list to take the focus");
     resolve_later();
     root_.done();
     return std::move(set_);
