@@ -201,7 +201,9 @@ struct Place {
 // owner's own actions that its entries and lists name (a script's lines,
 // the browser's edits). Tab and Shift+Tab are the owner's to move the focus
 // with: the browser, where the user moves it to another entry or list,
-// sends Tab as many times as the order of the controls asks.
+// sends Tab as many times as the order of the controls asks. Every member
+// starts from a value of its own, so that a control can be written with
+// just the designated initializers it needs.
 struct Form {
   // Words on the grid, or a line across it.
   struct Text {
@@ -214,8 +216,8 @@ struct Form {
                 // the browser, whose controls are clicked and whose keys are buttons
     };
     Kind kind = Kind::words;
-    std::string text;
-    Place at;
+    std::string text{};
+    Place at{};
     std::size_t width = 0;   // rule, heading: how many columns the line covers from `at`
     std::string line = "─";  // the character the line is drawn with
 
@@ -228,12 +230,12 @@ struct Form {
   // The owner's `action` (a script's line, the browser's edit) carries the
   // whole text.
   struct Entry {
-    std::string label;
-    Place at;
+    std::string label{};
+    Place at{};
     std::size_t value_column = 0;
-    std::string value;  // without the spaces that fill it up
+    std::string value{};  // without the spaces that fill it up
     std::size_t width = 0;
-    std::string action;
+    std::string action{};
     bool invalid = false;  // the message speaks of what it holds
     std::size_t cursor = 0;
 
@@ -246,12 +248,12 @@ struct Form {
   // number from 1, and its text four columns from `item_column`. The
   // owner's `action` with the item's number (from 1) chooses it.
   struct List {
-    std::string label;
-    Place at;
+    std::string label{};
+    Place at{};
     std::size_t item_column = 0;
-    std::vector<std::string> items;
+    std::vector<std::string> items{};
     std::size_t current = 0;  // from 0
-    std::string action;
+    std::string action{};
 
     bool operator==(const List&) const = default;
   };
@@ -259,9 +261,9 @@ struct Form {
   // A label and the value it names: the label at `at`, the value from
   // `value_column` on the same row.
   struct Value {
-    std::string label;
-    std::string value;
-    Place at;
+    std::string label{};
+    std::string value{};
+    Place at{};
     std::size_t value_column = 0;
 
     bool operator==(const Value&) const = default;
@@ -269,8 +271,8 @@ struct Form {
   // Values that belong together, under a heading of their own or none; the
   // browser takes the heading's words alone.
   struct Group {
-    std::optional<Text> heading;
-    std::vector<Value> values;
+    std::optional<Text> heading{};
+    std::vector<Value> values{};
 
     bool operator==(const Group&) const = default;
   };
@@ -278,8 +280,8 @@ struct Form {
   // The line that tells the user what happened: the owner's message or
   // notice, empty most of the time.
   struct Message {
-    std::string text;
-    Place at;
+    std::string text{};
+    Place at{};
 
     bool operator==(const Message&) const = default;
   };
@@ -289,9 +291,9 @@ struct Form {
   // button in the browser. A key with no place is not drawn on the grid
   // (a hint may tell it there).
   struct Button {
-    std::string words;
-    Key key;
-    std::optional<Place> at;
+    std::string words{};
+    Key key{};
+    std::optional<Place> at{};
 
     bool operator==(const Button&) const = default;
   };
@@ -300,21 +302,21 @@ struct Form {
 
   // How the grid shows which control has the focus, besides the cursor.
   struct FocusLook {
-    std::string marker;     // at column 0 of the row of its label (">"); none when empty
+    std::string marker{};   // at column 0 of the row of its label (">"); none when empty
     bool reversed = false;  // its value, or its current item, in reverse video
 
     bool operator==(const FocusLook&) const = default;
   };
 
-  std::string title;
-  std::string id;  // the program's name, shown beside the title
+  std::string title{};
+  std::string id{};  // the program's name, shown beside the title
   // Where the grid shows the title and the identifier; without a place,
   // the grid does not show it.
-  std::optional<Place> title_at;
-  std::optional<Place> id_at;
-  std::vector<Control> controls;
+  std::optional<Place> title_at{};
+  std::optional<Place> id_at{};
+  std::vector<Control> controls{};
   // The entry or list that has the focus, by its index in `controls`.
-  std::optional<std::size_t> focus;
+  std::optional<std::size_t> focus{};
   FocusLook focus_look;
 
   bool operator==(const Form&) const = default;

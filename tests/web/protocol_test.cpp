@@ -88,11 +88,10 @@ class Page final : public web::Channel {
 };
 
 appscreen::Form entry_form() {
-  appscreen::Form form;
-  form.rows = {"row"};
-  form.controls = appscreen::Form::Controls{};
-  form.controls->entry.action = "type";
-  form.controls->list = {"Opções", {"um", "dois"}, 0, "choose"};
+  using appscreen::Form;
+  Form form;
+  form.controls = {Form::Entry{.action = "type"},
+                   Form::List{.label = "Opções", .items = {"um", "dois"}, .action = "choose"}};
   return form;
 }
 
