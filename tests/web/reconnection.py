@@ -39,13 +39,14 @@ WIDTH, HEIGHT = 320, 480
 
 def form(n, value=""):
     """A window taller than the screen, with its field."""
-    return {"t": "form", "n": n, "heard": 0, "rows": [], "controls": {
-        "title": "Janela de teste", "id": "TESTE",
-        "entry": {"label": "Número", "value": value, "width": 15, "action": "type",
-                  "invalid": False},
-        "list": {"label": "Opções", "items": [f"Opção {i}" for i in range(1, 40)],
-                 "current": 0, "action": "choose"},
-        "list_focused": False, "groups": [], "message": "", "buttons": []}}
+    return {"t": "form", "n": n, "heard": 0, "title": "Janela de teste", "id": "TESTE",
+            "focus": 0, "controls": [
+                {"kind": "entry", "label": "Número", "value": value, "width": 15,
+                 "action": "type", "invalid": False},
+                {"kind": "list", "label": "Opções",
+                 "items": [f"Opção {i}" for i in range(1, 40)], "current": 0,
+                 "action": "choose"},
+                {"kind": "message", "text": ""}]}
 
 
 class Server:
@@ -192,7 +193,7 @@ try:
     assert 3 <= len(tries) <= 10, f"{len(tries)} tries"
     gaps = [later - earlier for earlier, later in zip(tries, tries[1:])]
     assert gaps[-1] > 2 * gaps[0], f"no back-off between the tries: {gaps}"
-    assert not br.find_element(By.ID, "entry").is_enabled()
+    assert not [e for e in br.find_elements(By.ID, "entry") if e.is_enabled()]
 finally:
     b.quit(br)
 print("reconnection on the page: ok")
