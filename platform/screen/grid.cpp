@@ -145,6 +145,16 @@ Grid grid_of(const Form& form) {
   return std::move(d).finished();
 }
 
+std::optional<Key> Grid::click(std::size_t row, std::size_t column) const {
+  for (const auto& [place, key] : spots) {
+    if (place.row != row || column < place.column || column >= place.column + place.width) continue;
+    Key clicked = key;
+    if (clicked.name == Key::Name::point) clicked.ch = static_cast<char32_t>(column - place.column);
+    return clicked;
+  }
+  return std::nullopt;
+}
+
 const Grid& KeptGrid::of(const Form& form) {
   if (form_ && *form_ == form) return grid_;
   grid_ = grid_of(form);

@@ -33,6 +33,9 @@ struct Grid {
     Key key;
   };
   std::vector<Spot> spots;
+
+  // The key of a click at `row` and `column`; nothing off every spot.
+  [[nodiscard]] std::optional<Key> click(std::size_t row, std::size_t column) const;
 };
 
 // The form drawn on a grid: every control at its place, later controls over

@@ -328,15 +328,10 @@ Key mouse_key() {
   if ((event.bstate & BUTTON1_PRESSED) == 0 || drawn.form == nullptr) return {Key::Name::other};
   const int x = event.x - drawn.left;
   if (x < 0) return {Key::Name::other};
-  const auto column = static_cast<std::size_t>(x);
-  for (const auto& spot : drawn.form->spots) {
-    if (drawn.row(spot.place.row) != event.y || column < spot.place.column ||
-        column >= spot.place.column + spot.place.width)
-      continue;
-    Key key = spot.key;
-    if (key.name == Key::Name::point) key.ch = static_cast<char32_t>(column - spot.place.column);
-    return key;
-  }
+  // The rows drawn last, over the others (a footer on a short terminal), first.
+  for (std::size_t row = drawn.form->rows.size(); row-- > 0;)
+    if (drawn.row(row) == event.y)
+      if (const auto key = drawn.form->click(row, static_cast<std::size_t>(x))) return *key;
   return {Key::Name::other};
 }
 
