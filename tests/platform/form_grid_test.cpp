@@ -3,12 +3,10 @@
 // where a click acts), and as a script plays them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "common/field.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/grid.h"
+#include "tests/platform/script_file.h"
 
 namespace {
 
@@ -152,21 +150,12 @@ TEST(FormGrid, TheKeptGridFollowsTheForm) {
   EXPECT_EQ(kept.of(form).cursor->row, 2u);
 }
 
-// One file a test, since the tests may run side by side.
-std::string script_file(const std::string& text) {
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  const auto path = std::filesystem::path(testing::TempDir()) /
-                    (std::string(test->test_suite_name()) + "." + test->name() + ".script");
-  std::ofstream(path) << text;
-  return path.string();
-}
-
 // A script prints the form as the grid lays it out, and hands over the
 // action of whichever entry its word names.
 TEST(FormGrid, AScriptPlaysAFormItHasNeverSeen) {
   using Argument = appscreen::ActionSpelling::Argument;
   const appscreen::ActionSpelling actions[] = {{"name", Argument::text}, {"city", Argument::text}};
-  auto script = appscreen::load_script(script_file("city Recife\n"), actions);
+  auto script = appscreen::load_script(test::script_file("city Recife\n"), actions);
   ASSERT_TRUE(script) << script.error();
   testing::internal::CaptureStdout();
   const appscreen::Input input = (*script)->next_input(customer_form());
