@@ -189,11 +189,13 @@ struct Place {
 // title and an identifier, then controls in the order a reader meets them.
 // Each back-end lays them out itself:
 // - the terminal and a script draw each control at its place on a grid of
-//   characters (the places are the owner's; nothing is moved to fit), a
-//   label followed by ":"; a click on the terminal acts as the user's key
-//   would: on an entry it gives it the focus with the cursor where it fell,
-//   on a list item it chooses it, on a key's words it presses the key (each
-//   a Key::Name::point, or the button's key);
+//   characters, a label followed by ":". The places are the owner's, rows
+//   below a list of any length included: nothing is moved to fit, and a
+//   control drawn later stands over one drawn before where they meet. A
+//   click on the terminal acts as the user's key would: on an entry it
+//   gives it the focus with the cursor where it fell, on a list item it
+//   chooses it (each a Key::Name::point), on a key's words it presses the
+//   key;
 // - the browser builds a page from the order and kinds alone, with no
 //   regard for places; a run of value groups stands in one block, and so
 //   does a run of buttons.
@@ -242,11 +244,12 @@ struct Form {
     bool operator==(const Entry&) const = default;
   };
 
-  // Items to choose one of. On the grid: the label at `at`, followed by the
-  // place of the current item among them ("3/9") when there are any; the items on the rows
-  // under it, each from `item_column`: "*" before the current one, its
-  // number from 1, and its text four columns from `item_column`. The
-  // owner's `action` with the item's number (from 1) chooses it.
+  // Items to choose one of. On the grid: the label at `at`, followed by
+  // the place of the current item among them ("3/9") when there are any;
+  // the items one a row under it, each from `item_column`: "*" before the
+  // current one, its number from 1, and its text four columns from
+  // `item_column`. The owner's `action` with the item's number (from 1)
+  // chooses it.
   struct List {
     std::string label{};
     Place at{};
