@@ -10,8 +10,8 @@
 namespace appscreen {
 namespace {
 
-// The grid being drawn, a row of characters at a time, and what is known
-// of the form besides its rows.
+// The grid being drawn: its rows a character at a time, and the rest as
+// it is found.
 class Drawing {
  public:
   // `text` from `at` on, over whatever stands there; the row grows to hold it.
@@ -25,13 +25,13 @@ class Drawing {
 
   Grid finished() && {
     for (const auto& row : cells_) {
-      std::string& out = grid_.rows.emplace_back();
+      std::string& out = grid.rows.emplace_back();
       for (const char32_t c : row) cp1252::append_utf8(out, c);
     }
-    return std::move(grid_);
+    return std::move(grid);
   }
 
-  Grid grid_;
+  Grid grid;  // all but the rows, which come with finished()
 
  private:
   std::vector<std::u32string> cells_;
@@ -77,7 +77,7 @@ struct Draw {
   void show_focus(std::size_t row, std::optional<Grid::Mark> value) const {
     if (!focused) return;
     if (!look.marker.empty()) d.put({row, 0}, look.marker);
-    if (look.reversed && value) d.grid_.marks.push_back(*value);
+    if (look.reversed && value) d.grid.marks.push_back(*value);
   }
 
   void operator()(const Form::Text& text) const { draw(d, text); }
@@ -90,9 +90,9 @@ struct Draw {
     if (entry.value_column > 0) d.put({row, entry.value_column - 1}, "[");
     d.put({row, entry.value_column}, value + U']');
     const Grid::Mark cells{row, entry.value_column, entry.width};
-    d.grid_.spots.push_back({cells, {Key::Name::point, 0, 0, index}});
+    d.grid.spots.push_back({cells, {Key::Name::point, 0, 0, index}});
     show_focus(row, cells);
-    if (focused) d.grid_.cursor = Grid::Mark{row, entry.value_column + entry.cursor, 0};
+    if (focused) d.grid.cursor = Grid::Mark{row, entry.value_column + entry.cursor, 0};
   }
 
   void operator()(const Form::List& list) const {
@@ -110,7 +110,7 @@ struct Draw {
       d.put({row, text_column}, list.items[i]);
       const Grid::Mark item{row, list.item_column,
                             text_column + cp1252::columns(list.items[i]) - list.item_column};
-      d.grid_.spots.push_back({item, {Key::Name::point, 0, static_cast<int>(i + 1), index}});
+      d.grid.spots.push_back({item, {Key::Name::point, 0, static_cast<int>(i + 1), index}});
       if (i == list.current) current = item;
     }
     show_focus(list.at.row, current);
@@ -129,7 +129,7 @@ struct Draw {
   void operator()(const Form::Button& button) const {
     if (!button.at) return;
     d.put(*button.at, button.words);
-    d.grid_.spots.push_back(
+    d.grid.spots.push_back(
         {{button.at->row, button.at->column, cp1252::columns(button.words)}, button.key});
   }
 };

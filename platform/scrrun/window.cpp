@@ -1,7 +1,6 @@
 #include "platform/scrrun/window.h"
 
 #include <array>
-#include <span>
 #include <string>
 
 #include "common/cp1252.h"
@@ -24,7 +23,6 @@ constexpr Place serial_at{2, label_column};
 constexpr std::size_t serial_column = 21;
 constexpr Place options_at{3, label_column};
 constexpr std::size_t option_column = 3;
-// Below the options, as many rows down as there are options.
 constexpr std::size_t chosen_value = 19;
 constexpr std::size_t left_value = 24;
 constexpr std::size_t right_label = 44;
@@ -93,8 +91,10 @@ Form::Group chosen_option(const ScreenData& d, std::size_t row) {
 
 Form::Group details(const ScreenData& d, std::size_t row) {
   Form::Group group;
-  group.heading =
-      Form::Text{Form::Text::Kind::heading, "Detalhes do número de série", {row, 0}, width};
+  group.heading = Form::Text{.kind = Form::Text::Kind::heading,
+                             .text = "Detalhes do número de série",
+                             .at = {row, 0},
+                             .width = width};
   const auto texts = kst::detail_texts(d, shown_bytes);
   const auto add = [&](std::size_t n, Place at, std::size_t value_column) {
     group.values.push_back({std::string(kst::detail_label(n)), texts[n - 1], at, value_column});
@@ -112,14 +112,17 @@ Form::Group details(const ScreenData& d, std::size_t row) {
 void add_footer_keys(Form& form, std::size_t row) {
   std::size_t column = 1;
   for (std::size_t i = 0; i < std::size(footer_keys); ++i) {
-    if (i == first_row_keys) ++row, column = 1;
+    if (i == first_row_keys) {
+      ++row;
+      column = 1;
+    }
     const KeyWords& k = footer_keys[i];
     form.controls.push_back(Form::Button{
         std::string(k.words), {appscreen::Key::Name::function, 0, k.number}, Place{row, column}});
     column += cp1252::columns(k.words) + key_gap;
   }
-  form.controls.push_back(
-      Form::Text{Form::Text::Kind::hint, std::string(other_keys), {row, column}});
+  form.controls.push_back(Form::Text{
+      .kind = Form::Text::Kind::hint, .text = std::string(other_keys), .at = {row, column}});
 }
 
 }  // namespace
@@ -131,11 +134,13 @@ Form window_form(const ScreenData& data, const Dialogue& dialogue) {
   form.title_at = title_at;
   form.id_at = id_at;
   form.focus_look = {">", true};
-  form.controls.push_back(Form::Text{Form::Text::Kind::rule, "", {1, 0}, width});
+  form.controls.push_back(
+      Form::Text{.kind = Form::Text::Kind::rule, .at = {title_at.row + 1, 0}, .width = width});
   form.controls.push_back(serial_entry(data, dialogue));
   if (dialogue.focus() == Focus::serial) form.focus = form.controls.size() - 1;
   form.controls.push_back(option_list(data, dialogue));
   if (dialogue.focus() == Focus::options) form.focus = form.controls.size() - 1;
+  // The rows under the options move down by as many as there are.
   const std::size_t below_options = options_at.row + 1 + option_count(data);
   form.controls.push_back(chosen_option(data, below_options));
   form.controls.push_back(details(data, below_options + 1));
