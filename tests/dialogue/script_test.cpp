@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "outside/serial_details.h"
 #include "tests/dialogue/process.h"
 
 namespace {
@@ -45,6 +46,19 @@ const char* const window_after_choosing =
  F5 Consultar  F6 Detalhes  F7 Atualizar  F1 Ajuda  F2 Ajuda do campo  F9 Sobre
  F10 Sair  Tab campo  ↑↓ 1-9 opção  Enter consulta  Sem F1…F10: Esc 5 = F5
 )";
+
+// Every detail stands in the window under the label that the details' table
+// gives it, so that a label changed there is changed in the window.
+TEST(Script, TheWindowShowsEveryDetailUnderTheTablesLabel) {
+  const auto r = play("quit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto s = screens(r.out);
+  ASSERT_FALSE(s.empty()) << r.out;
+  for (const outside::Detail& d : outside::details)
+    EXPECT_NE(s[0].text.find("  " + std::string(d.label) + ": "), std::string::npos)
+        << d.name << " in\n"
+        << s[0].text;
+}
 
 TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
   const auto r =
