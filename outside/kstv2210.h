@@ -1,5 +1,5 @@
 // KSTV2210, the serial-number validator: answers with STATUS-CODE and fills
-// the ten detail fields. Unloaded at the end of every front-end entry.
+// its detail fields. Unloaded at the end of every front-end entry.
 #pragma once
 
 #include <cstddef>

@@ -5,12 +5,11 @@
 // described in its own header), so that the one format is read in one place.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <array>
 
 #include "common/field.h"
 #include "common/result.h"

@@ -5,6 +5,7 @@
 
 #include "outside/serial_details.h"
 #include "tests/dialogue/process.h"
+#include "tests/support/options.h"
 
 namespace {
 
@@ -58,6 +59,21 @@ TEST(Script, TheWindowShowsEveryDetailUnderTheTablesLabel) {
     EXPECT_NE(s[0].text.find("  " + std::string(d.label) + ": "), std::string::npos)
         << d.name << " in\n"
         << s[0].text;
+}
+
+// The build makes a query module for every option of the catalogue, titled
+// as the option is.
+TEST(Script, EveryOptionsModuleShowsTheOptionsTitle) {
+  std::string script = "type KS23A00012345\nleave\n";
+  for (std::size_t n = 1; n <= std::size(expected::options); ++n)
+    script += "choose " + std::to_string(n) + "\nquery\nok\n";
+  const auto r = play(script + "quit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> titles;
+  for (const auto& s : screens(r.out))
+    if (s.action == "query") titles.push_back(s.text.substr(0, s.text.find('\n')));
+  ASSERT_EQ(titles.size(), std::size(expected::options)) << r.out;
+  for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(titles[i], expected::options[i].text);
 }
 
 TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
