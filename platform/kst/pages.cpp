@@ -21,7 +21,8 @@ constexpr std::string_view choose_keys = "Setas: mover   Enter: escolher   Esc: 
 // SN-DETAIL-n under its label, from a field that holds it.
 template <std::size_t N>
 appscreen::Section::Value detail(const outside::DetailField<N>& field) {
-  return {std::string(detail_label(N)), detail_text(outside::details[N - 1], field.view())};
+  const outside::Detail& d = outside::details[N - 1];
+  return {std::string(d.label), detail_text(d, field.view())};
 }
 
 bool zeros(std::string_view digits) { return digits.find_first_not_of('0') == std::string::npos; }
