@@ -36,10 +36,10 @@ inline constexpr CodeMeaning customer_kinds[] = {
 
 // How a detail's value shows, and so what kind of field holds it.
 enum class Look {
-  date,    // display digits YYYYMMDD, shown as DD/MM/YYYY; zeros for none
-  number,  // display digits, shown as they are; zeros for none
-  text,    // characters, shown without their padding
-  coded,   // characters, shown with the meaning of the code when it has one
+  date,   // display digits YYYYMMDD, shown as DD/MM/YYYY; zeros for none
+  code,   // display digits, shown as they are; zeros for none
+  text,   // characters, shown without their padding
+  coded,  // characters, shown with the meaning of the code when it has one
 };
 
 struct Detail {
@@ -50,7 +50,7 @@ struct Detail {
   std::span<const CodeMeaning> codes = {};  // of a coded detail
 
   [[nodiscard]] constexpr bool digits() const noexcept {
-    return look == Look::date || look == Look::number;
+    return look == Look::date || look == Look::code;
   }
 };
 
@@ -64,7 +64,7 @@ inline constexpr Detail details[] = {
     {"uf_venda", 2, Look::text, "UF da venda"},
     {"filial_venda", 4, Look::text, "Filial de venda"},
     {"tipo_cliente", 1, Look::coded, "Tipo de cliente", customer_kinds},
-    {"codigo_cliente", 5, Look::number, "Código do cliente"},
+    {"codigo_cliente", 5, Look::code, "Código do cliente"},
     {"lote", 20, Look::text, "Lote de fabricação"},
 };
 inline constexpr std::size_t detail_count = std::size(details);

@@ -33,7 +33,7 @@ std::string date_text(std::string_view date) {
          std::string(date.substr(0, 4));
 }
 
-std::string number_text(std::string_view number) { return zeros(number) ? "-" : shown(number); }
+std::string code_text(std::string_view code) { return zeros(code) ? "-" : shown(code); }
 
 std::string coded_text(std::string_view code, std::span<const CodeMeaning> codes, ShowBytes show) {
   const std::string_view meaning = code.empty() ? "" : meaning_of(codes, code.front());
@@ -83,8 +83,8 @@ std::string detail_text(const outside::Detail& detail, std::string_view field_by
   switch (detail.look) {
     case outside::Look::date:
       return date_text(field_bytes);
-    case outside::Look::number:
-      return number_text(field_bytes);
+    case outside::Look::code:
+      return code_text(field_bytes);
     case outside::Look::coded:
       return coded_text(field_bytes, detail.codes, show);
     case outside::Look::text:

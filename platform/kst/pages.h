@@ -30,7 +30,7 @@ using ShowBytes = std::string (*)(std::string_view field_bytes);
 [[nodiscard]] std::string coded_text(const Chars<1>& code, std::span<const CodeMeaning> codes,
                                      ShowBytes show = &utility::shown);
 // A detail's field as its look has it: a date as "15/01/2023" for
-// "20230115", a number's digits as they are, a text, a coded value with its
+// "20230115", a code's digits as they are, a text, a coded value with its
 // meaning.
 [[nodiscard]] std::string detail_text(const outside::Detail& detail, std::string_view field_bytes,
                                       ShowBytes show = &utility::shown);
