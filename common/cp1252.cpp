@@ -32,15 +32,31 @@ class Utf8Decoder {
   Utf8Decoder& operator=(const Utf8Decoder&) = delete;
 
   // Every byte that begins no whole character becomes one U+FFFD, and the
-  // decoding goes on after it.
+  // decoding goes on after it. An ASCII byte is a character by itself and
+  // never part of a longer one, so only the runs of other bytes between them
+  // go through the decoder: the text of the screens is mostly ASCII.
   std::u32string decode(std::string_view text) {
-    // A byte gives at most one character, a decoded one or U+FFFD.
-    std::u32string out(text.size(), U'\0');
-    char* in = const_cast<char*>(text.data());  // iconv does not write its input
-    std::size_t in_left = text.size();
-    char* to = reinterpret_cast<char*>(out.data());
-    std::size_t to_left = out.size() * sizeof(char32_t);
-    if (cd_ == invalid) return std::u32string(text.size(), U'\uFFFD');
+    std::u32string out;
+    out.reserve(text.size());  // a byte gives at most one character
+    const auto ascii = [](char b) { return static_cast<unsigned char>(b) < 0x80; };
+    for (auto at = text.begin(); at != text.end();) {
+      const auto run = std::find_if_not(at, text.end(), ascii);
+      out.append(at, run);
+      at = std::find_if(run, text.end(), ascii);
+      if (run != at) decode_run(std::string_view(run, at), out);
+    }
+    return out;
+  }
+
+ private:
+  void decode_run(std::string_view run, std::u32string& out) {
+    const std::size_t before = out.size();
+    out.resize(before + run.size());
+    char* in = const_cast<char*>(run.data());  // iconv does not write its input
+    std::size_t in_left = run.size();
+    char* to = reinterpret_cast<char*>(out.data() + before);
+    std::size_t to_left = run.size() * sizeof(char32_t);
+    if (cd_ == invalid) return std::fill(out.begin() + before, out.end(), U'\uFFFD');
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     while (in_left > 0 &&
            iconv(cd_, &in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1)) {
@@ -54,10 +70,8 @@ class Utf8Decoder {
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(out.size() - to_left / sizeof(char32_t));
-    return out;
   }
 
- private:
   // What iconv_open gives back on failure, as iconv(3) spells it.
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   static inline const iconv_t invalid = reinterpret_cast<iconv_t>(-1);

@@ -108,10 +108,13 @@ inline constexpr char ctx_help = 'A';
 inline constexpr char object = 'C';  // on the object in OBJECT-NAME
 inline constexpr char process = 'P';
 inline constexpr char message = 'E';
+inline constexpr char none = ' ';  // the dialogue ends on END-FLAG alone
 }  // namespace event
 
-// END-FLAG: the screen set has ended, and with it the dialogue.
+// END-FLAG: the screen set has ended, and with it the dialogue; a space while
+// it goes on.
 inline constexpr std::string_view end_of_dialogue = "F";
+inline constexpr std::string_view dialogue_goes_on = " ";
 
 // The objects of the window's dialogue, as OBJECT-NAME names them.
 namespace object {

@@ -1,5 +1,7 @@
 #include "platform/scrrun/encoding.h"
 
+#include <algorithm>
+
 #include "common/cp1252.h"
 
 namespace scrrun {
@@ -17,10 +19,18 @@ char32_t visible(unsigned char byte) {
 
 }  // namespace
 
+// Printable ASCII, most of what the fields hold, goes over in runs as it is.
 std::string visible(std::string_view field_bytes) {
+  const auto plain = [](char b) { return b >= 0x20 && b < 0x7F; };
   std::string out;
   out.reserve(field_bytes.size());
-  for (const char b : field_bytes) cp1252::append_utf8(out, visible(static_cast<unsigned char>(b)));
+  for (auto at = field_bytes.begin(); at != field_bytes.end();) {
+    const auto run = std::find_if_not(at, field_bytes.end(), plain);
+    out.append(at, run);
+    if (run == field_bytes.end()) break;
+    cp1252::append_utf8(out, visible(static_cast<unsigned char>(*run)));
+    at = run + 1;
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/cp1252.h"
 #include "platform/scrrun/window.h"
+#include "tests/dialogue/window_set.h"
 
 namespace {
 
@@ -19,9 +20,11 @@ std::string row_with(const appscreen::Form& form, std::string_view text) {
   return "(no row with \"" + std::string(text) + "\")";
 }
 
+using dialogue_test::query_window;
+
 struct WindowForm : testing::Test {
   ScreenData data;
-  Dialogue dialogue;
+  Dialogue dialogue{query_window()};
   void SetUp() override {
     app::fill_spaces(data);
     data.status_code.set(0);
@@ -104,7 +107,7 @@ TEST(KeptWindowForm, FollowsEveryChangeOfWhatItShows) {
   ScreenData data;
   app::fill_spaces(data);
   data.option_count.set(9);
-  Dialogue dialogue;
+  Dialogue dialogue{query_window()};
   dialogue.take_up(data);
   scrrun::WindowForm kept;
   const auto rows = [&] { return kept.of(data, dialogue).rows; };

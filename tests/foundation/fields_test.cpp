@@ -229,6 +229,7 @@ TEST(Cp1252, RefusesWhatUtf8Forbids) {
       {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
       {"a\xE2\x82", U"a\uFFFD\uFFFD"},                    // cut at the end
       {"\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u20AC\U0001F600"},
+      {"N\xC3\xBAm\xC3ro \xE2\x82\xAC", U"N\u00FAm\uFFFDro \u20AC"},  // cut before a letter
   };
   for (const auto& [bytes, chars] : cases) {
     EXPECT_EQ(cp1252::decode_utf8(bytes), chars) << testing::PrintToString(bytes);
