@@ -4,6 +4,7 @@
 #include "outside/rlsk0417.h"
 #include "outside/screen_control.h"
 #include "outside/scrrun.h"
+#include "outside/serial_details.h"
 #include "outside/utabout.h"
 #include "outside/utbusy.h"
 #include "outside/utctxhlp.h"
