@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -308,10 +309,17 @@ void scrrun_alone(benchmark::State& state) {
 
 // ---- the window's form shown again unchanged against the compare ----
 
+// The window's screen set, as the build lays it out beside the modules.
+const scrrun::ScreenSet& window_set() {
+  static const auto set = scrrun::load_screen_set(APP_MODULE_TREE "/PGMS/KST/KSTP2210.toml");
+  if (!set) throw std::runtime_error(set.error());
+  return *set;
+}
+
 struct ShownWindow {
   scrrun::ScreenData data;
   scrrun::ScreenData copy;
-  scrrun::Dialogue dialogue;
+  scrrun::Dialogue dialogue{window_set()};
   ShownWindow() {
     app::fill_spaces(data);
     data.status_code.set(0);

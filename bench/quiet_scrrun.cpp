@@ -37,7 +37,7 @@ void next_event(Data& d) {
     --events_left;
     d.end_flag.set(" ");
   } else {
-    d.end_flag.set("F");
+    d.end_flag.set(outside::end_of_dialogue);
     events_left = script.events;  // for the next dialogue
   }
 }

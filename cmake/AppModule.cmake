@@ -51,6 +51,18 @@ function(add_app_module target)
   endif()
 endfunction()
 
+# add_app_screen_set(<file>)
+#
+# A screen set's file, <file> a path below the current source folder that
+# is its place in the module tree (PGMS/KST/KSTP2210.toml): copied there
+# whenever it changes, and installed at the same place below the installed
+# tree.
+function(add_app_screen_set file)
+  configure_file(${file} ${APP_MODULE_TREE}/${file} COPYONLY)
+  get_filename_component(dir ${file} DIRECTORY)
+  install(FILES ${file} DESTINATION ${APP_INSTALL_MODULEDIR}/${dir})
+endfunction()
+
 # app_shared_library_exports(<target> <namespace>...)
 #
 # A shared library of the project that every module and host of a process

@@ -205,4 +205,12 @@ std::optional<std::string> file_for(std::string_view name) {
   return std::string(file.path, file.len);
 }
 
+std::optional<std::string> file_for(std::string_view name, std::string_view ending) {
+  internal::MappedName mapped;
+  if (!internal::map_name(name, mapped)) return std::nullopt;
+  std::string relative(mapped.relative_view());
+  relative.resize(relative.size() - std::string_view(".so").size());
+  return file_under_roots(relative + std::string(ending));
+}
+
 }  // namespace modcall

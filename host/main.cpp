@@ -12,6 +12,7 @@
 #include "modcall/outside/kstp2210.h"
 #include "modcall/appscreen/screen.h"
 #include "platform/scrrun/actions.h"
+#include "platform/scrrun/screen_set.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ struct Options {
   std::string script;
   std::string web;
   std::string trace;
+  std::string screen_set;  // to check, instead of opening the window
   bool version = false;
 };
 
@@ -46,12 +48,13 @@ Exit statuses:
   0                   the window was left normally
   1                   the window could not start: no terminal, a terminal that
                       cannot draw it, or a module that cannot be loaded
-  2                   a wrong option or value, or a script that is wrong
+  2                   a wrong option or value, a script that is wrong, or a
+                      screen set that --check-screen-set finds wrong
   3                   the trace asked for cannot be written there, or could
                       not be written whole
   4                   the window did not open: its start-up refused the serial
-                      number or found no options; the message is on standard
-                      error as well
+                      number or found no options, or its screen set is missing
+                      or wrong; the message is on standard error as well
   5                   a module ended the process itself instead of returning
                       (exit, STOP RUN); one line names it
   128+N               the window was ended by signal N (130 for Ctrl-C)
@@ -114,6 +117,19 @@ void describe(CLI::App& app, Options& o) {
                  "(as APP_MODULE_TRACE)")
       ->type_name("FILE")
       ->check(not_empty);
+  app.add_option("--check-screen-set", o.screen_set,
+                 "check this screen-set file as the window would\nread it, and exit: nothing "
+                 "said when it is\ngood, else one line with its line and column")
+      ->type_name("FILE")
+      ->check(not_empty);
+}
+
+// What the window would say of the file, when anything.
+int check_screen_set(const std::string& path) {
+  const auto set = scrrun::load_screen_set(path);
+  if (set) return 0;
+  std::fprintf(stderr, "%s\n", set.error().c_str());
+  return usage_error;
 }
 
 int refused(const std::string& why) {
@@ -195,6 +211,7 @@ int parse_and_run(int argc, char** argv) {
     std::printf("consulta %s\n", std::string(app::version::text).c_str());
     return 0;
   }
+  if (!options.screen_set.empty()) return check_screen_set(options.screen_set);
   return run(options);
 }
 

@@ -4,6 +4,7 @@
 #include "modcall/outside/rlsk0417.h"
 #include "modcall/outside/screen_control.h"
 #include "modcall/outside/scrrun.h"
+#include "modcall/outside/serial_details.h"
 #include "modcall/outside/utabout.h"
 #include "modcall/outside/utbusy.h"
 #include "modcall/outside/utctxhlp.h"

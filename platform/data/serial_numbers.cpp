@@ -12,9 +12,19 @@ namespace {
 constexpr std::size_t column_count = std::size(serial_columns);
 constexpr std::size_t shortest_serial = 6;
 
-constexpr std::string_view select_serials =
-    "SELECT numero_serie, data_fabricacao, data_venda, codigo_produto, descricao_produto, "
-    "situacao, uf_venda, filial_venda, tipo_cliente, codigo_cliente, lote FROM numeros_serie";
+using outside::Detail;
+using outside::Look;
+
+// Every column of numeros_serie, in the order of the record's fields.
+const std::string& select_serials() {
+  static const std::string select = [] {
+    std::string text = "SELECT ";
+    for (const std::string_view column : serial_columns)
+      text.append(column).append(column == serial_columns.back() ? "" : ", ");
+    return text + " FROM numeros_serie";
+  }();
+  return select;
+}
 
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -38,10 +48,7 @@ app::Result<> read_column(std::string_view text, Digits<N>& field) {
 
 // The fields of a record in the order of serial_columns.
 auto fields_of(SerialRecord& r) {
-  SerialDetails& d = r.details;
-  return std::tie(r.serial_no, d.sn_detail_1, d.sn_detail_2, d.sn_detail_3, d.sn_detail_4,
-                  d.sn_detail_5, d.sn_detail_6, d.sn_detail_7, d.sn_detail_8, d.sn_detail_9,
-                  d.sn_detail_10);
+  return std::tuple_cat(std::tie(r.serial_no), outside::detail_fields(r.details));
 }
 
 // Every value into its field, stopping at the first that cannot be read.
@@ -73,9 +80,8 @@ std::optional<std::array<std::string_view, column_count>> split_columns(std::str
 bool skipped(std::string_view line) { return trimmed(line).empty() || line.front() == '#'; }
 
 // "20230115" and "2023-01-15"; zeros and an empty date stand for none.
-std::string iso_date(const Digits<8>& date) {
-  if (date.is_zero()) return {};
-  const std::string_view d = date.view();
+std::string iso_date(std::string_view d) {
+  if (d.find_first_not_of('0') == std::string_view::npos) return {};
   return std::string(d.substr(0, 4)) + "-" + std::string(d.substr(4, 2)) + "-" +
          std::string(d.substr(6, 2));
 }
@@ -107,10 +113,7 @@ app::Result<std::vector<SerialRecord>> records_of(const app::Result<Rows>& rows)
 
 SerialDetails blank_details() {
   SerialDetails d;
-  app::fill_spaces(d);
-  d.sn_detail_1.set(0);
-  d.sn_detail_2.set(0);
-  d.sn_detail_9.set(0);
+  outside::clear_details(d);
   return d;
 }
 
@@ -136,7 +139,8 @@ app::Result<std::vector<SerialRecord>> parse_serial_text(std::string_view text) 
       return app::Failure{"linha " + std::to_string(number) + ", " + std::string(why)};
     };
     const auto columns = split_columns(line);
-    if (!columns) return at_line("esperadas 11 colunas separadas por \"|\"");
+    if (!columns)
+      return at_line("esperadas " + std::to_string(column_count) + " colunas separadas por \"|\"");
     auto record = record_of(*columns);
     if (!record) return at_line(record.error());
     if (form_of(record->serial_no) != SerialForm::well_formed)
@@ -149,21 +153,22 @@ app::Result<std::vector<SerialRecord>> parse_serial_text(std::string_view text) 
 }
 
 Row serial_row(const SerialRecord& r) {
-  const SerialDetails& d = r.details;
-  return {param(r.serial_no),      iso_date(d.sn_detail_1),
-          iso_date(d.sn_detail_2), param(d.sn_detail_3),
-          param(d.sn_detail_4),    param(d.sn_detail_5),
-          param(d.sn_detail_6),    param(d.sn_detail_7),
-          param(d.sn_detail_8),    std::string(d.sn_detail_9.view()),
-          param(d.sn_detail_10)};
+  Row row{param(r.serial_no)};
+  outside::for_each_detail(r.details, [&](const Detail& detail, const auto& field) {
+    if (detail.look == Look::date)
+      row.push_back(iso_date(field.view()));
+    else
+      row.push_back(detail.digits() ? std::string(field.view()) : param(field.view()));
+  });
+  return row;
 }
 
 app::Result<SerialRecord> serial_record(const Row& row) {
   if (row.size() != column_count) return app::Failure{"numeros_serie: colunas faltando"};
   std::array<std::string, column_count> values;
   std::ranges::copy(row, values.begin());
-  values[1] = field_date(values[1]);
-  values[2] = field_date(values[2]);
+  for (std::size_t n = 1; n < column_count; ++n)
+    if (outside::details[n - 1].look == Look::date) values[n] = field_date(values[n]);
   std::array<std::string_view, column_count> views;
   std::ranges::copy(values, views.begin());
   auto record = record_of(views);
@@ -173,26 +178,16 @@ app::Result<SerialRecord> serial_record(const Row& row) {
 }
 
 std::string serial_text_line(const SerialRecord& r) {
-  const SerialDetails& d = r.details;
-  std::string line;
-  const auto column = [&line](std::string_view value) {
-    if (!line.empty()) line += " | ";
-    line += value;
-  };
-  column(param(r.serial_no));
-  column(r.details.sn_detail_1.view());
-  column(d.sn_detail_2.view());
-  for (const std::string& text : {param(d.sn_detail_3), param(d.sn_detail_4), param(d.sn_detail_5),
-                                  param(d.sn_detail_6), param(d.sn_detail_7), param(d.sn_detail_8)})
-    column(text);
-  column(d.sn_detail_9.view());
-  column(param(d.sn_detail_10));
+  std::string line = param(r.serial_no);
+  outside::for_each_detail(r.details, [&line](const Detail& detail, const auto& field) {
+    line.append(" | ").append(detail.digits() ? std::string(field.view()) : param(field.view()));
+  });
   return line;
 }
 
 app::Result<std::optional<SerialRecord>> find_serial(const Chars<15>& serial_no) {
   const std::string key[] = {param(serial_no)};
-  const auto rows = query(std::string(select_serials) + " WHERE numero_serie = ?", key);
+  const auto rows = query(select_serials() + " WHERE numero_serie = ?", key);
   if (!rows) return app::Failure{rows.error()};
   if (rows->empty()) return std::optional<SerialRecord>{};
   auto record = serial_record(rows->front());
@@ -204,12 +199,12 @@ app::Result<std::optional<SerialRecord>> find_serial(const Chars<15>& serial_no)
 }
 
 app::Result<std::vector<SerialRecord>> every_serial() {
-  return records_of(query(std::string(select_serials) + " ORDER BY numero_serie", {}));
+  return records_of(query(select_serials() + " ORDER BY numero_serie", {}));
 }
 
 app::Result<std::vector<SerialRecord>> serials_before(std::string_view key, std::size_t count) {
   const std::string bound[] = {std::string(key)};
-  auto records = records_of(query(std::string(select_serials) +
+  auto records = records_of(query(select_serials() +
                                       " WHERE numero_serie < ? ORDER BY numero_serie DESC LIMIT " +
                                       std::to_string(count),
                                   bound));
@@ -219,7 +214,7 @@ app::Result<std::vector<SerialRecord>> serials_before(std::string_view key, std:
 
 app::Result<std::vector<SerialRecord>> serials_from(std::string_view key, std::size_t count) {
   const std::string bound[] = {std::string(key)};
-  return records_of(query(std::string(select_serials) +
+  return records_of(query(select_serials() +
                               " WHERE numero_serie >= ? ORDER BY numero_serie LIMIT " +
                               std::to_string(count),
                           bound));

@@ -1,22 +1,11 @@
 // The serial numbers of the cadastro (table numeros_serie) as the modules see
-// them: the number and the ten details the validator KSTV2210 hands over, in
-// their fields. Also the text format in which they are delivered and loaded
-// (numeros-serie.txt, described in its own header), so that the one format
-// is read in one place.
-//
-//   n  width  kind         meaning                               column
-//   1    8    digits       date of manufacture, YYYYMMDD         data_fabricacao
-//   2    8    digits       date of sale; zeros while unsold      data_venda
-//   3   16    characters   product code                          codigo_produto
-//   4   55    characters   product description                   descricao_produto
-//   5    1    character    situation                             situacao
-//   6    2    characters   state (UF) of the sale                uf_venda
-//   7    4    characters   selling branch                        filial_venda
-//   8    1    character    kind of customer                      tipo_cliente
-//   9    5    digits       customer code                         codigo_cliente
-//  10   20    characters   manufacturing batch                   lote
+// them: the number and the details the validator KSTV2210 hands over, in
+// their fields, each in the column that outside::details names. Also the
+// text format in which they are delivered and loaded (numeros-serie.txt,
+// described in its own header), so that the one format is read in one place.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +13,7 @@
 
 #include "modcall/field.h"
 #include "modcall/result.h"
+#include "modcall/outside/serial_details.h"
 #include "platform/data/database.h"
 
 namespace appdata {
@@ -31,31 +21,20 @@ namespace appdata {
 using app::Chars;
 using app::Digits;
 
-// SN-DETAIL-1 to SN-DETAIL-10 in the order of the validator's arguments.
-struct SerialDetails {
-  Digits<8> sn_detail_1;
-  Digits<8> sn_detail_2;
-  Chars<16> sn_detail_3;
-  Chars<55> sn_detail_4;
-  Chars<1> sn_detail_5;
-  Chars<2> sn_detail_6;
-  Chars<4> sn_detail_7;
-  Chars<1> sn_detail_8;
-  Digits<5> sn_detail_9;
-  Chars<20> sn_detail_10;
-};
+using outside::SerialDetails;
 
 struct SerialRecord {
   Chars<15> serial_no;
   SerialDetails details;
 };
 
-// The columns of numeros_serie, in the order of the record's fields.
-inline constexpr std::string_view serial_columns[] = {
-    "numero_serie",      "data_fabricacao", "data_venda", "codigo_produto",
-    "descricao_produto", "situacao",        "uf_venda",   "filial_venda",
-    "tipo_cliente",      "codigo_cliente",  "lote",
-};
+// The columns of numeros_serie, in the order of the record's fields: the
+// number, then the details.
+inline constexpr auto serial_columns = [] {
+  std::array<std::string_view, 1 + outside::detail_count> columns{"numero_serie"};
+  for (std::size_t n = 1; n < columns.size(); ++n) columns[n] = outside::details[n - 1].name;
+  return columns;
+}();
 
 // Details of no serial number: zeros in the digit fields, spaces elsewhere.
 [[nodiscard]] SerialDetails blank_details();

@@ -108,25 +108,25 @@ std::size_t item_at(const Stretch& s, const Items& items, const std::string& key
 
 // The search's form: the beginning of a number, typed.
 appscreen::Form search_form(const std::string& typed) {
-  appscreen::Form form;
-  const std::string prompt = "Começo do número: [";
-  std::string field = typed;
-  field.resize(app::Chars<15>::width, ' ');
-  form.rows = {std::string(search_title),
-               std::string(cp1252::columns(search_title), '='),
-               "",
-               prompt + field + "]",
-               "",
-               std::string(search_keys)};
-  form.footer = 1;
-  form.cursor = appscreen::Form::Mark{3, cp1252::columns(prompt) + typed.size(), 0};
-  appscreen::Form::Controls c;
-  c.title = search_title;
-  c.id = "KSTP2211";
-  c.entry = {"Começo do número", typed, app::Chars<15>::width, std::string(type_action)};
-  c.buttons = {{"Enter Procurar", {appscreen::Key::Name::enter}},
-               {"Esc Voltar", {appscreen::Key::Name::escape}}};
-  form.controls = std::move(c);
+  using appscreen::Form;
+  Form form;
+  form.title = search_title;
+  form.id = "KSTP2211";
+  form.title_at = appscreen::Place{0, 0};
+  form.controls = {
+      Form::Text{Form::Text::Kind::rule, "", {1, 0}, cp1252::columns(search_title), "="},
+      Form::Entry{.label = "Começo do número",
+                  .at = {3, 0},
+                  .value_column = 19,
+                  .value = typed,
+                  .width = app::Chars<15>::width,
+                  .action = std::string(type_action),
+                  .cursor = typed.size()},
+      Form::Text{Form::Text::Kind::hint, std::string(search_keys), {5, 0}},
+      Form::Button{.words = "Enter Procurar", .key = {appscreen::Key::Name::enter}},
+      Form::Button{.words = "Esc Voltar", .key = {appscreen::Key::Name::escape}},
+  };
+  form.focus = 1;  // the entry
   return form;
 }
 

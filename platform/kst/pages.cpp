@@ -18,8 +18,27 @@ constexpr std::size_t label_width = 22;
 constexpr std::string_view back_keys = "Enter ou Esc: voltar";
 constexpr std::string_view choose_keys = "Setas: mover   Enter: escolher   Esc: voltar sem trocar";
 
-appscreen::Section::Value detail(std::size_t n, std::string value) {
-  return {std::string(detail_label(n)), std::move(value)};
+// SN-DETAIL-n under its label, from a field that holds it.
+template <std::size_t N>
+appscreen::Section::Value detail(const outside::DetailField<N>& field) {
+  const outside::Detail& d = outside::details[N - 1];
+  return {std::string(d.label), detail_text(d, field.view())};
+}
+
+bool zeros(std::string_view digits) { return digits.find_first_not_of('0') == std::string::npos; }
+
+std::string date_text(std::string_view date) {
+  if (zeros(date)) return "-";
+  return std::string(date.substr(6, 2)) + "/" + std::string(date.substr(4, 2)) + "/" +
+         std::string(date.substr(0, 4));
+}
+
+std::string code_text(std::string_view code) { return zeros(code) ? "-" : shown(code); }
+
+std::string coded_text(std::string_view code, std::span<const CodeMeaning> codes, ShowBytes show) {
+  const std::string_view meaning = code.empty() ? "" : meaning_of(codes, code.front());
+  const std::string text = value_text(code, show);
+  return meaning.empty() ? text : text + " (" + std::string(meaning) + ")";
 }
 
 // The flag in quotes, so that a space shows.
@@ -55,26 +74,30 @@ std::string value_text(std::string_view field_bytes, ShowBytes show) {
   return text.empty() ? "-" : text;
 }
 
-std::string code_text(const Digits<5>& code) { return code.is_zero() ? "-" : shown(code); }
-
 std::string coded_text(const Chars<1>& code, std::span<const CodeMeaning> codes, ShowBytes show) {
-  const std::string_view meaning = meaning_of(codes, code.bytes[0]);
-  const std::string text = value_text(code.view(), show);
-  return meaning.empty() ? text : text + " (" + std::string(meaning) + ")";
+  return coded_text(code.view(), codes, show);
 }
 
-std::string date_text(const Digits<8>& date) {
-  if (date.is_zero()) return "-";
-  const std::string_view d = date.view();
-  return std::string(d.substr(6, 2)) + "/" + std::string(d.substr(4, 2)) + "/" +
-         std::string(d.substr(0, 4));
+std::string detail_text(const outside::Detail& detail, std::string_view field_bytes,
+                        ShowBytes show) {
+  switch (detail.look) {
+    case outside::Look::date:
+      return date_text(field_bytes);
+    case outside::Look::code:
+      return code_text(field_bytes);
+    case outside::Look::coded:
+      return coded_text(field_bytes, detail.codes, show);
+    case outside::Look::text:
+      break;
+  }
+  return value_text(field_bytes, show);
 }
 
 std::vector<appscreen::Section::Value> detail_values(const SerialDetails& d) {
-  auto texts = detail_texts(d);
   std::vector<appscreen::Section::Value> values;
-  for (std::size_t n = 1; n <= texts.size(); ++n)
-    values.push_back(detail(n, std::move(texts[n - 1])));
+  outside::for_each_detail(d, [&](const outside::Detail& detail, const auto& field) {
+    values.push_back({std::string(detail.label), detail_text(detail, field.view())});
+  });
   return values;
 }
 
@@ -94,17 +117,20 @@ std::vector<appscreen::Section::Value> param_values(const app::CommonArea& area,
     case Layout::b: {
       const auto p = outside::params<outside::LayoutB>(area);
       return {{"Indicador", flag_text(p.ca_param_flag)},
-              detail(8, coded_text(p.sn_detail_8, customer_kinds)),
-              detail(9, code_text(p.sn_detail_9))};
+              detail<8>(p.sn_detail_8),
+              detail<9>(p.sn_detail_9)};
     }
     case Layout::c:
       break;
   }
   const auto p = outside::params<outside::LayoutC>(area);
-  return {{"Indicador", flag_text(p.ca_param_flag)},   {"Número de série", shown(p.serial_no)},
-          detail(1, date_text(p.sn_detail_1)),         detail(2, date_text(p.sn_detail_2)),
-          detail(3, value_text(p.sn_detail_3.view())), detail(4, value_text(p.sn_detail_4.view())),
-          detail(7, value_text(p.sn_detail_7.view()))};
+  return {{"Indicador", flag_text(p.ca_param_flag)},
+          {"Número de série", shown(p.serial_no)},
+          detail<1>(p.sn_detail_1),
+          detail<2>(p.sn_detail_2),
+          detail<3>(p.sn_detail_3),
+          detail<4>(p.sn_detail_4),
+          detail<7>(p.sn_detail_7)};
 }
 
 std::string unreachable_text() {

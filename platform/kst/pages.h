@@ -24,39 +24,36 @@ using outside::Layout;
 // a screen may choose so that every byte shows.
 using ShowBytes = std::string (*)(std::string_view field_bytes);
 
-// A date: "15/01/2023" for "20230115".
-[[nodiscard]] std::string date_text(const Digits<8>& date);
-// A code: the digits as they are.
-[[nodiscard]] std::string code_text(const Digits<5>& code);
 [[nodiscard]] std::string value_text(std::string_view field_bytes,
                                      ShowBytes show = &utility::shown);
 // A one-letter code with its meaning, when it has one.
 [[nodiscard]] std::string coded_text(const Chars<1>& code, std::span<const CodeMeaning> codes,
                                      ShowBytes show = &utility::shown);
+// A detail's field as its look has it: a date as "15/01/2023" for
+// "20230115", a code's digits as they are, a text, a coded value with its
+// meaning.
+[[nodiscard]] std::string detail_text(const outside::Detail& detail, std::string_view field_bytes,
+                                      ShowBytes show = &utility::shown);
 
-// The ten details of a record with the fields SN-DETAIL-1 to SN-DETAIL-10
-// (the sample data's, or SCREEN-DATA's), in their order, as shown.
+// The details of a record that holds them all (the cadastro's, or
+// SCREEN-DATA's), in the table's order, as shown.
 template <class Details>
-[[nodiscard]] std::array<std::string, 10> detail_texts(const Details& d,
-                                                       ShowBytes show = &utility::shown) {
-  return {date_text(d.sn_detail_1),
-          date_text(d.sn_detail_2),
-          value_text(d.sn_detail_3.view(), show),
-          value_text(d.sn_detail_4.view(), show),
-          coded_text(d.sn_detail_5, situations, show),
-          value_text(d.sn_detail_6.view(), show),
-          value_text(d.sn_detail_7.view(), show),
-          coded_text(d.sn_detail_8, customer_kinds, show),
-          code_text(d.sn_detail_9),
-          value_text(d.sn_detail_10.view(), show)};
+[[nodiscard]] std::array<std::string, outside::detail_count> detail_texts(
+    const Details& d, ShowBytes show = &utility::shown) {
+  std::array<std::string, outside::detail_count> texts;
+  std::size_t n = 0;
+  outside::for_each_detail(d, [&](const outside::Detail& detail, const auto& field) {
+    texts[n++] = detail_text(detail, field.view(), show);
+  });
+  return texts;
 }
 
 // A label and its value, the values of a page lined up.
 [[nodiscard]] std::string labelled(std::string_view label, std::string_view value);
 
-// The ten details, each under its label.
+// The details, each under its label.
 [[nodiscard]] std::vector<appscreen::Section::Value> detail_values(const SerialDetails& details);
-// The number and its ten details, each under its label.
+// The number and its details, each under its label.
 [[nodiscard]] std::vector<appscreen::Section::Value> serial_values(const Chars<15>& serial_no,
                                                                    const SerialDetails& details);
 

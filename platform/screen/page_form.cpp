@@ -1,4 +1,4 @@
-// Pages laid out as forms, the same rows on the terminal and in a script.
+// Pages laid out on a grid, the same rows on the terminal and in a script.
 #include "platform/screen/page_form.h"
 #include "modcall/cp1252.h"
 
@@ -9,8 +9,8 @@ constexpr std::size_t rows_above_lines = 2;  // the title and its rule
 
 }  // namespace
 
-Form page_form(const Page& page, const std::vector<std::string>& items, std::size_t highlight) {
-  Form form;
+Grid page_grid(const Page& page, const std::vector<std::string>& items, std::size_t highlight) {
+  Grid form;
   form.rows.push_back(page.title);
   form.rows.emplace_back(cp1252::columns(page.title), '=');
   form.rows.insert(form.rows.end(), page.lines.begin(), page.lines.end());
@@ -19,7 +19,7 @@ Form page_form(const Page& page, const std::vector<std::string>& items, std::siz
     std::string number = std::to_string(i + 1);
     number.insert(0, number.size() < 3 ? 3 - number.size() : 0, ' ');
     form.rows.push_back(number + "  " + items[i]);
-    const Form::Mark place{form.rows.size() - 1, 0, cp1252::columns(form.rows.back())};
+    const Grid::Mark place{form.rows.size() - 1, 0, cp1252::columns(form.rows.back())};
     if (i == highlight) form.marks.push_back(place);
     form.spots.push_back({place, {Key::Name::point, 0, static_cast<int>(i + 1)}});
   }

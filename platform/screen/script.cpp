@@ -15,6 +15,7 @@
 #include "modcall/field.h"
 #include "modcall/result.h"
 #include "platform/screen/backend.h"
+#include "platform/screen/grid.h"
 #include "platform/screen/page_form.h"
 #include "platform/screen/page_layout.h"
 
@@ -148,8 +149,8 @@ app::Result<Input> parse(std::string_view line, std::span<const ActionSpelling> 
 
 // Every screen reaches standard output as it is printed, so that a run that
 // ends by a signal has left everything it showed.
-void print_rows(const Form& form) {
-  for (const auto& row : form.rows) {
+void print_rows(const Grid& grid) {
+  for (const auto& row : grid.rows) {
     const std::string_view text = app::without_trailing_spaces(row);
     std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
   }
@@ -188,14 +189,14 @@ class Script final : public Backend {
   bool shows_screens() const override { return true; }
 
   void show_page(const Page& page) override {
-    const Input input = next_input(page_form(laid_out(page)));
+    const Input input = next_input_on(page_grid(laid_out(page)));
     if (input.kind == Kind::end || input.kind == Kind::ok || input.kind == Kind::back) return;
     refuse(input, "\"ok\" or \"back\" for the page \"" + page.title + "\"");
   }
 
   std::optional<std::size_t> choose(const Page& page, const std::vector<std::string>& items,
                                     std::size_t current) override {
-    const Input input = next_input(page_form(laid_out(page), items, current));
+    const Input input = next_input_on(page_grid(laid_out(page), items, current));
     if (input.kind == Kind::pick && input.number >= 1 && input.number <= items.size())
       return input.number - 1;
     if (input.kind != Kind::end && input.kind != Kind::back)
@@ -211,27 +212,7 @@ class Script final : public Backend {
   void busy_on(std::string_view text) override { print_line("... " + std::string(text)); }
   void busy_off() override {}
 
-  // Prints the form, then takes the next action and echoes it. A line not
-  // checked yet is checked now, against the actions the forms have declared.
-  // A stop signal ends the script where it stands.
-  Input next_input(const Form& form) override {
-    print_rows(form);
-    if (error_ || next_ >= actions_.size() || stop_signal_received() != 0) return {};
-    Action& action = actions_[next_++];
-    std::printf(">>> %s\n", action.line.c_str());
-    std::fflush(stdout);
-    if (!action.checked) {
-      auto input = parse(action.line, declared_actions());
-      if (!input) {
-        stop(action.input.line, input.error());
-        return {};
-      }
-      input->line = action.input.line;
-      action.input = std::move(*input);
-      action.checked = true;
-    }
-    return action.input;
-  }
+  Input next_input(const Form& form) override { return next_input_on(kept_.of(form)); }
 
   void refuse(const Input& input, std::string_view expected) override {
     const auto it = std::find_if(actions_.begin(), actions_.end(),
@@ -255,6 +236,28 @@ class Script final : public Backend {
   std::optional<std::string> refusal() const override { return error_; }
 
  private:
+  // Prints the grid, then takes the next action and echoes it. A line not
+  // checked yet is checked now, against the actions the forms have declared.
+  // A stop signal ends the script where it stands.
+  Input next_input_on(const Grid& grid) {
+    print_rows(grid);
+    if (error_ || next_ >= actions_.size() || stop_signal_received() != 0) return {};
+    Action& action = actions_[next_++];
+    std::printf(">>> %s\n", action.line.c_str());
+    std::fflush(stdout);
+    if (!action.checked) {
+      auto input = parse(action.line, declared_actions());
+      if (!input) {
+        stop(action.input.line, input.error());
+        return {};
+      }
+      input->line = action.input.line;
+      action.input = std::move(*input);
+      action.checked = true;
+    }
+    return action.input;
+  }
+
   // Reported on standard error, after the program's name, as the script's
   // FILE:LINE; the script counts as over from here on.
   void stop(std::size_t line, std::string_view why) {
@@ -273,6 +276,7 @@ class Script final : public Backend {
   std::vector<Action> actions_;
   std::size_t next_ = 0;
   std::optional<std::string> error_;
+  KeptGrid kept_;
 };
 
 // A script is a person's typing: anything larger is not one (a device

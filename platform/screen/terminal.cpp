@@ -12,6 +12,7 @@
 
 #include "modcall/cp1252.h"
 #include "platform/screen/backend.h"
+#include "platform/screen/grid.h"
 #include "platform/screen/page_form.h"
 #include "platform/screen/page_layout.h"
 #include "platform/screen/terminal_exit.h"
@@ -150,12 +151,12 @@ void put(WINDOW* window, int y, int x, std::string_view text, int width) {
 }
 
 // How many rows of the form's body fit above its footer.
-std::size_t fit(const Form& form) {
+std::size_t fit(const Grid& form) {
   const int rows = LINES - static_cast<int>(form.footer);
   return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
-std::size_t widest_row(const Form& form) {
+std::size_t widest_row(const Grid& form) {
   std::size_t widest = 0;
   for (const auto& row : form.rows) widest = std::max(widest, cp1252::columns(row));
   return widest;
@@ -165,14 +166,14 @@ std::size_t widest_row(const Form& form) {
 // body scrolled down by `first` rows and its footer on the last rows; a
 // window that fits stands whole in the middle, its footer right under it.
 struct Layout {
-  const Form* form = nullptr;
+  const Grid* form = nullptr;
   std::size_t first = 0;
   bool centred = false;
   int top = 0;
   int left = 0;
 
-  static Layout page(const Form& form, std::size_t first) { return {&form, first}; }
-  static Layout window(const Form& form) {
+  static Layout page(const Grid& form, std::size_t first) { return {&form, first}; }
+  static Layout window(const Grid& form) {
     return {&form, 0, true, std::max(0, (LINES - static_cast<int>(form.rows.size())) / 2),
             std::max(0, (COLS - static_cast<int>(widest_row(form))) / 2)};
   }
@@ -284,7 +285,7 @@ Layout drawn;
 void draw(const Layout& layout) {
   take_terminal();
   erase();
-  const Form& form = *layout.form;
+  const Grid& form = *layout.form;
   const int width = COLS - layout.left;
   for (std::size_t row = 0; row < form.rows.size(); ++row)
     if (const auto y = layout.row(row)) put(stdscr, *y, layout.left, form.rows[row], width);
@@ -317,8 +318,8 @@ void show_digit_wait() {
 constexpr wint_t redraw_key = 0x0C;  // Ctrl-L
 
 // The mouse as a key: the wheel as the arrows, a click as the key of the
-// spot it lands on in the layout drawn, or nothing. A click in the serial
-// field's spot carries where in the field it fell, in `ch`.
+// spot it lands on in the layout drawn, or nothing. A click on an entry
+// carries where in it it fell, in `ch`.
 Key mouse_key() {
   MEVENT event{};
   if (getmouse(&event) != OK) return {Key::Name::other};
@@ -327,27 +328,22 @@ Key mouse_key() {
   if ((event.bstate & BUTTON1_PRESSED) == 0 || drawn.form == nullptr) return {Key::Name::other};
   const int x = event.x - drawn.left;
   if (x < 0) return {Key::Name::other};
-  const auto column = static_cast<std::size_t>(x);
-  for (const auto& spot : drawn.form->spots) {
-    if (drawn.row(spot.place.row) != event.y || column < spot.place.column ||
-        column >= spot.place.column + spot.place.width)
-      continue;
-    Key key = spot.key;
-    if (key.name == Key::Name::point) key.ch = static_cast<char32_t>(column - spot.place.column);
-    return key;
-  }
+  // The rows drawn last, over the others (a footer on a short terminal), first.
+  for (std::size_t row = drawn.form->rows.size(); row-- > 0;)
+    if (drawn.row(row) == event.y)
+      if (const auto key = drawn.form->click(row, static_cast<std::size_t>(x))) return *key;
   return {Key::Name::other};
 }
 
 // Whether the whole form fits the terminal.
-bool fits(const Form& form) {
+bool fits(const Grid& form) {
   return form.rows.size() <= static_cast<std::size_t>(std::max(LINES, 0)) &&
          widest_row(form) <= static_cast<std::size_t>(std::max(COLS, 0));
 }
 
 // In place of a form that does not fit: how large the terminal must be,
 // in the middle of it.
-void draw_too_small(const Form& form) {
+void draw_too_small(const Grid& form) {
   take_terminal();
   drawn = {};
   const std::string text = "A janela precisa de " + std::to_string(widest_row(form)) +
@@ -400,11 +396,10 @@ std::optional<Key> read_key(bool function_keys_mean_something = false) {
 // holds: once it is full, what is left of the paste is dropped at once
 // rather than refused a character at a time.
 void drop_paste_past_a_full_entry(const Form& form) {
-  if (terminal_state.pasted.empty() || !form.controls || form.controls->list_focused) return;
-  const auto& entry = form.controls->entry;
-  std::string_view held = entry.value;
-  while (!held.empty() && held.back() == ' ') held.remove_suffix(1);
-  if (entry.width != 0 && cp1252::columns(held) >= entry.width) terminal_state.pasted.clear();
+  if (terminal_state.pasted.empty() || !form.focus || *form.focus >= form.controls.size()) return;
+  const auto* entry = std::get_if<Form::Entry>(&form.controls[*form.focus]);
+  if (entry != nullptr && entry->width != 0 && cp1252::columns(entry->value) >= entry->width)
+    terminal_state.pasted.clear();
 }
 
 bool leaves(const Key& key) {
@@ -450,7 +445,7 @@ std::size_t scrolled(std::size_t first, const Key& key, std::size_t fit, std::si
 
 // A page taller than the terminal says so on its keys line, with the rows
 // in sight: the keys give way to the numbers where the line is too long.
-Form with_scroll_hint(Form form, std::size_t first) {
+Grid with_scroll_hint(Grid form, std::size_t first) {
   const std::size_t body = form.rows.size() - form.footer;
   if (body <= fit(form)) return form;
   if (form.footer == 0) {
@@ -486,9 +481,9 @@ class Terminal final : public Backend {
   void show_page(const Page& page) override {
     for (std::size_t first = 0;;) {
       // Laid out again every time, for the terminal's width of the moment.
-      const Form form = page_form(wrapped(page));
+      const Grid form = page_grid(wrapped(page));
       const std::size_t body = form.rows.size() - form.footer;
-      const Form shown = with_scroll_hint(form, first);
+      const Grid shown = with_scroll_hint(form, first);
       draw(Layout::page(shown, first));
       const auto key = read_key();
       if (!key || leaves_page(*key)) return;
@@ -507,7 +502,7 @@ class Terminal final : public Backend {
             ending_with(laid_out.keys,
                         "   " + std::to_string(highlight + 1) + "/" + std::to_string(items.size()),
                         static_cast<std::size_t>(std::max(COLS, 1)));
-      const Form form = page_form(laid_out, cut_items(items, item_width()), highlight);
+      const Grid form = page_grid(laid_out, cut_items(items, item_width()), highlight);
       first = in_sight(first, item_row(laid_out, highlight), fit(form));
       draw(Layout::page(form, first));
       const auto key = read_key();
@@ -536,13 +531,14 @@ class Terminal final : public Backend {
   // While the window does not fit, the notice hides it and no key acts on
   // it but F10, which the notice offers, and a resize.
   Input next_input(const Form& form) override {
+    const Grid& grid = kept_.of(form);
     Input input;
     for (;;) {
-      const bool whole = fits(form);
+      const bool whole = fits(grid);
       if (whole)
-        draw(Layout::window(form));
+        draw(Layout::window(grid));
       else
-        draw_too_small(form);
+        draw_too_small(grid);
       drop_paste_past_a_full_entry(form);
       const auto key = read_key(true);
       if (!key) return input;
@@ -586,6 +582,7 @@ class Terminal final : public Backend {
   }
 
   SCREEN* session_;
+  KeptGrid kept_;
 };
 
 // Ctrl-S and Ctrl-Q reach the window as keys rather than stopping its

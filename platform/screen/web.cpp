@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <variant>
 
 #include "modcall/cp1252.h"
 
@@ -125,21 +126,76 @@ std::optional<Input> input_on(const Form& form, std::string_view message) {
     input.key = *key;
     return input;
   }
-  if (!form.controls || said.word.empty()) return std::nullopt;
+  if (said.word.empty()) return std::nullopt;
   input.kind = Input::Kind::action;
   input.action = std::string(said.word);
-  if (said.word == form.controls->entry.action) {
-    input.text = std::string(said.rest);
-    return input;
-  }
-  if (said.word == form.controls->list.action) {
-    const auto item = number(said.rest);
-    if (!item || *item < 1 || *item > form.controls->list.items.size()) return std::nullopt;
-    input.number = *item;
-    return input;
+  for (const Form::Control& control : form.controls) {
+    if (const auto* entry = std::get_if<Form::Entry>(&control);
+        entry && entry->action == said.word) {
+      input.text = std::string(said.rest);
+      return input;
+    }
+    if (const auto* list = std::get_if<Form::List>(&control); list && list->action == said.word) {
+      const auto item = number(said.rest);
+      if (!item || *item < 1 || *item > list->items.size()) return std::nullopt;
+      input.number = *item;
+      return input;
+    }
   }
   return std::nullopt;
 }
+
+// Each control as the page draws it: its kind and what it shows, and no
+// place, which the page has no use for.
+struct ControlJson {
+  Json& j;
+
+  void operator()(const Form::Text& text) const {
+    j.str("kind", "text").str("look", look(text.kind)).str("text", text.text);
+  }
+  void operator()(const Form::Entry& entry) const {
+    j.str("kind", "entry")
+        .str("label", entry.label)
+        .str("value", entry.value)
+        .num("width", entry.width)
+        .str("action", entry.action)
+        .boolean("invalid", entry.invalid);
+  }
+  void operator()(const Form::List& list) const {
+    j.str("kind", "list")
+        .str("label", list.label)
+        .strings("items", list.items)
+        .num("current", list.current)
+        .str("action", list.action);
+  }
+  void operator()(const Form::Group& group) const {
+    j.str("kind", "group").str("heading", group.heading ? group.heading->text : "");
+    j.key("values").raw("[");
+    for (const auto& v : group.values)
+      j.comma().raw("{").str("label", v.label).str("value", v.value).raw("}");
+    j.raw("]");
+  }
+  void operator()(const Form::Message& message) const {
+    j.str("kind", "message").str("text", message.text);
+  }
+  void operator()(const Form::Button& button) const {
+    j.str("kind", "key").str("words", button.words).str("key", key_name(button.key));
+  }
+
+  static std::string_view look(Form::Text::Kind kind) {
+    switch (kind) {
+      case Form::Text::Kind::words:
+        break;
+      case Form::Text::Kind::rule:
+        return "rule";
+      case Form::Text::Kind::heading:
+        return "heading";
+      case Form::Text::Kind::hint:
+        return "hint";
+    }
+    return "words";
+  }
+};
 
 class Web final : public Backend {
  public:
@@ -248,38 +304,19 @@ std::string json_string(std::string_view text) {
 
 std::string form_message(const Form& form, std::size_t screen, std::size_t heard) {
   Json j;
-  j.raw("{").str("t", "form").num("n", screen).num("heard", heard).strings("rows", form.rows);
-  if (const auto& c = form.controls) {
-    j.key("controls").raw("{").str("title", c->title).str("id", c->id);
-    j.key("entry")
-        .raw("{")
-        .str("label", c->entry.label)
-        .str("value", c->entry.value)
-        .num("width", c->entry.width)
-        .str("action", c->entry.action)
-        .boolean("invalid", c->entry.invalid)
-        .raw("}");
-    j.key("list")
-        .raw("{")
-        .str("label", c->list.label)
-        .strings("items", c->list.items)
-        .num("current", c->list.current)
-        .str("action", c->list.action)
-        .raw("}");
-    j.boolean("list_focused", c->list_focused);
-    j.key("groups").raw("[");
-    for (const auto& group : c->groups) {
-      j.comma().raw("{").str("heading", group.heading).key("values").raw("[");
-      for (const auto& v : group.values)
-        j.comma().raw("{").str("label", v.label).str("value", v.value).raw("}");
-      j.raw("]}");
-    }
-    j.raw("]").str("message", c->message).key("buttons").raw("[");
-    for (const auto& b : c->buttons)
-      j.comma().raw("{").str("label", b.label).str("key", key_name(b.key)).raw("}");
-    j.raw("]}");
+  j.raw("{").str("t", "form").num("n", screen).num("heard", heard);
+  j.str("title", form.title).str("id", form.id);
+  if (form.focus)
+    j.num("focus", *form.focus);
+  else
+    j.key("focus").raw("null");
+  j.key("controls").raw("[");
+  for (const Form::Control& control : form.controls) {
+    j.comma().raw("{");
+    std::visit(ControlJson{j}, control);
+    j.raw("}");
   }
-  return j.raw("}").take();
+  return j.raw("]}").take();
 }
 
 std::string page_message(const Page& page, const std::vector<std::string>* items,

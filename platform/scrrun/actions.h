@@ -1,7 +1,8 @@
-// The actions a script takes on the window "WIN-KSTP2210", beside the keys
+// The actions a script takes on the window of a screen set, beside the keys
 // and answers that every script knows: how a script spells them, for the
-// host to hand to the script's loader, and which one each is, for the
-// dialogue that turns them into steps.
+// host to hand to the script's loader before any set is read. Three act on
+// the window's controls; each of the others presses the function key that
+// the set's file gives that word, and a set may give its keys no other.
 #pragma once
 
 #include <array>
@@ -13,20 +14,14 @@
 
 namespace scrrun {
 
-enum class WindowAction {
-  type,     // the serial number to type
-  leave,    // leave the field
-  choose,   // the option to choose, from 1
-  query,    // start the query
-  detail,   // open the detail window
-  refresh,  // load the list again
-  help,
-  ctxhelp,  // help on the focused object
-  about,
-  quit,
+enum class ControlAction {
+  type,    // the text to type into the entry that has the focus, else the first
+  leave,   // leave the control that has the focus
+  choose,  // the item to choose, from 1, from the list that has the focus, else the first
 };
 
-// In the order of WindowAction.
+// The control actions first, in the order of ControlAction; then the words
+// for keys.
 inline constexpr std::array<appscreen::ActionSpelling, 10> window_actions = {{
     {"type", appscreen::ActionSpelling::Argument::text},
     {"leave"},
@@ -39,15 +34,24 @@ inline constexpr std::array<appscreen::ActionSpelling, 10> window_actions = {{
     {"about"},
     {"quit"},
 }};
+inline constexpr std::size_t control_actions = 3;
 
-// The action a script's word names; nothing for a word of no window action.
-[[nodiscard]] constexpr std::optional<WindowAction> window_action(std::string_view word) {
-  for (std::size_t i = 0; i < window_actions.size(); ++i)
-    if (window_actions[i].word == word) return static_cast<WindowAction>(i);
+// The control action a script's word names; nothing for any other word.
+[[nodiscard]] constexpr std::optional<ControlAction> control_action(std::string_view word) {
+  for (std::size_t i = 0; i < control_actions; ++i)
+    if (window_actions[i].word == word) return static_cast<ControlAction>(i);
   return std::nullopt;
 }
 
-static_assert(window_action("type") == WindowAction::type &&
-              window_action("quit") == WindowAction::quit && !window_action("key"));
+// Whether a set may give a key this word.
+[[nodiscard]] constexpr bool key_word(std::string_view word) {
+  for (std::size_t i = control_actions; i < window_actions.size(); ++i)
+    if (window_actions[i].word == word) return true;
+  return false;
+}
+
+static_assert(control_action("type") == ControlAction::type &&
+              control_action("choose") == ControlAction::choose && !control_action("quit") &&
+              key_word("quit") && !key_word("type"));
 
 }  // namespace scrrun

@@ -1,10 +1,9 @@
 #include "platform/scrrun/dialogue.h"
-#include "modcall/cp1252.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/kst/serial_details.h"
+#include "modcall/cp1252.h"
 #include "platform/scrrun/encoding.h"
 
 namespace scrrun {
@@ -13,71 +12,114 @@ namespace {
 using Name = appscreen::Key::Name;
 using InputKind = appscreen::Input::Kind;
 
-constexpr std::size_t serial_width = decltype(ScreenData::serial_no)::width;
-constexpr std::size_t description_width = decltype(ScreenData::option_text)::width;
 constexpr char32_t clear_field = 0x15;  // Ctrl-U
 
-std::size_t text_length(const app::Chars<15>& field) { return field.trimmed().size(); }
+char* bytes_of(ScreenData& data, Bytes field) {
+  return reinterpret_cast<char*>(&data) + field.offset;
+}
+
+std::size_t text_length(std::string_view field) {
+  return app::without_trailing_spaces(field).size();
+}
+
+bool zeros(std::string_view digits) {
+  return std::ranges::all_of(digits, [](char c) { return c == '0'; });
+}
 
 appscreen::Key function_key(int number) { return {Name::function, 0, number}; }
 
+// An item as the list's choice holds it: cut or filled with spaces to its width.
+std::string as_chosen(std::string_view item, const List& list) {
+  std::string chosen(item.substr(0, list.chosen.width));
+  chosen.resize(list.chosen.width, ' ');
+  return chosen;
+}
+
 }  // namespace
 
-bool serves(const ScreenControl& control) {
-  return control.sc_set_name.equals(outside::own_screen_set);
+std::string_view field_of(const ScreenData& data, Bytes field) {
+  return app::bytes_of(data).substr(field.offset, field.width);
 }
 
-std::size_t option_count(const ScreenData& data) { return data.option_count.read().value_or(0); }
-
-std::string_view option_text(const ScreenData& data, std::size_t index) {
-  return data.option_list.view().substr(index * outside::option_line_width, description_width);
+std::size_t item_count(const ScreenData& data, const List& list) {
+  std::size_t count = 0;
+  for (const char c : field_of(data, list.count)) {
+    if (c < '0' || c > '9') return 0;
+    count = count * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return std::min(count, list.lines);
 }
+
+std::string_view item_text(const ScreenData& data, const List& list, std::size_t index) {
+  return app::bytes_of(data).substr(list.first_line + index * list.line_width, list.item_width);
+}
+
+Dialogue::Dialogue(const ScreenSet& set)
+    : set_(&set), highlights_(set.lists.size()), entries_(set.entries.size()) {}
 
 bool Dialogue::take_up(ScreenData& data) {
   const bool starting = !running_;
   if (starting) start(data);
-  const bool validated = validating_;
-  if (validating_) {
-    serial_accepted_ = data.status_code.is_zero();
-    validating_ = false;
+  const std::size_t validated = validating_;
+  if (validated != none) {
+    entries_[validated].accepted = zeros(field_of(data, set_->status));
+    validating_ = none;
   }
-  if (!data.status_code.is_zero()) {
-    message_ = visible(data.msg_text.trimmed());
-    message_on_serial_ = validated;
-    data.status_code.set(0);
-    has_pending_ = false;
-    std::erase_if(steps_, [](const Step& s) { return s.kind == Step::Kind::query_after_choice; });
-  } else if (refreshing_) {
-    message_ = "Lista de opções atualizada: " + std::to_string(option_count(data)) + " opções";
-    message_on_serial_ = false;
+  if (!zeros(field_of(data, set_->status))) {
+    message_ = visible(app::without_trailing_spaces(field_of(data, set_->message)));
+    message_on_ = validated;
+    std::fill_n(bytes_of(data, set_->status), set_->status.width, '0');
+    pending_.clear();
+    std::erase_if(steps_, [](const Step& s) { return s.kind == Step::Kind::key_after_choice; });
+  } else if (!to_say_.empty()) {
+    message_ = said(data, to_say_);
+    message_on_ = none;
   }
-  refreshing_ = false;
-  if (!data.serial_no.equals(serial_at_return_.view())) {
-    enter_serial(data);
-    hand_over(data, {'C', serial_number});
-    return true;
+  to_say_.clear();
+  for (std::size_t e = 0; e < set_->entries.size(); ++e) {
+    const Entry& entry = set_->entries[e];
+    if (entry.validation && field_of(data, entry.field) != entries_[e].at_return) {
+      enter(data, e);
+      hand_over(data, *entry.validation);
+      return true;
+    }
   }
-  if (highlight_ >= option_count(data)) highlight_ = 0;
-  // The highlighted option is the chosen one from the first frame on.
-  if (starting && data.option_text.trimmed().empty() && option_count(data) > 0) return choose(data);
-  if (!has_pending_) return false;
-  has_pending_ = false;
-  hand_over(data, pending_);
+  for (std::size_t l = 0; l < set_->lists.size(); ++l)
+    if (highlights_[l] >= item_count(data, set_->lists[l])) highlights_[l] = 0;
+  // A list that chooses at the start has its highlighted item chosen from
+  // the first frame on.
+  for (std::size_t l = 0; starting && l < set_->lists.size(); ++l) {
+    const List& list = set_->lists[l];
+    if (list.choose_at_start && text_length(field_of(data, list.chosen)) == 0 &&
+        item_count(data, list) > 0)
+      return choose(data, l);
+  }
+  if (pending_.empty()) return false;
+  const Pending next = pending_.front();
+  pending_.pop_front();
+  hand_over(data, next.event);
+  to_say_ = next.said;
   return true;
 }
 
 void Dialogue::start(const ScreenData& data) {
   running_ = true;
-  focus_ = Focus::serial;
-  enter_serial(data);
-  serial_at_return_ = data.serial_no;
-  // A number the program opens the set on has passed its validation.
-  serial_accepted_ = text_length(data.serial_no) > 0;
-  validating_ = false;
-  highlight_ = 0;
-  for (std::size_t i = 0; i < option_count(data); ++i)
-    if (data.option_text.equals(option_text(data, i))) highlight_ = i;
-  has_pending_ = false;
+  focus_ = 0;
+  for (std::size_t e = 0; e < set_->entries.size(); ++e) {
+    const std::string_view value = field_of(data, set_->entries[e].field);
+    entries_[e] = {std::string(value), std::string(value), text_length(value) > 0};
+  }
+  // A value the program opens the set on has passed its validation.
+  if (focused().kind == Control::Kind::entry) enter(data, focused().index);
+  validating_ = none;
+  for (std::size_t l = 0; l < set_->lists.size(); ++l) {
+    const List& list = set_->lists[l];
+    highlights_[l] = 0;
+    for (std::size_t i = 0; i < item_count(data, list); ++i)
+      if (field_of(data, list.chosen) == as_chosen(item_text(data, list, i), list))
+        highlights_[l] = i;
+  }
+  pending_.clear();
   steps_.clear();
   message_.clear();
 }
@@ -88,10 +130,13 @@ void Dialogue::take(const appscreen::Input& input) {
     case InputKind::key:
       return steps_.push_back({Step::Kind::key, input.key});
     case InputKind::action:
-      if (const auto action = window_action(input.action)) return take(*action, input);
+      if (const auto action = control_action(input.action)) return take(*action, input);
+      for (const Key& k : set_->keys)
+        if (k.script == input.action)
+          return steps_.push_back({Step::Kind::key, function_key(k.number)});
       break;
     case InputKind::end:
-      return steps_.push_back({Step::Kind::key, function_key(quit_key)});
+      return steps_.push_back({Step::Kind::key, function_key(ending_key(*set_).number)});
     case InputKind::ok:
     case InputKind::back:
     case InputKind::pick:
@@ -99,37 +144,30 @@ void Dialogue::take(const appscreen::Input& input) {
   }
   // An answer for another screen, or an action of another form: the script has
   // lost its way.
-  appscreen::refuse(input, "an action on the window \"" + std::string(main_window) + "\"");
+  appscreen::refuse(input, "an action on the window \"" + set_->object + "\"");
 }
 
-void Dialogue::take(WindowAction action, const appscreen::Input& input) {
-  const auto key = [this](appscreen::Key k) { steps_.push_back({Step::Kind::key, k}); };
+void Dialogue::take(ControlAction action, const appscreen::Input& input) {
   switch (action) {
-    case WindowAction::type:
-      steps_.push_back({Step::Kind::focus_serial});
-      steps_.push_back({Step::Kind::clear});
-      for (const char32_t c : cp1252::decode_utf8(input.text)) key({Name::character, c});
+    case ControlAction::type: {
+      if (set_->entries.empty()) break;
+      const std::size_t entry = focused_entry() == none ? 0 : focused_entry();
+      steps_.push_back({Step::Kind::focus, {}, focus_index(Control::Kind::entry, entry)});
+      steps_.push_back({Step::Kind::clear, {}, entry});
+      for (const char32_t c : cp1252::decode_utf8(input.text))
+        steps_.push_back({Step::Kind::key, {Name::character, c}});
       return;
-    case WindowAction::leave:
-      return key({Name::tab});
-    case WindowAction::choose:
-      steps_.push_back({Step::Kind::focus_options});
+    }
+    case ControlAction::leave:
+      return steps_.push_back({Step::Kind::key, {Name::tab}});
+    case ControlAction::choose: {
+      if (set_->lists.empty()) break;
+      const std::size_t list = focused().kind == Control::Kind::list ? focused().index : 0;
+      steps_.push_back({Step::Kind::focus, {}, focus_index(Control::Kind::list, list)});
       return steps_.push_back({Step::Kind::select, {}, input.number, input});
-    case WindowAction::query:
-      return key(function_key(query_key));
-    case WindowAction::detail:
-      return key(function_key(detail_key));
-    case WindowAction::refresh:
-      return key(function_key(refresh_key));
-    case WindowAction::help:
-      return key(function_key(help_key));
-    case WindowAction::ctxhelp:
-      return key(function_key(ctx_help_key));
-    case WindowAction::about:
-      return key(function_key(about_key));
-    case WindowAction::quit:
-      return key(function_key(quit_key));
+    }
   }
+  appscreen::refuse(input, "an action on the window \"" + set_->object + "\"");
 }
 
 bool Dialogue::run(ScreenData& data) {
@@ -143,56 +181,58 @@ bool Dialogue::run(ScreenData& data) {
 
 bool Dialogue::apply(ScreenData& data, const Step& step) {
   switch (step.kind) {
-    case Step::Kind::focus_serial:
-      if (focus_ != Focus::serial) {
-        focus_ = Focus::serial;
-        enter_serial(data);
-      }
-      return false;
-    case Step::Kind::focus_options:
-      return focus_ == Focus::serial && leave_serial(data);
+    case Step::Kind::focus:
+      return focus_on(data, step.number);
     case Step::Kind::clear:
-      data.serial_no.clear();
+      std::fill_n(bytes_of(data, set_->entries[step.number].field),
+                  set_->entries[step.number].field.width, ' ');
       cursor_ = 0;
       return false;
-    case Step::Kind::select:
-      if (step.number >= 1 && step.number <= option_count(data)) {
-        highlight_ = step.number - 1;
-        return choose(data);
+    case Step::Kind::select: {
+      if (focused().kind != Control::Kind::list) return false;
+      const std::size_t list = focused().index, count = item_count(data, set_->lists[list]);
+      if (step.number >= 1 && step.number <= count) {
+        highlights_[list] = step.number - 1;
+        return choose(data, list);
       }
-      appscreen::refuse(step.from,
-                        "\"choose 1\" to \"choose " + std::to_string(option_count(data)) + "\"");
+      appscreen::refuse(step.from, "\"choose 1\" to \"choose " + std::to_string(count) + "\"");
       return false;
+    }
     case Step::Kind::place_cursor:
-      cursor_ = std::min(step.number, text_length(data.serial_no));
+      if (focused().kind == Control::Kind::entry)
+        cursor_ = std::min(step.number,
+                           text_length(field_of(data, set_->entries[focused().index].field)));
       return false;
-    case Step::Kind::query_after_choice:
-      return on_function(data, query_key);
+    case Step::Kind::key_after_choice:
+      return on_function(data, static_cast<int>(step.number));
     case Step::Kind::key:
       if (step.key.name == Name::function) return on_function(data, step.key.number);
       if (step.key.name == Name::point) {
         on_point(step.key);
         return false;
       }
-      return focus_ == Focus::serial ? on_serial(data, step.key) : on_options(data, step.key);
+      if (focused().kind == Control::Kind::entry)
+        return on_entry(data, set_->entries[focused().index], step.key);
+      return on_list(data, focused().index, step.key);
   }
   return false;
 }
 
-bool Dialogue::on_serial(ScreenData& data, const appscreen::Key& key) {
-  const std::size_t length = text_length(data.serial_no);
+bool Dialogue::on_entry(ScreenData& data, const Entry& entry, const appscreen::Key& key) {
+  const std::size_t e = focused().index;
+  const std::size_t length = text_length(field_of(data, entry.field));
   switch (key.name) {
     case Name::character:
       if (key.ch == clear_field)
-        apply(data, {Step::Kind::clear});
+        apply(data, {Step::Kind::clear, {}, e});
       else
-        type(data, key.ch);
+        type(data, e, key.ch);
       return false;
     case Name::backspace:
-      if (cursor_ > 0) erase(data, --cursor_);
+      if (cursor_ > 0) erase(data, e, --cursor_);
       return false;
     case Name::del:
-      if (cursor_ < length) erase(data, cursor_);
+      if (cursor_ < length) erase(data, e, cursor_);
       return false;
     case Name::left:
       if (cursor_ > 0) --cursor_;
@@ -206,44 +246,47 @@ bool Dialogue::on_serial(ScreenData& data, const appscreen::Key& key) {
     case Name::end:
       cursor_ = length;
       return false;
-    case Name::tab:
     case Name::back_tab:
+      return leave(data, (focus_ + set_->focus.size() - 1) % set_->focus.size());
+    case Name::tab:
     case Name::enter:
     case Name::down:
-      return leave_serial(data);
+      return leave(data, (focus_ + 1) % set_->focus.size());
     default:
       return false;
   }
 }
 
-bool Dialogue::on_options(ScreenData& data, const appscreen::Key& key) {
-  const std::size_t count = option_count(data);
+bool Dialogue::on_list(ScreenData& data, std::size_t l, const appscreen::Key& key) {
+  const List& list = set_->lists[l];
+  const std::size_t count = item_count(data, list);
+  const std::size_t highlight = highlights_[l];
   switch (key.name) {
     case Name::up:
-      return highlight_ > 0 && move_to(data, highlight_ - 1);
+      return highlight > 0 && move_to(data, l, highlight - 1);
     case Name::down:
-      return move_to(data, highlight_ + 1);
+      return move_to(data, l, highlight + 1);
     case Name::home:
-      return move_to(data, 0);
+    case Name::page_up:
+      return move_to(data, l, 0);
     case Name::end:
     case Name::page_down:
-      return count > 0 && move_to(data, count - 1);
-    case Name::page_up:
-      return move_to(data, 0);
+      return count > 0 && move_to(data, l, count - 1);
     case Name::enter:
-      // Chooses and starts the query, as F5 does after the choice.
-      steps_.push_front({Step::Kind::query_after_choice});
-      return choose(data);
+      // Chooses, and presses the list's key once the choice is through.
+      if (list.enter_key != 0)
+        steps_.push_front(
+            {Step::Kind::key_after_choice, {}, static_cast<std::size_t>(list.enter_key)});
+      return choose(data, l);
     case Name::tab:
+      return leave(data, (focus_ + 1) % set_->focus.size());
     case Name::back_tab:
-      focus_ = Focus::serial;
-      enter_serial(data);
-      return false;
+      return leave(data, (focus_ + set_->focus.size() - 1) % set_->focus.size());
     case Name::character:
-      // The option's number chooses it.
+      // The item's number chooses it.
       if (key.ch >= U'1' && key.ch <= U'9' && key.ch - U'1' < count) {
-        highlight_ = key.ch - U'1';
-        return choose(data);
+        highlights_[l] = key.ch - U'1';
+        return choose(data, l);
       }
       appscreen::beep();
       return false;
@@ -253,145 +296,199 @@ bool Dialogue::on_options(ScreenData& data, const appscreen::Key& key) {
 }
 
 bool Dialogue::on_function(ScreenData& data, int number) {
-  switch (number) {
-    case help_key:
-      hand_over(data, {'H', main_window});
-      return true;
-    case ctx_help_key:
-      hand_over(data, {'A', focus_ == Focus::serial ? serial_number : option_selector});
-      return true;
-    case query_key:
-      return after_serial(data, {'P', main_window});
-    case detail_key:
-      return after_serial(data, {'C', detail_window});
-    case refresh_key:
-      hand_over(data, {'R', main_window});
-      return true;
-    case about_key:
-      hand_over(data, {'C', about});
-      return true;
-    case quit_key:
-      running_ = false;
-      hand_over(data, {' ', main_window, true});
-      return true;
-    default:
-      appscreen::beep();
-      return false;
-  }
-}
-
-// A click: on the serial-number field (0) it gets the focus with the cursor
-// where the click fell (`ch` columns into the field), on an option (from 1)
-// chooses it, as a script's "choose" does.
-void Dialogue::on_point(const appscreen::Key& key) {
-  if (key.number <= 0) {
-    steps_.push_front({Step::Kind::place_cursor, {}, key.ch});
-    return steps_.push_front({Step::Kind::focus_serial});
-  }
-  steps_.push_front({Step::Kind::select, {}, static_cast<std::size_t>(key.number)});
-  steps_.push_front({Step::Kind::focus_options});
-}
-
-// A changed serial number is validated when the field is left.
-bool Dialogue::leave_serial(ScreenData& data) {
-  focus_ = Focus::options;
-  if (data.serial_no.equals(serial_on_entry_.view())) return false;
-  serial_on_entry_ = data.serial_no;
-  hand_over(data, {'C', serial_number});
-  return true;
-}
-
-void Dialogue::enter_serial(const ScreenData& data) {
-  serial_on_entry_ = data.serial_no;
-  cursor_ = text_length(data.serial_no);
-}
-
-// A launch needs a number that its validation accepted. From the
-// serial-number field a changed number is validated first, and the launch
-// goes ahead only when that brings no message back.
-bool Dialogue::after_serial(ScreenData& data, const Event& event) {
-  if (text_length(data.serial_no) == 0)
-    return refuse_launch(data, "Informe o número de série antes de consultar");
-  if (focus_ == Focus::serial && !data.serial_no.equals(serial_on_entry_.view())) {
-    serial_on_entry_ = data.serial_no;
-    pending_ = event;
-    has_pending_ = true;
-    hand_over(data, {'C', serial_number});
-    return true;
-  }
-  if (!serial_accepted_) return refuse_launch(data, "Corrija o número de série antes de consultar");
-  hand_over(data, event);
-  return true;
-}
-
-// Said on the message line, and the field gets the focus to be put right.
-bool Dialogue::refuse_launch(const ScreenData& data, std::string text) {
-  if (focus_ != Focus::serial) {
-    focus_ = Focus::serial;
-    enter_serial(data);
-  }
-  notice(std::move(text));
-  return false;
-}
-
-// Moving the highlight chooses the option it lands on.
-bool Dialogue::move_to(ScreenData& data, std::size_t index) {
-  if (index == highlight_ || index >= option_count(data)) return false;
-  highlight_ = index;
-  return choose(data);
-}
-
-// The description goes to the program, and the level check follows.
-bool Dialogue::choose(ScreenData& data) {
-  if (highlight_ >= option_count(data)) {
+  const Key* key = key_numbered(*set_, number);
+  if (key == nullptr) {
     appscreen::beep();
     return false;
   }
-  data.option_text.set(option_text(data, highlight_));
-  pending_ = {'C', level_check};
-  has_pending_ = true;
-  hand_over(data, {'C', option_selector});
+  if (key->ends) {
+    running_ = false;
+    hand_over(data, {outside::event::none, set_->object}, true);
+    return true;
+  }
+  if (key->needs) return after_validation(data, *key);
+  hand_over(data, *key);
   return true;
 }
 
-// Letters go in as capitals; anything a serial number cannot hold is
-// refused as it is typed.
-void Dialogue::type(ScreenData& data, char32_t c) {
-  auto& bytes = data.serial_no.bytes;
-  if (c >= U'a' && c <= U'z') c += U'A' - U'a';
+// A click: on an entry (0) it gets the focus with the cursor where the
+// click fell (`ch` columns into the field), on an item (from 1) chooses it,
+// as a script's "choose" does.
+void Dialogue::on_point(const appscreen::Key& key) {
+  if (key.number <= 0) {
+    if (set_->entries.empty()) return;
+    steps_.push_front({Step::Kind::place_cursor, {}, key.ch});
+    return steps_.push_front({Step::Kind::focus, {}, focus_index(Control::Kind::entry, 0)});
+  }
+  if (set_->lists.empty()) return;
+  steps_.push_front({Step::Kind::select, {}, static_cast<std::size_t>(key.number)});
+  steps_.push_front({Step::Kind::focus, {}, focus_index(Control::Kind::list, 0)});
+}
+
+// The focus goes to a control: into an entry at once, to a list by leaving
+// the entry that has it, which may hand its value over to be validated.
+bool Dialogue::focus_on(ScreenData& data, std::size_t control) {
+  if (control == focus_) return false;
+  if (set_->focus[control].kind == Control::Kind::list && focused().kind == Control::Kind::entry)
+    return leave(data, control);
+  focus_ = control;
+  if (focused().kind == Control::Kind::entry) enter(data, focused().index);
+  return false;
+}
+
+// An entry left changed hands its value over to be validated.
+bool Dialogue::leave(ScreenData& data, std::size_t to) {
+  const std::size_t e = focused_entry();
+  focus_ = to;
+  if (focused().kind == Control::Kind::entry) enter(data, focused().index);
+  if (e == none) return false;
+  const Entry& entry = set_->entries[e];
+  const std::string_view value = field_of(data, entry.field);
+  if (!entry.validation || value == entries_[e].on_entry) return false;
+  entries_[e].on_entry = value;
+  hand_over(data, *entry.validation);
+  return true;
+}
+
+void Dialogue::enter(const ScreenData& data, std::size_t entry) {
+  const std::string_view value = field_of(data, set_->entries[entry].field);
+  entries_[entry].on_entry = value;
+  cursor_ = text_length(value);
+}
+
+// A key that needs an entry's value goes ahead only with a value that the
+// entry's validation accepted. From the entry itself a changed value is
+// validated first, and the key's event waits for that to bring no message.
+bool Dialogue::after_validation(ScreenData& data, const Key& key) {
+  const std::size_t e = *key.needs;
+  const Entry& entry = set_->entries[e];
+  const std::string_view value = field_of(data, entry.field);
+  if (text_length(value) == 0) {
+    refuse_key(data, e, entry.missing);
+    return false;
+  }
+  if (focused_entry() == e && value != entries_[e].on_entry) {
+    entries_[e].on_entry = value;
+    pending_ = {{*key.event, key.said}};
+    hand_over(data, *entry.validation);
+    return true;
+  }
+  if (!entries_[e].accepted) {
+    refuse_key(data, e, entry.not_accepted);
+    return false;
+  }
+  hand_over(data, key);
+  return true;
+}
+
+// Said on the message line, and the entry gets the focus to be put right.
+void Dialogue::refuse_key(const ScreenData& data, std::size_t entry, std::string text) {
+  const std::size_t control = focus_index(Control::Kind::entry, entry);
+  if (focus_ != control) {
+    focus_ = control;
+    enter(data, entry);
+  }
+  notice(entry, std::move(text));
+}
+
+// Moving the highlight chooses the item it lands on.
+bool Dialogue::move_to(ScreenData& data, std::size_t list, std::size_t index) {
+  if (index == highlights_[list] || index >= item_count(data, set_->lists[list])) return false;
+  highlights_[list] = index;
+  return choose(data, list);
+}
+
+// The item goes to the program, and the list's other events follow.
+bool Dialogue::choose(ScreenData& data, std::size_t l) {
+  const List& list = set_->lists[l];
+  if (highlights_[l] >= item_count(data, list)) {
+    appscreen::beep();
+    return false;
+  }
+  const std::string chosen = as_chosen(item_text(data, list, highlights_[l]), list);
+  std::ranges::copy(chosen, bytes_of(data, list.chosen));
+  pending_.clear();
+  for (auto e = list.on_choice.begin() + 1; e != list.on_choice.end(); ++e)
+    pending_.push_back({*e, {}});
+  hand_over(data, list.on_choice.front());
+  return true;
+}
+
+// Letters go in as capitals where the entry wants them; anything it does not
+// take is refused as it is typed.
+void Dialogue::type(ScreenData& data, std::size_t e, char32_t c) {
+  const Entry& entry = set_->entries[e];
+  char* bytes = bytes_of(data, entry.field);
+  const std::size_t width = entry.field.width;
+  if (entry.capitals && c >= U'a' && c <= U'z') c += U'A' - U'a';
   const auto byte = typed(c);
-  if (!byte || !kst::serial_char(*byte)) {
+  if (!byte || !entry.allowed[static_cast<unsigned char>(*byte)]) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    return notice(std::string("Caractere não aceito no número de série (") + code +
-                  "): use A-Z, 0-9 ou -");
+    std::string text = entry.refused;
+    if (const auto at = text.find("{char}"); at != std::string::npos) text.replace(at, 6, code);
+    return notice(e, std::move(text));
   }
-  if (cursor_ >= serial_width || bytes[serial_width - 1] != ' ')
-    return notice("O número de série tem no máximo 15 caracteres");
-  for (std::size_t i = serial_width - 1; i > cursor_; --i) bytes[i] = bytes[i - 1];
+  if (cursor_ >= width || bytes[width - 1] != ' ') return notice(e, entry.full);
+  for (std::size_t i = width - 1; i > cursor_; --i) bytes[i] = bytes[i - 1];
   bytes[cursor_++] = *byte;
 }
 
-void Dialogue::erase(ScreenData& data, std::size_t at) {
-  auto& bytes = data.serial_no.bytes;
-  for (std::size_t i = at; i + 1 < serial_width; ++i) bytes[i] = bytes[i + 1];
-  bytes[serial_width - 1] = ' ';
+void Dialogue::erase(ScreenData& data, std::size_t e, std::size_t at) {
+  char* bytes = bytes_of(data, set_->entries[e].field);
+  const std::size_t width = set_->entries[e].field.width;
+  for (std::size_t i = at; i + 1 < width; ++i) bytes[i] = bytes[i + 1];
+  bytes[width - 1] = ' ';
 }
 
-// The window's own notices all speak of the serial number.
-void Dialogue::notice(std::string text) {
+void Dialogue::notice(std::size_t entry, std::string text) {
   message_ = std::move(text);
-  message_on_serial_ = true;
+  message_on_ = entry;
   appscreen::beep();
 }
 
-void Dialogue::hand_over(ScreenData& data, const Event& event) {
+void Dialogue::hand_over(ScreenData& data, const Key& key) {
+  hand_over(data, *key.event);
+  to_say_ = key.said;
+}
+
+void Dialogue::hand_over(ScreenData& data, const Event& event, bool ends) {
+  const std::string_view object = event.of_focus ? (focused().kind == Control::Kind::entry
+                                                        ? set_->entries[focused().index].object
+                                                        : set_->lists[focused().index].object)
+                                                 : event.object;
   data.event_code.bytes[0] = event.code;
-  data.object_name.set(event.object);
-  data.end_flag.set(event.ends ? "F" : " ");
-  serial_at_return_ = data.serial_no;
-  validating_ = event.object == serial_number;
-  refreshing_ = event.code == 'R';
+  data.object_name.set(object);
+  data.end_flag.set(ends ? outside::end_of_dialogue : outside::dialogue_goes_on);
+  validating_ = none;
+  for (std::size_t e = 0; e < set_->entries.size(); ++e) {
+    entries_[e].at_return = field_of(data, set_->entries[e].field);
+    const auto& validation = set_->entries[e].validation;
+    if (validation && validation->code == event.code && validation->object == object)
+      validating_ = e;
+  }
+  to_say_.clear();
+}
+
+std::size_t Dialogue::focused_entry() const {
+  return focused().kind == Control::Kind::entry ? focused().index : none;
+}
+
+std::size_t Dialogue::focus_index(Control::Kind kind, std::size_t index) const {
+  for (std::size_t i = 0; i < set_->focus.size(); ++i)
+    if (set_->focus[i].kind == kind && set_->focus[i].index == index) return i;
+  return 0;
+}
+
+// A key's text with each {LIST.count} filled in.
+std::string Dialogue::said(const ScreenData& data, std::string_view text) const {
+  std::string out(text);
+  for (std::size_t l = 0; l < set_->lists.size(); ++l) {
+    const std::string placeholder = "{" + set_->lists[l].name + ".count}";
+    for (auto at = out.find(placeholder); at != std::string::npos; at = out.find(placeholder))
+      out.replace(at, placeholder.size(), std::to_string(item_count(data, set_->lists[l])));
+  }
+  return out;
 }
 
 }  // namespace scrrun

@@ -1,63 +1,46 @@
-// The dialogue of the screen set "PGMS\KST\KSTP2210": what the window
-// "WIN-KSTP2210" keeps between the program's calls, what the user's keys
-// and a script's actions do to SCREEN-DATA, and which event each hands to
-// the program. It draws nothing; the window's look is window.h's.
+// The dialogue of a screen set's window, as its file declares it: what the
+// window keeps between the program's calls, what the user's keys and a
+// script's actions do to SCREEN-DATA, and which event each hands to the
+// program. It draws nothing; the window's look is window.h's.
 #pragma once
 
 #include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modcall/outside/screen_control.h"
 #include "modcall/outside/screen_data.h"
 #include "modcall/appscreen/screen.h"
 #include "platform/scrrun/actions.h"
+#include "platform/scrrun/screen_set.h"
 
 namespace scrrun {
 
 using outside::ScreenControl;
 using outside::ScreenData;
 
-using outside::object::about;
-using outside::object::detail_window;
-using outside::object::level_check;
-using outside::object::main_window;
-using outside::object::option_selector;
-using outside::object::serial_number;
-
-// The function keys of the window; Esc and the digit do the same.
-inline constexpr int help_key = 1;
-inline constexpr int ctx_help_key = 2;
-inline constexpr int query_key = 5;
-inline constexpr int detail_key = 6;
-inline constexpr int refresh_key = 7;
-inline constexpr int about_key = 9;
-inline constexpr int quit_key = 10;
-
-// What a click on the window points at (Key::Name::point): the serial-number
-// field, or option N from 1.
-inline constexpr int serial_spot = 0;
-
-// Whether the control block names the one screen set served here.
-[[nodiscard]] bool serves(const ScreenControl& control);
-
-// How many options OPTION-COUNT offers: 0 unless it holds digits.
-[[nodiscard]] std::size_t option_count(const ScreenData& data);
-// The description on OPTION-LIST line `index` (from 0), all 55 bytes.
-[[nodiscard]] std::string_view option_text(const ScreenData& data, std::size_t index);
-
-enum class Focus { serial, options };
+// The bytes of SCREEN-DATA that a field of the set is bound to.
+[[nodiscard]] std::string_view field_of(const ScreenData& data, Bytes field);
+// How many items a list offers: its count, 0 unless that holds digits, and
+// never more than its lines.
+[[nodiscard]] std::size_t item_count(const ScreenData& data, const List& list);
+// The text of item `index` (from 0), all of its bytes.
+[[nodiscard]] std::string_view item_text(const ScreenData& data, const List& list,
+                                         std::size_t index);
 
 class Dialogue {
  public:
+  explicit Dialogue(const ScreenSet& set);
+
   // SCRRUN is called again. Takes up the set, starting it when it is not
-  // running (the highlighted option is then chosen, unless the program holds
-  // a choice already); an "S" for the running set continues it. A message for a
-  // status is shown from here on and STATUS-CODE goes back to "00000". True
-  // when an event is handed over at once: the one waiting behind the
-  // validation of the serial number, or the validation of a number that
-  // came back from the detail window.
+  // running (a list that chooses at the start then chooses its highlighted
+  // item, unless the program holds a choice already); an "S" for the
+  // running set continues it. A message for a status is shown from here on
+  // and the status goes back to zeros. True when an event is handed over at
+  // once: the next of those waiting behind a validation or a choice, or the
+  // validation of a value that the program changed.
   bool take_up(ScreenData& data);
   // What the user did next, taken as steps to run.
   void take(const appscreen::Input& input);
@@ -65,68 +48,111 @@ class Dialogue {
   // (true, with the event in SCREEN-DATA) or none is left (false).
   bool run(ScreenData& data);
 
-  [[nodiscard]] Focus focus() const { return focus_; }
+  [[nodiscard]] const ScreenSet& set() const { return *set_; }
+  // The control that has the focus.
+  [[nodiscard]] const Control& focused() const { return set_->focus[focus_]; }
+  // In the entry that has the focus.
   [[nodiscard]] std::size_t cursor() const { return cursor_; }
-  [[nodiscard]] std::size_t highlight() const { return highlight_; }
+  [[nodiscard]] std::size_t highlight(std::size_t list) const { return highlights_[list]; }
   // The message line: the program's message or the window's own notice.
   [[nodiscard]] const std::string& message() const { return message_; }
-  // Whether that message speaks of the serial number: a key the field
-  // refused, or a number that its validation or a launch did not take.
-  [[nodiscard]] bool serial_in_error() const { return !message_.empty() && message_on_serial_; }
+  // Whether that message speaks of the entry: a key it refused, or a value
+  // that its validation or a key that needs it did not take.
+  [[nodiscard]] bool in_error(std::size_t entry) const {
+    return !message_.empty() && message_on_ == entry;
+  }
+  // Until the window is built from the set's file.
+  [[nodiscard]] auto focus() const;
+  [[nodiscard]] std::size_t highlight() const { return highlights_.empty() ? 0 : highlights_[0]; }
+  [[nodiscard]] bool serial_in_error() const { return in_error(0); }
 
  private:
-  struct Event {
-    char code;
-    std::string_view object;
-    bool ends = false;
-  };
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
   struct Step {
     enum class Kind {
       key,
-      focus_serial,
-      focus_options,
-      clear,
-      select,
-      place_cursor,        // `number`: where in the field
-      query_after_choice,  // F5, once the choice before it came back without a message
+      focus,             // `number`: the control, as set().focus counts them
+      clear,             // `number`: the entry
+      select,            // `number`: the item, from 1, of the list that has the focus
+      place_cursor,      // `number`: where in the entry that has the focus
+      key_after_choice,  // `number`: the key, once the choice came back without a message
     } kind;
     appscreen::Key key{};
     std::size_t number = 0;
     appscreen::Input from{};  // select: the script's action, refused when out of range
   };
+  // What the window keeps of an entry.
+  struct EntryState {
+    std::string on_entry;   // when it got the focus
+    std::string at_return;  // when the program last got an event
+    bool accepted = false;  // its last validation brought no message
+  };
 
-  void take(WindowAction action, const appscreen::Input& input);
+  void take(ControlAction action, const appscreen::Input& input);
   void start(const ScreenData& data);
-  void hand_over(ScreenData& data, const Event& event);
-  bool on_serial(ScreenData& data, const appscreen::Key& key);
-  bool on_options(ScreenData& data, const appscreen::Key& key);
+  void hand_over(ScreenData& data, const Event& event, bool ends = false);
+  void hand_over(ScreenData& data, const Key& key);
+  bool on_entry(ScreenData& data, const Entry& entry, const appscreen::Key& key);
+  bool on_list(ScreenData& data, std::size_t list, const appscreen::Key& key);
   bool on_function(ScreenData& data, int number);
   void on_point(const appscreen::Key& key);
   bool apply(ScreenData& data, const Step& step);
-  bool leave_serial(ScreenData& data);
-  void enter_serial(const ScreenData& data);
-  bool after_serial(ScreenData& data, const Event& event);
-  bool refuse_launch(const ScreenData& data, std::string text);
-  bool move_to(ScreenData& data, std::size_t index);
-  bool choose(ScreenData& data);
-  void type(ScreenData& data, char32_t c);
-  void erase(ScreenData& data, std::size_t at);
-  void notice(std::string text);
+  bool focus_on(ScreenData& data, std::size_t control);
+  bool leave(ScreenData& data, std::size_t to);
+  void enter(const ScreenData& data, std::size_t entry);
+  bool after_validation(ScreenData& data, const Key& key);
+  void refuse_key(const ScreenData& data, std::size_t entry, std::string text);
+  bool move_to(ScreenData& data, std::size_t list, std::size_t index);
+  bool choose(ScreenData& data, std::size_t list);
+  void type(ScreenData& data, std::size_t entry, char32_t c);
+  void erase(ScreenData& data, std::size_t entry, std::size_t at);
+  void notice(std::size_t entry, std::string text);
+  [[nodiscard]] std::size_t focused_entry() const;
+  [[nodiscard]] std::size_t focus_index(Control::Kind kind, std::size_t index) const;
+  [[nodiscard]] std::string said(const ScreenData& data, std::string_view text) const;
 
+  const ScreenSet* set_;
   bool running_ = false;
-  Focus focus_ = Focus::serial;
+  std::size_t focus_ = 0;
   std::size_t cursor_ = 0;
-  std::size_t highlight_ = 0;
-  app::Chars<15> serial_on_entry_{};   // when the field got the focus
-  app::Chars<15> serial_at_return_{};  // when the program last got an event
-  bool validating_ = false;            // the program has the number to validate
-  bool serial_accepted_ = false;       // its last validation brought no message
-  bool refreshing_ = false;            // the program has the list to load again
-  bool has_pending_ = false;
-  Event pending_{' ', main_window};
+  std::vector<std::size_t> highlights_;
+  std::vector<EntryState> entries_;
+  std::size_t validating_ = none;  // the entry whose value the program has to validate
+  std::string to_say_;             // once the program is back without a message
+  // Events handed over one by one while no message comes back, with what
+  // the key that raised each says then.
+  struct Pending {
+    Event event;
+    std::string said;
+  };
+  std::deque<Pending> pending_;
   std::deque<Step> steps_;
   std::string message_;
-  bool message_on_serial_ = false;
+  std::size_t message_on_ = none;  // the entry the message speaks of
 };
+
+// ---- until the window is built from the set's file: what window.cpp reads ----
+
+using outside::object::main_window;
+inline constexpr int help_key = 1;
+inline constexpr int ctx_help_key = 2;
+inline constexpr int query_key = 5;
+inline constexpr int detail_key = 6;
+inline constexpr int refresh_key = 7;
+inline constexpr int about_key = 9;
+inline constexpr int quit_key = 10;
+inline constexpr int serial_spot = 0;
+enum class Focus { serial, options };
+[[nodiscard]] inline std::size_t option_count(const ScreenData& data) {
+  return data.option_count.read().value_or(0);
+}
+[[nodiscard]] inline std::string_view option_text(const ScreenData& data, std::size_t index) {
+  return data.option_list.view().substr(index * outside::option_line_width,
+                                        decltype(ScreenData::option_text)::width);
+}
+inline auto Dialogue::focus() const {
+  return focused().kind == Control::Kind::entry ? Focus::serial : Focus::options;
+}
 
 }  // namespace scrrun

@@ -1,20 +1,31 @@
-// SCRRUN, the screen-set manager: serves the screen set "PGMS\KST\KSTP2210"
-// on the terminal or from a script, and returns on every event the window
-// hands to the program.
-#include <cstdio>
+// SCRRUN, the screen-set manager: serves any screen set that has a file
+// beside the modules, on the terminal, to a browser or from a script, and
+// returns on every event its window hands to the program.
+#include <map>
+#include <memory>
+#include <string>
 
 #include "modcall/cp1252.h"
 #include "modcall/outside/scrrun.h"
 #include "modcall/appscreen/screen.h"
 #include "platform/scrrun/actions.h"
 #include "platform/scrrun/dialogue.h"
+#include "platform/scrrun/screen_set.h"
 #include "platform/scrrun/window.h"
 
 namespace {
 
-// Live as long as the module, which nobody unloads.
-scrrun::Dialogue dialogue;
-scrrun::WindowForm window;
+// A set once read, with its window's dialogue and look, kept for as long
+// as the module stays loaded (nobody unloads it): a set named again goes
+// on where it was, whatever other sets ran in between.
+struct Served {
+  explicit Served(scrrun::ScreenSet s) : set(std::move(s)), dialogue(set) {}
+  scrrun::ScreenSet set;
+  scrrun::Dialogue dialogue;
+  scrrun::WindowForm window;
+};
+
+std::map<std::string, std::unique_ptr<Served>, std::less<>> served;
 
 // Declared as the module is loaded, for a script that the environment chose:
 // it reads the window's actions before the window is first shown.
@@ -22,19 +33,34 @@ const struct DeclareWindowActions {
   DeclareWindowActions() { appscreen::declare_actions(scrrun::window_actions); }
 } declare_window_actions;
 
-// The dialogue cannot go on: the program's loop ends on "F".
+// The dialogue cannot go on: the program's loop ends on END-FLAG.
 void end_dialogue(scrrun::ScreenData& data) {
-  data.event_code.set(" ");
-  data.end_flag.set("F");
+  data.event_code.bytes[0] = outside::event::none;
+  data.end_flag.set(outside::end_of_dialogue);
+}
+
+// The set that SC-SET-NAME names, read the first time it is named; nothing
+// when it has no file or a broken one, which a message box has said in
+// one line (the host repeats it on standard error when the window never
+// opened).
+Served* set_named(std::string_view name) {
+  if (const auto it = served.find(name); it != served.end()) return it->second.get();
+  const auto file = scrrun::screen_set_file(name);
+  auto set = file ? scrrun::load_screen_set(*file)
+                  : app::Result<scrrun::ScreenSet>(
+                        app::Failure{"\"" + cp1252::to_utf8(name) + "\" names no screen set"});
+  if (!set) {
+    appscreen::message_box("SCRRUN", set.error());
+    return nullptr;
+  }
+  auto& kept = served[std::string(name)];
+  kept = std::make_unique<Served>(std::move(*set));
+  return kept.get();
 }
 
 void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::ScreenExtra&) {
-  if (!scrrun::serves(control)) {
-    std::fprintf(stderr, "SCRRUN: no screen set \"%s\" here; this one serves only \"%.*s\"\n",
-                 cp1252::to_utf8(control.sc_set_name.trimmed()).c_str(),
-                 static_cast<int>(outside::own_screen_set.size()), outside::own_screen_set.data());
-    return end_dialogue(data);
-  }
+  Served* set = set_named(control.sc_set_name.trimmed());
+  if (set == nullptr) return end_dialogue(data);
   if (!appscreen::available()) {
     std::fputs(
         "SCRRUN: no terminal to show the window on (standard input and output must be a "
@@ -42,10 +68,11 @@ void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::
         stderr);
     return end_dialogue(data);
   }
+  scrrun::Dialogue& dialogue = set->dialogue;
   if (dialogue.take_up(data)) return;
-  while (!dialogue.run(data)) dialogue.take(appscreen::next_input(window.of(data, dialogue)));
+  while (!dialogue.run(data)) dialogue.take(appscreen::next_input(set->window.of(data, dialogue)));
   // The user has left the window: whatever the host prints now shows normally.
-  if (data.end_flag.equals("F")) appscreen::suspend();
+  if (data.end_flag.equals(outside::end_of_dialogue)) appscreen::suspend();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The look of the window "WIN-KSTP2210": SCREEN-DATA and the dialogue's
-// state as rows of text, the same on the terminal and in a script. Every
-// field byte takes one column.
+// The window "WIN-KSTP2210" as a form: SCREEN-DATA and the dialogue's state
+// as the screen service's controls, each at its place on 80 columns, for
+// every back-end to lay out. Every field byte takes one column.
 #pragma once
 
 #include <cstddef>
@@ -12,13 +12,13 @@
 
 namespace scrrun {
 
-// 80 columns; the message line and the keys form the footer.
+// The message line and the keys at the bottom, under the details.
 [[nodiscard]] appscreen::Form window_form(const ScreenData& data, const Dialogue& dialogue);
 
 // The window's form as last built, built again only when what it shows has
 // changed: SCREEN-DATA, or the dialogue's focus, cursor, highlight or
-// message. A form shown again unchanged, as after every event the program
-// does not act on, costs one compare of those.
+// message (and whether it speaks of the serial number). A form shown again unchanged, as after
+// every event the program does not act on, costs one compare of those.
 class WindowForm {
  public:
   [[nodiscard]] const appscreen::Form& of(const ScreenData& data, const Dialogue& dialogue);
@@ -29,6 +29,7 @@ class WindowForm {
     Focus focus;
     std::size_t cursor;
     std::size_t highlight;
+    bool invalid;
     std::string message;
 
     [[nodiscard]] bool same(const ScreenData& d, const Dialogue& dialogue) const;

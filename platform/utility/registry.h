@@ -2,18 +2,15 @@
 // one lives.
 #pragma once
 
-#include <array>
+#include <span>
 #include <string_view>
 
 #include "modcall/field.h"
 
 namespace utility {
 
-// The detail window and the nine query modules.
-inline constexpr std::array<std::string_view, 10> launchable_ids = {
-    "KSTP2211", "KSTP2231", "KSTP2232", "KSTP2233", "KSTP2234",
-    "KSTP2235", "KSTP2236", "KSTP2237", "KSTP2238", "KSTP2239",
-};
+// The detail window and the programs of the catalogue's options.
+[[nodiscard]] std::span<const std::string_view> launchable_ids();
 
 // One call of the registry. "I": the go-ahead ("00000") with the module's
 // path in TARGET-PATH, or a refusal that leaves TARGET-PATH as it came: the

@@ -24,22 +24,16 @@ std::string validate() {
   object.set("NUMERO-SERIE");
   app::Chars<15> serial;
   serial.set("KS23A00012345");
-  app::Digits<8> d1, d2;
-  app::Chars<16> d3;
-  app::Chars<55> d4;
-  app::Chars<1> d5, d8;
-  app::Chars<2> d6, ctx_1;
-  app::Chars<4> d7;
-  app::Digits<5> d9;
-  app::Chars<20> d10;
+  outside::SerialDetails details;
+  app::Chars<2> ctx_1;
   app::StatusCode code;
   code.set(0);
   app::Chars<8> own, ctx_2;
   own.set("KSTP2210");
   app::Chars<15> ctx_3;
   app::CtxWord w1{}, w2{};
-  outside::Kstv2210::call(entry, object, serial, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, code, own,
-                          ctx_1, ctx_2, ctx_3, w1, w2);
+  outside::Kstv2210::call_with(entry, object, serial, details, code, own, ctx_1, ctx_2, ctx_3, w1,
+                               w2);
   return std::string(code.view());
 }
 

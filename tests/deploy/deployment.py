@@ -261,16 +261,20 @@ def check_plain_http_only_sends_to_https(port):
         connection.close()
 
 
+# What the window's page holds before any window is drawn on it.
+PAGE = '<form id="form"'
+
+
 def check_sign_in_and_forged_users(dir, site):
     """Nothing without sign-in; the user is the one signed in, whatever user
     header the client sends."""
     before = set(traces(dir))
     status, body = site.get("/", [])
     assert status == 401, f"the page without sign-in: {status}"
-    assert "Número de série" not in body
+    assert PAGE not in body
     assert site.get("/", [("Authorization", site.sign_in("ana", "wrong"))])[0] == 401
     status, body = site.get("/", [("Authorization", site.sign_in("ana"))])
-    assert status == 200 and "Número de série" in body, f"the page signed in: {status}"
+    assert status == 200 and PAGE in body, f"the page signed in: {status}"
     assert site.window([("X-Forwarded-User", "ana")]) == 401, "a window without sign-in"
     # Another site's page, also as a name of its own rebound to this address.
     ana = [("Authorization", site.sign_in("ana"))]

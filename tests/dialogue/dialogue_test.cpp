@@ -2,12 +2,17 @@
 // user's actions do to SCREEN-DATA and which event each hands over.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "modcall/module_call.h"
 #include "platform/scrrun/dialogue.h"
+#include "tests/dialogue/window_set.h"
 
 namespace {
+
+using dialogue_test::query_window;
 
 using scrrun::Dialogue;
 using scrrun::Focus;
@@ -59,7 +64,7 @@ appscreen::Input character(char32_t c) { return key({Name::character, c}); }
 
 struct Window : testing::Test {
   ScreenData data = loaded_screen();
-  Dialogue dialogue;
+  Dialogue dialogue{query_window()};
 
   void SetUp() override { ASSERT_TRUE(opens()); }
   // The set starts with the highlighted option chosen, as a choice is made.
@@ -111,7 +116,7 @@ TEST_F(Window, EachActionHandsItsEventOver) {
   for (const auto& c : cases) {
     data = loaded_screen();
     data.serial_no.set("KS23A00012345");  // opened on a number, which was accepted
-    dialogue = Dialogue{};
+    dialogue = Dialogue{query_window()};
     ASSERT_TRUE(opens());
     bool handed = false;
     for (const auto& in : c.inputs) handed = user(in);
@@ -222,7 +227,7 @@ TEST_F(Window, NoLaunchWithoutANumberThatWasAccepted) {
   for (const auto& c : cases) {
     for (const auto& launch : {function_key(5), function_key(6)}) {
       data = loaded_screen();
-      dialogue = Dialogue{};
+      dialogue = Dialogue{query_window()};
       ASSERT_TRUE(opens());
       for (const auto& in : c.before) {
         if (user(in)) {
@@ -343,7 +348,7 @@ TEST_F(Window, EnterOnTheListChoosesAndStartsTheQuery) {
   for (const auto& c : cases) {
     data = loaded_screen();
     data.serial_no.set("KS23A00012345");
-    dialogue = Dialogue{};
+    dialogue = Dialogue{query_window()};
     ASSERT_TRUE(opens());
     user(action("leave"));
     user(key({Name::down}));
@@ -394,30 +399,33 @@ TEST_F(Window, ANumberFromTheDetailWindowIsValidatedAtOnce) {
 TEST_F(Window, NothingToChooseFromAnEmptyList) {
   data = loaded_screen();
   data.option_count.set(0);
-  dialogue = Dialogue{};
+  dialogue = Dialogue{query_window()};
   EXPECT_FALSE(dialogue.take_up(data));
   EXPECT_FALSE(user(action("choose", "", 1)));
   EXPECT_FALSE(user(key({Name::end})));
   EXPECT_TRUE(data.option_text.equals(""));
 }
 
-TEST(ScreenSet, OnlyItsOwnIsServed) {
+// A set is found as a module is, by its name under the module root.
+TEST(ScreenSet, ItsNameGivesItsFile) {
   const struct {
     std::string name;
-    bool served;
+    std::optional<std::string> file;  // below the module root
   } cases[] = {
-      {"PGMS\\KST\\KSTP2210", true},
-      {"PGMS\\KST\\KSTP2211", false},
-      {"pgms\\kst\\kstp2210", false},
-      {" PGMS\\KST\\KSTP2210", false},
-      {"", false},
+      {"PGMS\\KST\\KSTP2210", "PGMS/KST/KSTP2210.toml"},
+      {"PGMS\\KST\\KSTP2211.DLL", "PGMS/KST/KSTP2211.toml"},
+      {" PGMS\\KST\\KSTP2210", std::nullopt},
+      {"PGMS\\..\\KSTP2210", std::nullopt},
+      {"", std::nullopt},
   };
+  modcall::set_module_root(APP_MODULE_TREE);
   for (const auto& c : cases) {
-    outside::ScreenControl control;
-    app::fill_spaces(control);
-    control.sc_set_name.set(c.name);
-    EXPECT_EQ(scrrun::serves(control), c.served) << c.name;
+    const auto file = scrrun::screen_set_file(c.name);
+    EXPECT_EQ(file,
+              c.file ? std::optional(std::string(APP_MODULE_TREE "/") + *c.file) : std::nullopt)
+        << c.name;
   }
+  modcall::set_module_root("");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "modcall/outside/serial_details.h"
 #include "tests/dialogue/process.h"
+#include "tests/support/options.h"
 
 namespace {
 
@@ -45,6 +47,34 @@ const char* const window_after_choosing =
  F5 Consultar  F6 Detalhes  F7 Atualizar  F1 Ajuda  F2 Ajuda do campo  F9 Sobre
  F10 Sair  Tab campo  ↑↓ 1-9 opção  Enter consulta  Sem F1…F10: Esc 5 = F5
 )";
+
+// Every detail stands in the window under the label that the details' table
+// gives it, so that a label changed there is changed in the window.
+TEST(Script, TheWindowShowsEveryDetailUnderTheTablesLabel) {
+  const auto r = play("quit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto s = screens(r.out);
+  ASSERT_FALSE(s.empty()) << r.out;
+  for (const outside::Detail& d : outside::details)
+    EXPECT_NE(s[0].text.find("  " + std::string(d.label) + ": "), std::string::npos)
+        << d.name << " in\n"
+        << s[0].text;
+}
+
+// The build makes a query module for every option of the catalogue, titled
+// as the option is.
+TEST(Script, EveryOptionsModuleShowsTheOptionsTitle) {
+  std::string script = "type KS23A00012345\nleave\n";
+  for (std::size_t n = 1; n <= std::size(expected::options); ++n)
+    script += "choose " + std::to_string(n) + "\nquery\nok\n";
+  const auto r = play(script + "quit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> titles;
+  for (const auto& s : screens(r.out))
+    if (s.action == "query") titles.push_back(s.text.substr(0, s.text.find('\n')));
+  ASSERT_EQ(titles.size(), std::size(expected::options)) << r.out;
+  for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(titles[i], expected::options[i].text);
+}
 
 TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
   const auto r =

@@ -1,10 +1,13 @@
-// The window as text: what every field shows, and that it keeps its columns.
+// The window as text, as the grid back-ends lay its form out: what every
+// field shows, that it keeps its columns, and where a click acts.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "modcall/cp1252.h"
+#include "platform/screen/grid.h"
 #include "platform/scrrun/window.h"
+#include "tests/dialogue/window_set.h"
 
 namespace {
 
@@ -13,23 +16,25 @@ using scrrun::ScreenData;
 
 std::size_t columns(const std::string& row) { return cp1252::decode_utf8(row).size(); }
 
-std::string row_with(const appscreen::Form& form, std::string_view text) {
+std::string row_with(const appscreen::Grid& form, std::string_view text) {
   for (const auto& row : form.rows)
     if (row.find(text) != std::string::npos) return row;
   return "(no row with \"" + std::string(text) + "\")";
 }
 
+using dialogue_test::query_window;
+
 struct WindowForm : testing::Test {
   ScreenData data;
-  Dialogue dialogue;
+  Dialogue dialogue{query_window()};
   void SetUp() override {
     app::fill_spaces(data);
     data.status_code.set(0);
     data.option_count.set(9);
   }
-  appscreen::Form form() {
+  appscreen::Grid form() {
     dialogue.take_up(data);
-    return scrrun::window_form(data, dialogue);
+    return appscreen::grid_of(scrrun::window_form(data, dialogue));
   }
 };
 
@@ -41,7 +46,7 @@ TEST_F(WindowForm, KeepsItsColumnsWhateverTheFieldsHold) {
                   &data.sn_detail_4.bytes[0], &data.sn_detail_10.bytes[0]})
     *f = '\x80';
   data.msg_text.set(std::string(62, '\xE7'));
-  const appscreen::Form f = form();
+  const appscreen::Grid f = form();
   for (const auto& row : f.rows) EXPECT_LE(columns(row), 80u) << row;
 }
 
@@ -49,7 +54,7 @@ TEST_F(WindowForm, ShowsEveryByteOfAField) {
   data.sn_detail_4.set("Fog\xE3o \x81\x8D\x8F\x90\x9D \x80 \x96 \x01");
   data.sn_detail_5.set("A");
   data.sn_detail_8.set("Q");  // no meaning known
-  const appscreen::Form f = form();
+  const appscreen::Grid f = form();
   EXPECT_NE(row_with(f, "Descrição do produto:").find("Fogão ����� € – ␁"), std::string::npos);
   EXPECT_NE(row_with(f, "Situação:").find("A (Ativo)"), std::string::npos);
   EXPECT_NE(row_with(f, "Tipo de cliente:").find("Q "), std::string::npos);
@@ -57,7 +62,7 @@ TEST_F(WindowForm, ShowsEveryByteOfAField) {
 
 TEST_F(WindowForm, TheCursorFollowsTheSerialNumber) {
   data.serial_no.set("KS23");
-  const appscreen::Form f = form();
+  const appscreen::Grid f = form();
   ASSERT_TRUE(f.cursor);
   const std::string& row = f.rows[f.cursor->row];
   EXPECT_EQ(row.substr(0, 1), ">");
@@ -68,15 +73,15 @@ TEST_F(WindowForm, TheCursorFollowsTheSerialNumber) {
 TEST_F(WindowForm, TheMessageLineAndTheKeysStayAtTheBottom) {
   data.status_code.set(255);
   data.msg_text.set("N\xEDvel insuficiente para a op\xE7\xE3o");
-  const appscreen::Form f = form();
-  ASSERT_EQ(f.footer, 3u);
+  const appscreen::Grid f = form();
+  ASSERT_GE(f.rows.size(), 3u);
   EXPECT_EQ(f.rows[f.rows.size() - 3], " Nível insuficiente para a opção");
   EXPECT_NE(f.rows.back().find("Esc 5 = F5"), std::string::npos);
 }
 
 TEST_F(WindowForm, AClickOnAKeysHintPressesIt) {
-  const appscreen::Form f = form();
-  const auto spot_at = [&](std::string_view hint) -> const appscreen::Form::Spot* {
+  const appscreen::Grid f = form();
+  const auto spot_at = [&](std::string_view hint) -> const appscreen::Grid::Spot* {
     for (const auto& spot : f.spots) {
       const std::u32string row = cp1252::decode_utf8(f.rows[spot.place.row]);
       const std::u32string wanted = cp1252::decode_utf8(hint);
@@ -104,16 +109,17 @@ TEST(KeptWindowForm, FollowsEveryChangeOfWhatItShows) {
   ScreenData data;
   app::fill_spaces(data);
   data.option_count.set(9);
-  Dialogue dialogue;
+  Dialogue dialogue{query_window()};
   dialogue.take_up(data);
   scrrun::WindowForm kept;
-  const auto rows = [&] { return kept.of(data, dialogue).rows; };
+  const auto rows = [&] { return appscreen::grid_of(kept.of(data, dialogue)).rows; };
+  const auto built = [&] { return appscreen::grid_of(scrrun::window_form(data, dialogue)).rows; };
   const auto first = rows();
   EXPECT_EQ(&kept.of(data, dialogue), &kept.of(data, dialogue));
   EXPECT_EQ(rows(), first);
 
   data.sn_detail_4.set("Fog\xE3o");
-  EXPECT_EQ(rows(), scrrun::window_form(data, dialogue).rows);
+  EXPECT_EQ(rows(), built());
   EXPECT_NE(rows(), first);
 
   data.sn_detail_4.set("");
@@ -123,7 +129,7 @@ TEST(KeptWindowForm, FollowsEveryChangeOfWhatItShows) {
   tab.key.name = appscreen::Key::Name::tab;
   dialogue.take(tab);
   dialogue.run(data);  // the steps taken move the focus as they run
-  EXPECT_EQ(rows(), scrrun::window_form(data, dialogue).rows);
+  EXPECT_EQ(rows(), built());
   EXPECT_NE(rows(), first);
 }
 

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto& script = *loaded;
   appscreen::Form form;
-  form.rows = {"fuzz"};
+  form.controls = {appscreen::Form::Text{.text = "fuzz"}};
   for (std::size_t n = 0; n <= size; ++n) {
     const appscreen::Input input = script->next_input(form);
     if (input.kind == appscreen::Input::Kind::end) break;

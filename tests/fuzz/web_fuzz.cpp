@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/screen/web.h"
@@ -58,25 +59,24 @@ class Page final : public appscreen::web::Channel {
 };
 
 appscreen::Form form_with_controls() {
-  appscreen::Form form;
-  form.rows = {"fuzz"};
-  appscreen::Form::Controls c;
-  c.title = "Fuzz";
-  c.entry = {"Entrada", "valor", 15, "type"};
-  c.list.label = "Lista";
-  c.list.items = {"um", "dois", "tr\xC3\xAAs"};
-  c.list.action = "choose";
-  form.controls = c;
+  using appscreen::Form;
+  Form form;
+  form.title = "Fuzz";
+  form.controls = {
+      Form::Entry{.label = "Entrada", .value = "valor", .width = 15, .action = "type"},
+      Form::List{.label = "Lista", .items = {"um", "dois", "tr\xC3\xAAs"}, .action = "choose"},
+      Form::Entry{.label = "Outra", .action = "name"},
+  };
   return form;
 }
 
 void check(const appscreen::Input& input, const appscreen::Form& form) {
   using Kind = appscreen::Input::Kind;
   if (input.kind == Kind::action) {
-    const auto& c = *form.controls;
-    if (input.action == c.list.action) {
-      if (input.number < 1 || input.number > c.list.items.size()) std::abort();
-    } else if (input.action != c.entry.action) {
+    const auto& list = std::get<appscreen::Form::List>(form.controls[1]);
+    if (input.action == list.action) {
+      if (input.number < 1 || input.number > list.items.size()) std::abort();
+    } else if (input.action != "type" && input.action != "name") {
       std::abort();
     }
   } else if (input.kind != Kind::key && input.kind != Kind::end) {

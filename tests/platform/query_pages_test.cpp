@@ -162,6 +162,28 @@ TEST(QueryAnswers, EachQueryAnswersItsOwnQuestion) {
   }
 }
 
+// The details stand on the pages under the labels of the details' table, in
+// its order: a label or a place changed there is changed on every page.
+TEST(QueryAnswers, TheDetailsStandUnderTheTablesLabelsInItsOrder) {
+  const std::string page = page_text("KSTP2233", "1KS22N00070021");
+  std::size_t at = 0;
+  for (const outside::Detail& d : outside::details) {
+    const auto found = page.find("\n" + kst::labelled(d.label, ""), at);
+    ASSERT_NE(found, std::string::npos) << d.name << " after " << at << " in\n" << page;
+    at = found + 1;
+  }
+  const std::pair<std::string_view, std::string_view> shown[] = {
+      {"data_fabricacao", "14/12/2022"}, {"descricao_produto", "Cooktop de Indução 4 Zonas"},
+      {"situacao", "A (Ativo)"},         {"tipo_cliente", "F (Pessoa física)"},
+      {"codigo_cliente", "09117"},       {"lote", "L2212-FAB05-T2"},
+  };
+  for (const auto& [name, value] : shown) {
+    const auto d = std::ranges::find(outside::details, name, &outside::Detail::name);
+    ASSERT_NE(d, std::end(outside::details)) << name;
+    EXPECT_NE(page.find("\n" + kst::labelled(d->label, value)), std::string::npos) << page;
+  }
+}
+
 // Nothing to show is said in a sentence, never an empty page.
 TEST(QueryAnswers, NothingToShowIsSaidInASentence) {
   const std::pair<std::string_view, std::string_view> cases[] = {

@@ -32,7 +32,7 @@ Answer ask_registry(char function, std::string_view target_id, std::string_view 
 }
 
 TEST(TaskRegistry, GivesEveryLaunchableModuleTheGoAheadAndItsPath) {
-  for (const std::string_view id : utility::launchable_ids) {
+  for (const std::string_view id : utility::launchable_ids()) {
     SCOPED_TRACE(id);
     // A code left by an earlier step does not stand in the way.
     const Answer a = ask_registry('I', id, "00255");

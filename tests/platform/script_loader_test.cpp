@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "modcall/appscreen/screen.h"
+#include "tests/platform/script_file.h"
 
 namespace {
 
@@ -20,18 +19,10 @@ constexpr std::array<appscreen::ActionSpelling, 3> own_actions = {{
     {"stop"},
 }};
 
-// One file a test, since the tests may run side by side.
-std::string script_file(const std::string& text) {
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  const auto path = std::filesystem::path(testing::TempDir()) /
-                    (std::string(test->test_suite_name()) + "." + test->name() + ".script");
-  std::ofstream(path) << text;
-  return path.string();
-}
-
 TEST(ScriptLoader, HandsOverTheOwnActionsWithTheirArguments) {
   const auto loaded = appscreen::use_script(
-      script_file("jump 12\n# a comment\nsay  two words \nstop\nkey F5\npick 3\n"), own_actions);
+      test::script_file("jump 12\n# a comment\nsay  two words \nstop\nkey F5\npick 3\n"),
+      own_actions);
   ASSERT_TRUE(loaded) << loaded.error();
   const appscreen::Form form;
   const struct {
@@ -70,7 +61,7 @@ TEST(ScriptLoader, RefusesWhatNoSpellingAllows) {
       {"key nokey\n", ":1: unknown key \"nokey\""},
   };
   for (const auto& c : cases) {
-    const std::string path = script_file(c.script);
+    const std::string path = test::script_file(c.script);
     const auto loaded = appscreen::use_script(path, own_actions);
     EXPECT_FALSE(loaded) << c.script;
     EXPECT_EQ(loaded.error(), path + c.error) << c.script;

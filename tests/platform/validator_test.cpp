@@ -42,10 +42,8 @@ Validation validate(std::string_view serial) {
   auto ctx_2 = test::chars<8>("");
   auto ctx_3 = test::chars<15>("");
   app::Word32 word_1{}, word_2{};
-  outside::Kstv2210::call(entry, object_name, serial_no, d.sn_detail_1, d.sn_detail_2,
-                          d.sn_detail_3, d.sn_detail_4, d.sn_detail_5, d.sn_detail_6, d.sn_detail_7,
-                          d.sn_detail_8, d.sn_detail_9, d.sn_detail_10, code, own_id, ctx_1, ctx_2,
-                          ctx_3, word_1, word_2);
+  outside::Kstv2210::call_with(entry, object_name, serial_no, d, code, own_id, ctx_1, ctx_2, ctx_3,
+                               word_1, word_2);
   EXPECT_EQ(serial_no.view(), test::padded(serial, 15)) << "the number is only read";
   return {std::string(code.view()), d};
 }

@@ -9,6 +9,7 @@ import tempfile
 import time
 
 from selenium import webdriver
+from selenium.common.exceptions import NoSuchElementException
 from selenium.webdriver.chrome.service import Service
 
 SKIP = 77  # CTest's SKIP_RETURN_CODE
@@ -72,9 +73,14 @@ def serve(consulta, *args, env=None):
 
 
 def wait_for(what, test, timeout=10.0, browser=None):
+    """What `test` gives once it is true; an element it looks for may not
+    be there yet, since the page builds a form's elements as it comes."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        value = test()
+        try:
+            value = test()
+        except NoSuchElementException:
+            value = None
         if value:
             return value
         time.sleep(0.05)

@@ -47,6 +47,36 @@ TEST(WebProtocol, EveryKeyThePageIsToldOfCanBeSentBack) {
   }
 }
 
+// A form goes to the page as its controls in their order, each with its
+// kind and what it shows, and none of the places that only a grid needs.
+TEST(WebProtocol, AFormIsSentAsItsControlsInOrder) {
+  using appscreen::Form;
+  Form form;
+  form.title = "Cadastro";
+  form.id = "CLIP0100";
+  form.title_at = appscreen::Place{0, 0};
+  form.controls = {
+      Form::Text{.kind = Form::Text::Kind::rule, .at = {1, 0}, .width = 40},
+      Form::Entry{.label = "Nome", .at = {2, 2}, .value = "ANA", .width = 10, .action = "name"},
+      Form::Group{.heading = Form::Text{.kind = Form::Text::Kind::heading, .text = "Totais"},
+                  .values = {{"Saldo", "9,50", {6, 2}, 12}}},
+      Form::Message{.text = "Pronto"},
+      Form::Button{.words = "F3 Gravar", .key = {Key::Name::function, 0, 3}, .at = {{9, 0}}},
+      Form::Text{.kind = Form::Text::Kind::hint, .text = "Tab: campo"},
+  };
+  form.focus = 1;
+  EXPECT_EQ(appscreen::web::form_message(form, 4, 2),
+            R"({"t":"form","n":4,"heard":2,"title":"Cadastro","id":"CLIP0100","focus":1,)"
+            R"("controls":[{"kind":"text","look":"rule","text":""},)"
+            R"({"kind":"entry","label":"Nome","value":"ANA","width":10,"action":"name",)"
+            R"("invalid":false},)"
+            R"({"kind":"group","heading":"Totais","values":[{"label":"Saldo","value":"9,50"}]},)"
+            R"({"kind":"message","text":"Pronto"},{"kind":"key","words":"F3 Gravar","key":"f3"},)"
+            R"({"kind":"text","look":"hint","text":"Tab: campo"}]})");
+  form.focus.reset();
+  EXPECT_NE(appscreen::web::form_message(form, 5, 0).find(R"("focus":null,)"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {
@@ -88,11 +118,10 @@ class Page final : public web::Channel {
 };
 
 appscreen::Form entry_form() {
-  appscreen::Form form;
-  form.rows = {"row"};
-  form.controls = appscreen::Form::Controls{};
-  form.controls->entry.action = "type";
-  form.controls->list = {"Opções", {"um", "dois"}, 0, "choose"};
+  using appscreen::Form;
+  Form form;
+  form.controls = {Form::Entry{.action = "type"},
+                   Form::List{.label = "Opções", .items = {"um", "dois"}, .action = "choose"}};
   return form;
 }
 
@@ -127,6 +156,23 @@ TEST(WebBackend, TakesOnlyWhatFitsTheScreenOnShow) {
   EXPECT_NE(page.shown.back().find(R"("t":"box","n":7)"), std::string::npos) << page.shown.back();
   // The form tells the page which of its messages it has seen.
   EXPECT_NE(page.shown[2].find(R"("n":3,"heard":6)"), std::string::npos) << page.shown[2];
+}
+
+// Each entry answers to its own word, and a word of no control on the form
+// is passed over.
+TEST(WebBackend, EachEntryTakesTheTextGivenForIt) {
+  using appscreen::Form;
+  Form form;
+  form.controls = {Form::Entry{.action = "name"}, Form::Message{}, Form::Entry{.action = "city"}};
+  auto owned = std::make_unique<Page>(
+      std::vector<std::string>{"street Boa Vista", "city Recife", "name Ana Maria"}, false);
+  auto screen = web::backend(std::move(owned), 60s);
+  const auto city = screen->next_input(form);
+  EXPECT_EQ(city.action, "city");
+  EXPECT_EQ(city.text, "Recife");
+  const auto name = screen->next_input(form);
+  EXPECT_EQ(name.action, "name");
+  EXPECT_EQ(name.text, "Ana Maria");
 }
 
 // A form counts only the messages of the page connected now: one drawn

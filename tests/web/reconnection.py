@@ -7,24 +7,13 @@ that refuses the connection before it opens.
     reconnection.py PAGE-FOLDER
 """
 
-import asyncio
-import http
-import json
-import os
 import sys
-import threading
 import time
-from urllib.parse import parse_qs, urlsplit
 
 from selenium.webdriver.common.by import By
 
 import browser as b
-
-try:
-    import websockets
-except ImportError:
-    print("python3-websockets is not installed", file=sys.stderr)
-    sys.exit(b.SKIP)
+from page_server import Server
 
 page_folder = sys.argv[1]
 
@@ -39,82 +28,14 @@ WIDTH, HEIGHT = 320, 480
 
 def form(n, value=""):
     """A window taller than the screen, with its field."""
-    return {"t": "form", "n": n, "heard": 0, "rows": [], "controls": {
-        "title": "Janela de teste", "id": "TESTE",
-        "entry": {"label": "Número", "value": value, "width": 15, "action": "type",
-                  "invalid": False},
-        "list": {"label": "Opções", "items": [f"Opção {i}" for i in range(1, 40)],
-                 "current": 0, "action": "choose"},
-        "list_focused": False, "groups": [], "message": "", "buttons": []}}
-
-
-class Server:
-    """Each connection takes the next plan: the messages to send, then
-    whether to keep the connection (recording what the page says) or close
-    it. Without a plan, or with `refusing`, the connection is refused with
-    403 before it opens."""
-
-    def __init__(self):
-        self.plans = []
-        self.refusing = False
-        self.connections = []  # (monotonic time, the session id asked for, or None)
-        self.heard = []
-        self.lock = threading.Lock()
-        ready = threading.Event()
-        threading.Thread(target=self._run, args=(ready,), daemon=True).start()
-        ready.wait(10)
-
-    def _run(self, ready):
-        loop = asyncio.new_event_loop()
-
-        async def start():
-            server = await websockets.serve(self._talk, "127.0.0.1", 0,
-                                            process_request=self._request)
-            self.port = server.sockets[0].getsockname()[1]
-            ready.set()
-            await asyncio.Future()
-
-        loop.run_until_complete(start())
-
-    async def _request(self, path, headers):
-        target = urlsplit(path)
-        if target.path == "/ws":
-            with self.lock:
-                asked = parse_qs(target.query).get("session", [None])[0]
-                self.connections.append((time.monotonic(), asked))
-                if self.refusing or not self.plans:
-                    return http.HTTPStatus.FORBIDDEN, [], b""
-            return None
-        name = target.path.lstrip("/") or "index.html"
-        if name not in ("index.html", "app.js", "app.css"):
-            return http.HTTPStatus.NOT_FOUND, [], b""
-        kind = {"html": "text/html", "js": "text/javascript", "css": "text/css"}
-        with open(os.path.join(page_folder, name), "rb") as file:
-            body = file.read()
-        return http.HTTPStatus.OK, [("Content-Type", kind[name.rsplit(".", 1)[1]])], body
-
-    async def _talk(self, socket):
-        with self.lock:
-            messages, keep = self.plans.pop(0)
-        for message in messages:
-            await socket.send(json.dumps(message))
-        if not keep:
-            return
-        async for said in socket:
-            with self.lock:
-                self.heard.append(said)
-
-    def plan(self, *messages, keep=False):
-        with self.lock:
-            self.plans.append((list(messages), keep))
-
-    def count(self):
-        with self.lock:
-            return len(self.connections)
-
-    def asked(self):
-        with self.lock:
-            return self.connections[-1][1]
+    return {"t": "form", "n": n, "heard": 0, "title": "Janela de teste", "id": "TESTE",
+            "focus": 0, "controls": [
+                {"kind": "entry", "label": "Número", "value": value, "width": 15,
+                 "action": "type", "invalid": False},
+                {"kind": "list", "label": "Opções",
+                 "items": [f"Opção {i}" for i in range(1, 40)], "current": 0,
+                 "action": "choose"},
+                {"kind": "message", "text": ""}]}
 
 
 def note_in_view(br, words):
@@ -134,7 +55,7 @@ def scrolled_window(br):
     br.execute_script("scrollTo(0, document.body.scrollHeight)")
 
 
-server = Server()
+server = Server(page_folder)
 br = b.chromium()
 br.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FAST_CLOCK})
 br.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
@@ -192,7 +113,7 @@ try:
     assert 3 <= len(tries) <= 10, f"{len(tries)} tries"
     gaps = [later - earlier for earlier, later in zip(tries, tries[1:])]
     assert gaps[-1] > 2 * gaps[0], f"no back-off between the tries: {gaps}"
-    assert not br.find_element(By.ID, "entry").is_enabled()
+    assert not [e for e in br.find_elements(By.ID, "entry") if e.is_enabled()]
 finally:
     b.quit(br)
 print("reconnection on the page: ok")

@@ -503,11 +503,13 @@ TEST(WebServer, TheBusyIndicatorDoesNotWaitForABrowserThatReadsNothing) {
   const std::size_t before = busy_calls();
   for (int i = 0; i < 5; ++i) s.say("key f7");
   // From the first time the indicator is put up, once the window has come
-  // through the screens before: waiting for the browser, each of the ten
-  // would take seconds.
+  // through the screens before (slow under the sanitizers on a loaded
+  // machine, so the wait for them is long): waiting for the browser, each of
+  // the ten would take seconds.
   std::optional<std::chrono::steady_clock::time_point> first;
   std::size_t calls = before;
-  for (int i = 0; i < 600 && calls < before + 10; ++i) {
+  const auto give_up = std::chrono::steady_clock::now() + 150s;
+  while (std::chrono::steady_clock::now() < give_up && calls < before + 10) {
     std::this_thread::sleep_for(50ms);
     calls = busy_calls();
     if (!first && calls > before) first = std::chrono::steady_clock::now();

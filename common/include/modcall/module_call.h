@@ -222,6 +222,10 @@ void end_module_exits_with(int status) noexcept;
 // The file a name maps to under the current roots, found as a call would
 // find it, or nothing when the name is not a safe module name.
 [[nodiscard]] std::optional<std::string> file_for(std::string_view name);
+// The same with another ending than a module's ("PGMS\\KST\\KSTP2210" with
+// ".toml" is PGMS/KST/KSTP2210.toml), for what lies beside the modules: the
+// file in the first root that has it, or else the one under the first.
+[[nodiscard]] std::optional<std::string> file_for(std::string_view name, std::string_view ending);
 
 // What a call passes: the width of each of its fields, and their number.
 struct CallShape {

@@ -1,14 +1,15 @@
 // The window in the browser: draws each screen the server sends and sends
-// back what the user does, one line a message.
+// back what the user does, one line a message. A form comes as its
+// controls, in order; the page lays them out as it sees fit.
 "use strict";
 
 (() => {
   const $ = (id) => document.getElementById(id);
-  const entry = $("entry");
-  const list = $("list");
   const dialog = $("dialog");
   let socket = null;
   let form = null;    // the window's last form
+  let parts = [];     // its controls as elements, one part each
+  let shape = null;   // the kinds of the controls the parts were built for
   let open = null;    // the page, list or box in the dialog: its screen number
   let ended = false;
   let failures = 0;   // connections in a row that brought nothing
@@ -51,7 +52,7 @@
     $("busy").hidden = true;
     status(text);
     document.querySelectorAll("button, input").forEach((e) => { e.disabled = true; });
-    list.removeAttribute("tabindex");
+    document.querySelectorAll("[role=listbox]").forEach((e) => e.removeAttribute("tabindex"));
   }
 
   // A key the window refused: the window flashes, as the terminal rings.
@@ -80,7 +81,7 @@
   // The server's text for the field, the caret kept where the user left it:
   // as far from the end as before, so that a letter the server made a
   // capital, or a character it refused, does not move it.
-  function takeValue(value) {
+  function takeValue(entry, value) {
     if (entry.value === value) return;
     const fromEnd = entry.value.length - entry.selectionEnd;
     entry.value = value;
@@ -89,67 +90,240 @@
     entry.setSelectionRange(at, at);
   }
 
+  // The first element of a kind keeps the plain id ("entry", "list"); the
+  // others are numbered from 2.
+  const numbered = (name, n) => (n === 1 ? name : name + "-" + n);
+
+  // Whether the server has the focus on `part`, the entries and lists
+  // being the parts that take it.
+  const serverFocus = (part) => form !== null && form.focus === part.index;
+
+  // The user moved the focus onto `part`: the server's focus follows by
+  // Tab, as many times as the order of the entries and lists asks.
+  function focusMovedTo(part) {
+    if (ended || form === null || open !== null || serverFocus(part)) return;
+    const order = parts.filter((p) => p.focusable);
+    const from = order.findIndex(serverFocus);
+    const to = order.indexOf(part);
+    if (from < 0 || to < 0) return;
+    for (let n = (to - from + order.length) % order.length; n > 0; --n) key("tab");
+  }
+
+  function entryPart(n) {
+    const id = numbered("entry", n);
+    const p = element("p", undefined, "entry");
+    const label = element("label");
+    label.htmlFor = id;
+    label.id = id + "-label";
+    const input = element("input");
+    input.id = id;
+    input.name = id;
+    input.type = "text";
+    input.spellcheck = false;
+    p.append(label, input);
+    const part = { element: p, focusable: input, control: null };
+    part.draw = (c, caughtUp) => {
+      label.textContent = c.label;
+      input.style.width = (c.width + 1) + "ch";
+      // A form drawn before the server took all that the user did shows an
+      // older text: taking it would lose the keys typed since, so the field
+      // stays as the user left it until the server catches up.
+      if (caughtUp) takeValue(input, c.value);
+      const message = document.querySelector(".message");
+      if (c.invalid && message) {
+        input.setAttribute("aria-invalid", "true");
+        input.setAttribute("aria-errormessage", message.id);
+        input.setAttribute("aria-describedby", message.id);
+      } else {
+        ["aria-invalid", "aria-errormessage", "aria-describedby"].forEach((a) => input.removeAttribute(a));
+      }
+    };
+    input.addEventListener("input", () => send(part.control.action + " " + input.value));
+    // A full field refuses what would not fit, rather than the server dropping
+    // its last character. A key goes to the server as a key, after the text
+    // that filled the field, so that it refuses it in its own words; a paste
+    // the page refuses itself.
+    input.addEventListener("beforeinput", (e) => {
+      if (!e.inputType.startsWith("insert") || !e.data) return;
+      const kept = input.value.length - (input.selectionEnd - input.selectionStart);
+      if (kept + e.data.length <= part.control.width) return;
+      e.preventDefault();
+      if ([...e.data].length === 1) character(e.data);
+      else bell();
+    });
+    // Tab leaves the field through the server; Shift+Tab is the browser's,
+    // backwards out of the page.
+    input.addEventListener("keydown", (e) => {
+      const leaves = { Enter: "enter", ArrowDown: "down" };
+      if (!e.shiftKey) leaves.Tab = "tab";
+      if (leaves[e.key]) { e.preventDefault(); key(leaves[e.key]); }
+    });
+    // Leaving the field with the mouse leaves it as Tab does: clicking
+    // anywhere that takes no focus, or another entry or list. A button of
+    // the footer does not, so that a key validates a changed text first,
+    // as on the terminal.
+    input.addEventListener("blur", (e) => {
+      if (!ended && open === null && serverFocus(part) && !e.relatedTarget && document.hasFocus()) key("tab");
+    });
+    input.addEventListener("focus", () => focusMovedTo(part));
+    return part;
+  }
+
+  function listPart(n) {
+    const id = numbered("list", n);
+    const section = element("section", undefined, "list");
+    const heading = element("h2");
+    heading.id = id + "-label";
+    const ol = element("ol");
+    ol.id = id;
+    ol.setAttribute("role", "listbox");
+    ol.setAttribute("aria-labelledby", heading.id);
+    ol.tabIndex = 0;
+    section.append(heading, ol);
+    const part = { element: section, focusable: ol, control: null };
+    const optionId = (i) => (n === 1 ? "option-" : id + "-option-") + (i + 1);
+    part.draw = (c) => {
+      heading.textContent = c.label;
+      // Rebuilt only when it changes, so that a click is not lost to a
+      // redraw between pressing the button and letting it go.
+      const items = JSON.stringify([c.action, c.items]);
+      if (ol.dataset.items !== items) {
+        ol.dataset.items = items;
+        ol.replaceChildren(...c.items.map((text, i) => {
+          const li = element("li");
+          li.id = optionId(i);
+          li.setAttribute("role", "option");
+          li.append(element("span", String(i + 1), "number"), " " + text);
+          li.addEventListener("click", () => send(part.control.action + " " + (i + 1)));
+          return li;
+        }));
+      }
+      [...ol.children].forEach((li, i) => li.setAttribute("aria-selected", String(i === c.current)));
+      if (c.items.length) ol.setAttribute("aria-activedescendant", optionId(c.current));
+    };
+    // Tab leaves the list as the browser moves; Shift+Tab goes back through
+    // the server. A character is the server's to take or refuse.
+    ol.addEventListener("keydown", (e) => {
+      const keys = { ArrowUp: "up", ArrowDown: "down", Home: "home", End: "end", Enter: "enter",
+                     PageUp: "pageup", PageDown: "pagedown" };
+      if (e.key === "Tab" && e.shiftKey) keys.Tab = "backtab";
+      if (keys[e.key]) {
+        e.preventDefault();
+        key(keys[e.key]);
+      } else if ([...e.key].length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
+        e.preventDefault();
+        character(e.key);
+      }
+    });
+    ol.addEventListener("focus", () => focusMovedTo(part));
+    return part;
+  }
+
+  // Values under their heading, as a definition list.
+  function groupPart() {
+    const section = element("section");
+    return {
+      element: section,
+      draw(c) {
+        section.replaceChildren();
+        if (c.heading) section.append(element("h2", c.heading));
+        const dl = element("dl", undefined, c.values.length > 1 ? "" : "single");
+        for (const v of c.values) dl.append(element("dt", v.label), element("dd", v.value));
+        section.append(dl);
+      },
+    };
+  }
+
+  function messagePart(n) {
+    const p = element("p", undefined, "message");
+    p.id = numbered("message", n);
+    p.setAttribute("role", "status");
+    p.setAttribute("aria-live", "polite");
+    return { element: p, draw(c) { p.textContent = c.text; } };
+  }
+
+  function keyPart() {
+    const part = { control: null };
+    part.element = button("", () => {
+      browsing = false;
+      key(part.control.key);
+    });
+    part.draw = (c) => {
+      if (part.element.textContent !== c.words) part.element.textContent = c.words;
+    };
+    return part;
+  }
+
+  // Words as a paragraph, a heading as a heading; a rule and a hint for the
+  // keyboard are the grid's, and the page has no use for either.
+  function textPart(look) {
+    if (look === "words" || look === "heading") {
+      const e = element(look === "words" ? "p" : "h2", undefined, "text");
+      return { element: e, draw(c) { e.textContent = c.text; } };
+    }
+    return { element: null, draw() {} };
+  }
+
+  const makers = { entry: entryPart, list: listPart, message: messagePart };
+
+  // The parts of `controls`, in their order: a run of value groups in one
+  // block, a run of keys in one row of buttons.
+  function build(controls) {
+    const counts = {};
+    const body = $("form");
+    body.replaceChildren();
+    let run = null;  // the block of the run of groups or keys going on
+    parts = controls.map((c, index) => {
+      const n = counts[c.kind] = (counts[c.kind] || 0) + 1;
+      let part;
+      if (c.kind === "group" || c.kind === "key") {
+        const tag = c.kind === "group" ? "div" : "nav";
+        if (!run || run.kind !== c.kind) {
+          const block = element(tag, undefined, c.kind === "group" ? "groups" : "keys");
+          const blocks = body.querySelectorAll(tag + "." + block.className).length + 1;
+          block.id = numbered(c.kind === "group" ? "groups" : "buttons", blocks);
+          if (c.kind === "key") {
+            block.setAttribute("aria-label", "Teclas");
+            block.addEventListener("focusin", () => { browsing = true; });
+          }
+          body.append(block);
+          run = { kind: c.kind, block };
+        }
+        part = c.kind === "group" ? groupPart() : keyPart();
+        run.block.append(part.element);
+      } else {
+        run = null;
+        part = c.kind === "text" ? textPart(c.look) : makers[c.kind](n);
+        if (part.element) body.append(part.element);
+      }
+      part.index = index;
+      return part;
+    });
+  }
+
   function drawForm(message) {
     form = message;
-    const c = message.controls;
-    $("rows").hidden = !!c;
-    $("form").hidden = !c;
-    if (!c) {
-      $("rows").textContent = message.rows.join("\n");
-      return;
+    document.title = message.title;
+    $("title").textContent = message.title;
+    $("program").textContent = message.id;
+    const kinds = JSON.stringify(message.controls.map((c) => [c.kind, c.look]));
+    if (kinds !== shape) {
+      shape = kinds;
+      build(message.controls);
     }
-    $("title").textContent = c.title;
-    $("program").textContent = c.id;
-    $("entry-label").textContent = c.entry.label;
     // A form drawn before the server took all that the user did shows an
-    // older text and focus: taking them would lose the keys typed since, so
-    // the field and the focus stay as the user left them until it catches up.
+    // older focus too: it stays where the user left it until it catches up.
     const caughtUp = message.heard >= sent;
-    if (caughtUp) takeValue(c.entry.value);
-    if (c.entry.invalid) {
-      entry.setAttribute("aria-invalid", "true");
-      entry.setAttribute("aria-errormessage", "message");
-      entry.setAttribute("aria-describedby", "message");
-    } else {
-      ["aria-invalid", "aria-errormessage", "aria-describedby"].forEach((a) => entry.removeAttribute(a));
-    }
-    // Rebuilt only when it changes, so that a click is not lost to a
-    // redraw between pressing the button and letting it go.
-    const items = JSON.stringify([c.list.action, c.list.items]);
-    if (list.dataset.items !== items) {
-      list.dataset.items = items;
-      list.replaceChildren(...c.list.items.map((text, i) => {
-        const li = element("li");
-        li.id = "option-" + (i + 1);
-        li.setAttribute("role", "option");
-        li.append(element("span", String(i + 1), "number"), " " + text);
-        li.addEventListener("click", () => send(c.list.action + " " + (i + 1)));
-        return li;
-      }));
-    }
-    [...list.children].forEach((li, i) => li.setAttribute("aria-selected", String(i === c.list.current)));
-    if (c.list.items.length) list.setAttribute("aria-activedescendant", "option-" + (c.list.current + 1));
-    $("groups").replaceChildren(...c.groups.map((group) => {
-      const section = element("section");
-      if (group.heading) section.append(element("h2", group.heading));
-      const dl = element("dl", undefined, group.values.length > 1 ? "" : "single");
-      for (const v of group.values) dl.append(element("dt", v.label), element("dd", v.value));
-      section.append(dl);
-      return section;
-    }));
-    $("message").textContent = c.message;
-    const keys = JSON.stringify(c.buttons);
-    if ($("buttons").dataset.keys !== keys) {
-      $("buttons").dataset.keys = keys;
-      $("buttons").replaceChildren(...c.buttons.map((b) => button(b.label, () => {
-        browsing = false;
-        key(b.key);
-      })));
-    }
+    message.controls.forEach((c, i) => {
+      parts[i].control = c;
+      parts[i].draw(c, caughtUp);
+    });
     // The focus follows the server's, but not away from a footer button
     // that the user has moved onto and not pressed yet.
-    const onFooter = browsing && $("buttons").contains(document.activeElement);
-    if (caughtUp && open === null && !dialog.open && !onFooter) (c.list_focused ? list : entry).focus();
+    const onFooter = browsing && document.activeElement && document.activeElement.closest("nav.keys");
+    const focused = message.focus === null ? null : parts[message.focus];
+    if (caughtUp && open === null && !dialog.open && !onFooter && focused && focused.focusable)
+      focused.focusable.focus();
   }
 
   // A page's section: its heading, sentences, a definition list of its
@@ -324,56 +498,6 @@
 
   dialog.addEventListener("cancel", (e) => { e.preventDefault(); answer("back"); });
 
-  entry.addEventListener("input", () => send(form.controls.entry.action + " " + entry.value));
-  // A full field refuses what would not fit, rather than the server dropping
-  // its last character. A key goes to the server as a key, after the text
-  // that filled the field, so that it refuses it in its own words; a paste
-  // the page refuses itself.
-  entry.addEventListener("beforeinput", (e) => {
-    if (!form || !form.controls || !e.inputType.startsWith("insert") || !e.data) return;
-    const kept = entry.value.length - (entry.selectionEnd - entry.selectionStart);
-    if (kept + e.data.length <= form.controls.entry.width) return;
-    e.preventDefault();
-    if ([...e.data].length === 1) character(e.data);
-    else bell();
-  });
-  // Tab leaves the field for the list through the server; Shift+Tab is the
-  // browser's, backwards out of the page.
-  entry.addEventListener("keydown", (e) => {
-    const leaves = { Enter: "enter", ArrowDown: "down" };
-    if (!e.shiftKey) leaves.Tab = "tab";
-    if (leaves[e.key]) { e.preventDefault(); key(leaves[e.key]); }
-  });
-  // Leaving the field with the mouse leaves it as Tab does: clicking the
-  // list, or anywhere that takes no focus. A button of the footer does not,
-  // so that F5 and F6 validate a changed number first, as on the terminal.
-  const entryFocused = () => form && form.controls && !form.controls.list_focused && open === null;
-  entry.addEventListener("blur", (e) => {
-    if (!ended && entryFocused() && !e.relatedTarget && document.hasFocus()) key("tab");
-  });
-  list.addEventListener("focus", () => {
-    if (!ended && entryFocused()) key("tab");
-  });
-  entry.addEventListener("focus", () => {
-    if (form && form.controls && form.controls.list_focused) key("tab");
-  });
-  // Tab leaves the list for the footer's buttons as the browser moves;
-  // Shift+Tab goes back to the field through the server. A digit chooses
-  // the option of that number, and any other character is the server's to
-  // refuse.
-  list.addEventListener("keydown", (e) => {
-    const keys = { ArrowUp: "up", ArrowDown: "down", Home: "home", End: "end", Enter: "enter",
-                   PageUp: "pageup", PageDown: "pagedown" };
-    if (e.key === "Tab" && e.shiftKey) keys.Tab = "backtab";
-    if (keys[e.key]) {
-      e.preventDefault();
-      key(keys[e.key]);
-    } else if ([...e.key].length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
-      e.preventDefault();
-      character(e.key);
-    }
-  });
-  $("buttons").addEventListener("focusin", () => { browsing = true; });
   $("form").addEventListener("submit", (e) => e.preventDefault());
 
   connect();

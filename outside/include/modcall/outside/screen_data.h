@@ -9,6 +9,7 @@
 #include "modcall/common_area.h"
 #include "modcall/field.h"
 #include "modcall/outside/lstp0870.h"
+#include "modcall/outside/serial_details.h"
 
 namespace outside {
 
@@ -33,7 +34,7 @@ struct ScreenData {
   app::Chars<8> option_program;
   app::Digits<1> option_level;
   app::Chars<15> serial_no;
-  // Numbered by their place in the validator's argument list.
+  // The details as outside::details describes them, SN-DETAIL-7 before 5.
   app::Digits<8> sn_detail_1;
   app::Digits<8> sn_detail_2;
   app::Chars<16> sn_detail_3;
@@ -85,6 +86,7 @@ static_assert(offsetof(ScreenData, sn_detail_10) == 364);
 static_assert(offsetof(ScreenData, option_count) == 384);
 static_assert(offsetof(ScreenData, option_list) == 386);
 static_assert(app::Record<ScreenData>);
+static_assert(holds_details<ScreenData>());
 
 inline void ScreenData::start_values() noexcept {
   app::fill_spaces(*this);
@@ -94,9 +96,7 @@ inline void ScreenData::start_values() noexcept {
   status_code.set(0);
   reserved_173.set(0);
   option_level.set(0);
-  sn_detail_1.set(0);
-  sn_detail_2.set(0);
-  sn_detail_9.set(0);
+  clear_details(*this);
   option_count.set(0);
 }
 
@@ -108,10 +108,13 @@ inline constexpr char ctx_help = 'A';
 inline constexpr char object = 'C';  // on the object in OBJECT-NAME
 inline constexpr char process = 'P';
 inline constexpr char message = 'E';
+inline constexpr char none = ' ';  // the dialogue ends on END-FLAG alone
 }  // namespace event
 
-// END-FLAG: the screen set has ended, and with it the dialogue.
+// END-FLAG: the screen set has ended, and with it the dialogue; a space while
+// it goes on.
 inline constexpr std::string_view end_of_dialogue = "F";
+inline constexpr std::string_view dialogue_goes_on = " ";
 
 // The objects of the window's dialogue, as OBJECT-NAME names them.
 namespace object {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "modcall/result.h"
@@ -161,75 +162,167 @@ struct Key {
     escape,
     function,  // `number` holds 1 to 12
     resize,    // the terminal changed size: draw again
-    point,     // a click on a spot of the form: `number` as the form's owner gave it
-    other,     // a key with no meaning here
+    // A click on control `control` of the form (its index in
+    // Form::controls): on an entry, `ch` columns into its value and `number`
+    // 0; on a list, on its item `number`, from 1.
+    point,
+    other,  // a key with no meaning here
   };
   Name name = Name::other;
   char32_t ch = 0;
   int number = 0;
+  std::size_t control = 0;
+
+  bool operator==(const Key&) const = default;
 };
 
-// A whole screen of a form: rows of UTF-8 text from the top, the last
-// `footer` of them kept at the bottom of a taller terminal (and drawn over
-// the rows above on a shorter one). Marks are shown in reverse video; the
-// cursor shows only where given. Columns count characters.
-struct Form {
-  struct Mark {
-    std::size_t row;
-    std::size_t column;
-    std::size_t width;
-  };
-  std::vector<std::string> rows;
-  std::size_t footer = 0;
-  std::vector<Mark> marks;
-  std::optional<Mark> cursor;  // width unused
-  // Where a click (on a terminal with a mouse) acts as a key.
-  struct Spot {
-    Mark place;
-    Key key;
-  };
-  std::vector<Spot> spots;
+// Where something stands on a form's grid of characters, counted from its
+// top left corner; columns count characters.
+struct Place {
+  std::size_t row = 0;
+  std::size_t column = 0;
 
-  // The same form as controls, for a back-end that draws its own (the
-  // browser); given by the form's owner beside the rows. Its entry and its
-  // list answer with the owner's actions: `entry.action` with the entry's
-  // whole text, `list.action` with the item chosen, from 1.
+  bool operator==(const Place&) const = default;
+};
+
+// A whole screen of a window, as its owner (a screen set) describes it: a
+// title and an identifier, then controls in the order a reader meets them.
+// Each back-end lays them out itself:
+// - the terminal and a script draw each control at its place on a grid of
+//   characters, a label followed by ":". The places are the owner's, rows
+//   below a list of any length included: nothing is moved to fit, and a
+//   control drawn later stands over one drawn before where they meet. A
+//   click on the terminal acts as the user's key would: on an entry it
+//   gives it the focus with the cursor where it fell, on a list item it
+//   chooses it (each a Key::Name::point), on a key's words it presses the
+//   key;
+// - the browser builds a page from the order and kinds alone, with no
+//   regard for places; a run of value groups stands in one block, and so
+//   does a run of buttons.
+// What the user does comes back from next_input: keys, clicks, and the
+// owner's own actions that its entries and lists name (a script's lines,
+// the browser's edits). Tab and Shift+Tab are the owner's to move the focus
+// with: the browser, where the user moves it to another entry or list,
+// sends Tab as many times as the order of the controls asks. Every member
+// starts from a value of its own, so that a control can be written with
+// just the designated initializers it needs.
+struct Form {
+  // Words on the grid, or a line across it.
+  struct Text {
+    enum class Kind {
+      words,    // as they are; a paragraph in the browser
+      rule,     // `line` repeated across `width` columns, no words; none in the browser
+      heading,  // the words within such a line, after two of its characters
+                // ("── Detalhes ───"); a heading in the browser
+      hint,     // keys told in words for the keyboard ("Tab campo  ↑↓ opção"); none in
+                // the browser, whose controls are clicked and whose keys are buttons
+    };
+    Kind kind = Kind::words;
+    std::string text{};
+    Place at{};
+    std::size_t width = 0;   // rule, heading: how many columns the line covers from `at`
+    std::string line = "─";  // the character the line is drawn with
+
+    bool operator==(const Text&) const = default;
+  };
+
+  // A field that the user types into. On the grid: the label at `at`, and
+  // the value from `value_column` in brackets that hold `width` characters;
+  // while it has the focus, the cursor `cursor` characters into the value.
+  // The owner's `action` (a script's line, the browser's edit) carries the
+  // whole text.
   struct Entry {
-    std::string label;
-    std::string value;
+    std::string label{};
+    Place at{};
+    std::size_t value_column = 0;
+    std::string value{};  // without the spaces that fill it up
     std::size_t width = 0;
-    std::string action;
-    bool invalid = false;  // the form's message speaks of what it holds
+    std::string action{};
+    bool invalid = false;  // the message speaks of what it holds
+    std::size_t cursor = 0;
+
+    bool operator==(const Entry&) const = default;
   };
+
+  // Items to choose one of. On the grid: the label at `at`, followed by
+  // the place of the current item among them ("3/9") when there are any;
+  // the items one a row under it, each from `item_column`: "*" before the
+  // current one, its number from 1, and its text four columns from
+  // `item_column`. The owner's `action` with the item's number (from 1)
+  // chooses it.
   struct List {
-    std::string label;
-    std::vector<std::string> items;
-    std::size_t current = 0;
-    std::string action;
+    std::string label{};
+    Place at{};
+    std::size_t item_column = 0;
+    std::vector<std::string> items{};
+    std::size_t current = 0;  // from 0
+    std::string action{};
+
+    bool operator==(const List&) const = default;
   };
+
+  // A label and the value it names: the label at `at`, the value from
+  // `value_column` on the same row.
   struct Value {
-    std::string label;
-    std::string value;
+    std::string label{};
+    std::string value{};
+    Place at{};
+    std::size_t value_column = 0;
+
+    bool operator==(const Value&) const = default;
   };
+  // Values that belong together, under a heading of their own or none; the
+  // browser takes the heading's words alone.
   struct Group {
-    std::string heading;  // may be empty
-    std::vector<Value> values;
+    std::optional<Text> heading{};
+    std::vector<Value> values{};
+
+    bool operator==(const Group&) const = default;
   };
+
+  // The line that tells the user what happened: the owner's message or
+  // notice, empty most of the time.
+  struct Message {
+    std::string text{};
+    Place at{};
+
+    bool operator==(const Message&) const = default;
+  };
+
+  // A key that the form answers, with the words that name it ("F5
+  // Consultar"): drawn at `at` on the grid, where a click presses it, and a
+  // button in the browser. A key with no place is not drawn on the grid
+  // (a hint may tell it there).
   struct Button {
-    std::string label;  // the footer's words, "F5 Consultar"
-    Key key;
+    std::string words{};
+    Key key{};
+    std::optional<Place> at{};
+
+    bool operator==(const Button&) const = default;
   };
-  struct Controls {
-    std::string title;
-    std::string id;  // the program's name, shown beside the title
-    Entry entry;
-    List list;
-    bool list_focused = false;  // else the entry has the focus
-    std::vector<Group> groups;
-    std::string message;
-    std::vector<Button> buttons;
+
+  using Control = std::variant<Text, Entry, List, Group, Message, Button>;
+
+  // How the grid shows which control has the focus, besides the cursor.
+  struct FocusLook {
+    std::string marker{};   // at column 0 of the row of its label (">"); none when empty
+    bool reversed = false;  // its value, or its current item, in reverse video
+
+    bool operator==(const FocusLook&) const = default;
   };
-  std::optional<Controls> controls;
+
+  std::string title{};
+  std::string id{};  // the program's name, shown beside the title
+  // Where the grid shows the title and the identifier; without a place,
+  // the grid does not show it.
+  std::optional<Place> title_at{};
+  std::optional<Place> id_at{};
+  std::vector<Control> controls{};
+  // The entry or list that has the focus, by its index in `controls`.
+  std::optional<std::size_t> focus{};
+  FocusLook focus_look;
+
+  bool operator==(const Form&) const = default;
 };
 
 // What the user does next on a form.

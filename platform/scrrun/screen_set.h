@@ -1,0 +1,186 @@
+// A screen set as SCRRUN serves it: one window, its fields bound to bytes of
+// SCREEN-DATA, and its dialogue, read from the set's file beside the
+// modules ("PGMS\KST\KSTP2210" is PGMS/KST/KSTP2210.toml under the module
+// root) and checked as a whole before any of it is used. Texts are UTF-8;
+// object names and codes are the bytes SCREEN-DATA holds.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modcall/result.h"
+
+namespace scrrun {
+
+// Bytes of SCREEN-DATA, inside its 5930.
+struct Bytes {
+  std::size_t offset = 0;
+  std::size_t width = 0;
+};
+
+// Where something stands on the window's grid of characters, from its top
+// left corner.
+struct Place {
+  std::size_t row = 0;
+  std::size_t column = 0;
+};
+
+// An event the window hands to the program: its code (one of
+// outside::event's) on the object named, or on the object of the control
+// that has the focus.
+struct Event {
+  char code = ' ';
+  std::string object;
+  bool of_focus = false;
+};
+
+// Words on the grid, or a line across it.
+struct Text {
+  enum class Kind { words, rule, heading, hint };
+  Kind kind = Kind::words;
+  std::string text;
+  Place at;
+  std::size_t width = 0;  // of a rule or a heading's line
+  std::string line;       // the character that line is drawn with
+};
+
+// A field the user types into: its label at `at`, its value from
+// `value_column`.
+struct Entry {
+  std::string name;
+  std::string object;
+  std::string label;
+  Place at;
+  std::size_t value_column = 0;
+  Bytes field;
+  std::array<bool, 256> allowed{};  // the bytes it takes
+  bool capitals = false;            // letters a to z go in as A to Z
+  // Leaving it changed hands this over, and the program's answer tells
+  // whether the value is accepted: no message. A value that the program
+  // changed is handed over at once, and one the set starts on counts as
+  // accepted.
+  std::optional<Event> validation;
+  // The notices it gives: a refused character ({char} names it, as U+0041),
+  // no room left, and a key that needs an accepted value when the field is
+  // empty or its value was not accepted.
+  std::string refused, full, missing, not_accepted;
+};
+
+// A list to choose from: lines of SCREEN-DATA, as many as a count says. Its
+// label at `at`, its items on the rows below from `item_column`.
+struct List {
+  std::string name;
+  std::string object;
+  std::string label;
+  Place at;
+  std::size_t item_column = 0;
+  std::size_t first_line = 0;  // offset of its first line
+  std::size_t lines = 0;
+  std::size_t line_width = 0;
+  std::size_t item_width = 0;  // from the start of each line
+  Bytes count;                 // display digits
+  Bytes chosen;                // the item chosen is copied here
+  // Handed over one after the other on a choice, as long as the program
+  // brings no message back.
+  std::vector<Event> on_choice;
+  bool choose_at_start = false;  // when the program holds no choice yet
+  int enter_key = 0;             // Enter chooses, then presses this key; 0: none
+};
+
+// A field that is only shown: its label at `at`, its value from
+// `value_column`.
+struct Value {
+  enum class Shows {
+    text,   // without its padding
+    code,   // display digits as they are
+    date,   // display digits YYYYMMDD as DD/MM/YYYY
+    coded,  // with the meaning of the code when it has one
+  };
+  struct Meaning {
+    std::string code;  // the field's bytes, trailing spaces left out
+    std::string meaning;
+  };
+  std::string name;
+  std::string label;
+  Place at;
+  std::size_t value_column = 0;
+  Bytes field;
+  Shows shows = Shows::text;
+  std::vector<Meaning> meanings;  // of a coded value
+  // Shown after the value in brackets.
+  std::optional<Bytes> beside;
+};
+
+// Values that belong together, under a heading or none.
+struct Group {
+  std::optional<Text> heading;
+  std::vector<Value> values;
+  std::string blank;  // what a value shows when its field holds nothing
+};
+
+// A function key of the window, with the words that name it.
+struct Key {
+  int number = 0;  // F1 to F12
+  std::string words;
+  std::optional<Place> at;  // none: not drawn on the grid
+  std::string script;       // the word a script presses it with
+  std::optional<Event> event;
+  std::optional<std::size_t> needs;  // the entry whose value must be accepted first
+  // Said on the message line once the program is back without a message;
+  // {NAME.count} is the count of the list NAME.
+  std::string said;
+  bool ends = false;  // ends the dialogue with outside::end_of_dialogue
+};
+
+// A control of the window, in the order the file gives them: the one of
+// that index among those of its kind.
+struct Control {
+  enum class Kind { text, entry, list, group, message, key } kind;
+  std::size_t index;
+};
+
+struct ScreenSet {
+  std::string title;
+  std::string id;  // shown beside the title
+  std::optional<Place> title_at, id_at;
+  std::string object;  // the window's own object name
+  // How the grid shows the control that has the focus.
+  std::string focus_marker;
+  bool focus_reversed = false;
+  // The message line: the program's message text while the status says
+  // there is one (display digits, zeros when there is none).
+  Bytes message;
+  Bytes status;
+  Place message_at;
+  std::vector<Text> texts;
+  std::vector<Entry> entries;
+  std::vector<List> lists;
+  std::vector<Group> groups;
+  std::vector<Key> keys;
+  std::vector<Control> controls;
+  // The entries and lists in the order of the controls, which Tab follows;
+  // the first has the focus when the set starts.
+  std::vector<Control> focus;
+};
+
+// The set in the file, or one line that names the file, the line and the
+// column of what is wrong, and what is: "FILE:LINE:COLUMN: what".
+[[nodiscard]] app::Result<ScreenSet> load_screen_set(const std::string& path);
+// The same for a text, named `path` in the messages.
+[[nodiscard]] app::Result<ScreenSet> parse_screen_set(std::string_view text,
+                                                      const std::string& path);
+
+// The file of the set that SC-SET-NAME names, by the rule that finds a
+// module: "PGMS\KST\KSTP2210" is PGMS/KST/KSTP2210.toml under the module
+// roots; nothing for a name that names no module.
+[[nodiscard]] std::optional<std::string> screen_set_file(std::string_view set_name);
+
+// The key that ends the dialogue, which the loader makes sure there is.
+[[nodiscard]] const Key& ending_key(const ScreenSet& set);
+[[nodiscard]] const Key* key_numbered(const ScreenSet& set, int number);
+
+}  // namespace scrrun

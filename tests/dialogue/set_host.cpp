@@ -1,0 +1,38 @@
+// A program that serves the screen set named on its command line through
+// SCRRUN alone, as any module of the application would: it starts the
+// set, calls SCRRUN until the set ends, and prints every event handed over
+// ("EVENT C CODIGO"), so that a test sees the dialogue of any set at work.
+// A second argument gives the status of every event's answer.
+//
+//   set_host SET-NAME SCRIPT [STATUS]
+#include <cstdio>
+#include <cstdlib>
+
+#include "modcall/outside/scrrun.h"
+#include "modcall/appscreen/screen.h"
+#include "platform/scrrun/actions.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  if (!appscreen::use_script(argv[2], scrrun::window_actions)) return 2;
+  outside::ScreenControl control;
+  app::fill_spaces(control);
+  control.sc_action.set(outside::start_set);
+  control.sc_set_name.set(argv[1]);
+  outside::ScreenData data;
+  data.start_values();
+  outside::ScreenExtra extra;
+  app::fill_spaces(extra);
+  const unsigned status = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 0;
+  modcall::CallTableEntry entry{};
+  while (!data.end_flag.equals(outside::end_of_dialogue)) {
+    (void)outside::Scrrun::call(entry, control, data, extra);
+    std::printf("EVENT %c %.*s%s\n", data.event_code.bytes[0],
+                static_cast<int>(data.object_name.trimmed().size()),
+                data.object_name.trimmed().data(),
+                data.end_flag.equals(outside::end_of_dialogue) ? " END" : "");
+    data.status_code.set(status);
+    data.msg_text.set("Recusado");
+  }
+  appscreen::finish();
+}
