@@ -9,8 +9,13 @@
 
 namespace appdata {
 
-// An SQLite file; a missing one is created only when asked.
+// An SQLite file; a missing one is created only when asked. SQLite costs a
+// process a fifth of its start to load, so it lives in a library of its own
+// beside this one, loaded the first time a module reaches the data.
 app::Result<std::unique_ptr<Database>> open_sqlite(std::string_view path, Access access);
+
+// That library's side: the file itself.
+app::Result<std::unique_ptr<Database>> open_sqlite_file(std::string_view path, Access access);
 
 // A PostgreSQL server, by its connection URI. libpq and the libraries it
 // brings (TLS, Kerberos, LDAP) cost every process that maps them dearly at
@@ -23,6 +28,8 @@ app::Result<std::unique_ptr<Database>> connect_postgres(std::string_view uri);
 
 }  // namespace appdata
 
-// The PostgreSQL library's entry, found by name once it is loaded.
+// The entries of those two libraries, found by name once they are loaded.
+extern "C" void appdata_open_sqlite(const char* path, std::size_t size, appdata::Access access,
+                                    app::Result<std::unique_ptr<appdata::Database>>* out);
 extern "C" void appdata_connect_postgres(const char* uri, std::size_t size,
                                          app::Result<std::unique_ptr<appdata::Database>>* out);

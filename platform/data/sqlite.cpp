@@ -89,7 +89,7 @@ class Sqlite final : public Database {
 
 }  // namespace
 
-app::Result<std::unique_ptr<Database>> open_sqlite(std::string_view path, Access access) {
+app::Result<std::unique_ptr<Database>> open_sqlite_file(std::string_view path, Access access) {
   sqlite3* db = nullptr;
   const std::string file(path);
   const int flags = access == Access::read_only ? SQLITE_OPEN_READONLY
@@ -108,3 +108,8 @@ app::Result<std::unique_ptr<Database>> open_sqlite(std::string_view path, Access
 }
 
 }  // namespace appdata
+
+void appdata_open_sqlite(const char* path, std::size_t size, appdata::Access access,
+                         app::Result<std::unique_ptr<appdata::Database>>* out) {
+  *out = appdata::open_sqlite_file(std::string_view(path, size), access);
+}
