@@ -13,6 +13,12 @@ namespace {
 // How long a statement waits for another process's lock before it gives up.
 constexpr int lock_wait_ms = 250;
 
+// The file is read where the kernel keeps it, mapped, up to this much of
+// it (1 GiB), rather than copied page by page into the connection's own
+// cache: the pages every window reads are then held once for all the
+// windows of the machine, not once in each.
+constexpr std::string_view read_in_place = "PRAGMA mmap_size = 1073741824; ";
+
 class Sqlite final : public Database {
  public:
   Sqlite(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
@@ -89,7 +95,18 @@ class Sqlite final : public Database {
 
 }  // namespace
 
+// SQLite's page cache takes room for 20 pages in one allocation at a
+// connection's first read, and writes to all of it (87 kB), where a window
+// copies in few pages, if any (the file is read in place). Each page is
+// taken as it is needed instead. Only before SQLite's first use in the
+// process; refused after, and then left as it is.
+void take_pages_as_read() {
+  static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  (void)configured;
+}
+
 app::Result<std::unique_ptr<Database>> open_sqlite_file(std::string_view path, Access access) {
+  take_pages_as_read();
   sqlite3* db = nullptr;
   const std::string file(path);
   const int flags = access == Access::read_only ? SQLITE_OPEN_READONLY
@@ -100,8 +117,9 @@ app::Result<std::unique_ptr<Database>> open_sqlite_file(std::string_view path, A
   if (opened != SQLITE_OK) return connection->failure();
   sqlite3_busy_timeout(db, lock_wait_ms);
   // A file that is no database, or a damaged one, shows at the first read.
-  if (auto checked = connection->run_script("PRAGMA foreign_keys = ON; "
-                                            "SELECT count(*) FROM sqlite_master;");
+  if (auto checked =
+          connection->run_script("PRAGMA foreign_keys = ON; " + std::string(read_in_place) +
+                                 "SELECT count(*) FROM sqlite_master;");
       !checked)
     return app::Failure{checked.error()};
   return std::unique_ptr<Database>(std::move(connection));
