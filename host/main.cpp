@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "common/module_call.h"
 #include "common/version.h"
@@ -180,9 +181,11 @@ int run(const Options& o) {
   return rc;
 }
 
-int parse_and_run(int argc, char** argv) {
+// The options of the command line, or the exit status of a run that ends
+// with them. The parser is gone before the window opens, and its memory
+// with it.
+std::optional<int> parse(int argc, char** argv, Options& options) {
   CLI::App app{"", "consulta"};
-  Options options;
   describe(app, options);
   try {
     app.parse(argc, argv);
@@ -195,6 +198,12 @@ int parse_and_run(int argc, char** argv) {
     std::printf("consulta %s\n", std::string(app::version::text).c_str());
     return 0;
   }
+  return std::nullopt;
+}
+
+int parse_and_run(int argc, char** argv) {
+  Options options;
+  if (const auto ended = parse(argc, argv, options)) return *ended;
   return run(options);
 }
 
