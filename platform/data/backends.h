@@ -9,9 +9,10 @@
 
 namespace appdata {
 
-// An SQLite file; a missing one is created only when asked. SQLite costs a
-// process a fifth of its start to load, so it lives in a library of its own
-// beside this one, loaded the first time a module reaches the data.
+// An SQLite file; a missing one is created only when asked. Loading SQLite
+// costs a process 2.3 M instructions (1,600 symbols bound at once), more
+// than a third of a start that never reaches the data, so it lives in a
+// library of its own beside this one, loaded the first time a module does.
 app::Result<std::unique_ptr<Database>> open_sqlite(std::string_view path, Access access);
 
 // That library's side: the file itself.
