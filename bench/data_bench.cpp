@@ -120,7 +120,9 @@ void query_page_of_100_rows(benchmark::State& state) {
   number.set(many_calls);
   timed(state, [&] {
     const kst::Answer answer = kst::service_calls(number);
-    if (!answer || answer->size() < page_rows) state.SkipWithError("not the 100 calls");
+    // One section, the table of the calls.
+    if (!answer || answer->empty() || answer->front().rows.size() < page_rows)
+      state.SkipWithError("not the 100 calls");
     benchmark::DoNotOptimize(answer);
   });
 }
