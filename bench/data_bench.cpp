@@ -8,9 +8,6 @@
 // (bench-data/cadastro-1m.db), on the first run: about ten seconds.
 //   build/bench/data_bench
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,13 +16,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/programs.h"
 #include "modcall/common_area.h"
 #include "modcall/field.h"
 #include "platform/data/database.h"
@@ -42,22 +38,7 @@ constexpr std::size_t page_rows = 100;
 
 const std::string cadastro = std::string(BENCH_DATA_DIR) + "/cadastro-1m.db";
 
-int run(std::vector<std::string> args, const std::string& quiet_to = "/dev/null") {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, quiet_to.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using bench::run;
 
 std::string serial(std::size_t n) {
   char text[16];
@@ -139,7 +120,9 @@ void query_page_of_100_rows(benchmark::State& state) {
   number.set(many_calls);
   timed(state, [&] {
     const kst::Answer answer = kst::service_calls(number);
-    if (!answer || answer->size() < page_rows) state.SkipWithError("not the 100 calls");
+    // One section, the table of the calls.
+    if (!answer || answer->empty() || answer->front().rows.size() < page_rows)
+      state.SkipWithError("not the 100 calls");
     benchmark::DoNotOptimize(answer);
   });
 }
@@ -158,26 +141,12 @@ void detail_window_stretch(benchmark::State& state) {
 // The instructions callgrind counts for consulta playing a script.
 std::optional<double> instructions(const std::string& script_text,
                                    const std::vector<std::string>& only_in = {}) {
-  const std::string dir =
-      std::filesystem::temp_directory_path() / ("data-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string script = dir + "/run.script";
-  const std::string log = dir + "/callgrind.log";
+  const std::string script = std::filesystem::temp_directory_path() /
+                             ("data-bench-" + std::to_string(getpid()) + ".script");
   std::ofstream(script) << script_text;
-  // Counting only inside the functions named, when some are.
-  std::vector<std::string> args{"/usr/bin/valgrind", "--tool=callgrind",
-                                "--callgrind-out-file=" + dir + "/callgrind.out"};
-  if (!only_in.empty()) args.emplace_back("--collect-atstart=no");
-  for (const std::string& entry : only_in) args.push_back("--toggle-collect=" + entry);
-  args.insert(args.end(), {CONSULTA_PATH, "--script", script});
-  const int status = run(args, log);
-  std::ifstream in(log);
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
-  std::filesystem::remove_all(dir);
-  std::smatch m;
-  static const std::regex collected("Collected : ([0-9]+)");
-  if (status != 0 || !std::regex_search(text, m, collected)) return std::nullopt;
-  return std::stod(m[1].str());
+  const auto counted = bench::instructions({CONSULTA_PATH, "--script", script}, only_in);
+  std::filesystem::remove(script);
+  return counted;
 }
 
 std::string whole_query(std::size_t number) {
@@ -189,7 +158,7 @@ std::string whole_query(std::size_t number) {
 // cost, the cadastro's reads included (the rest is the window's forms and
 // the loading of the modules).
 void whole_query_instructions(benchmark::State& state) {
-  if (access("/usr/bin/valgrind", X_OK) != 0) return state.SkipWithError("no valgrind");
+  if (!bench::have_valgrind()) return state.SkipWithError("no valgrind");
   std::optional<double> quit, one, two, modules;
   for (auto _ : state) {
     quit = instructions("quit\n");

@@ -21,12 +21,14 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "bench/programs.h"
 #include "modcall/common_area.h"
 #include "modcall/field.h"
 #include "modcall/module_call.h"
@@ -381,7 +383,8 @@ void run_program(benchmark::State& state, std::vector<std::string> args) {
   state.counters["child_ns"] = benchmark::Counter(child_ns, benchmark::Counter::kAvgIterations);
 }
 
-void start_and_quit(benchmark::State& state) {
+// A script that only quits, written once per run of the benchmark.
+const std::string& quit_script() {
   static const std::string script = [] {
     std::string file = "/tmp/foundation-bench-quit-" + std::to_string(getpid()) + ".script";
     if (FILE* f = std::fopen(file.c_str(), "w")) {
@@ -390,10 +393,31 @@ void start_and_quit(benchmark::State& state) {
     }
     return file;
   }();
-  run_program(state, {CONSULTA_PATH, "--script", script});
+  return script;
+}
+
+void start_and_quit(benchmark::State& state) {
+  run_program(state, {CONSULTA_PATH, "--script", quit_script()});
 }
 
 void plain_start(benchmark::State& state) { run_program(state, {HELLO_PATH}); }
+
+// The same two as callgrind counts them, where valgrind is installed: what
+// a start costs whatever else the machine is doing, and the figure of the
+// target (at most 2.5 M instructions).
+std::optional<double> start_instructions, hello_instructions;
+
+void start_counted(benchmark::State& state) {
+  if (!bench::have_valgrind()) return state.SkipWithError("no valgrind");
+  for (auto _ : state) {
+    start_instructions = bench::instructions({CONSULTA_PATH, "--script", quit_script()});
+    hello_instructions = bench::instructions({HELLO_PATH});
+  }
+  if (!start_instructions || !hello_instructions)
+    return state.SkipWithError("callgrind did not run");
+  state.counters["start_Minstr"] = *start_instructions / 1e6;
+  state.counters["hello_Minstr"] = *hello_instructions / 1e6;
+}
 
 BENCHMARK(literal_call);
 BENCHMARK(direct_call);
@@ -411,6 +435,7 @@ BENCHMARK(form_unchanged);
 BENCHMARK(form_compare);
 BENCHMARK(start_and_quit)->Iterations(50);
 BENCHMARK(plain_start)->Iterations(50);
+BENCHMARK(start_counted)->Iterations(1)->Repetitions(1);
 
 // Keeps the median repetition of each benchmark by CPU time: on a shared
 // machine single repetitions stray both ways.
@@ -509,14 +534,20 @@ int main(int argc, char** argv) {
   collector.print_ratio("literal_call", "direct_call", 1.1);
   collector.print_ratio("catalogue_list", "plain_copy", 1.2);
   // At the floor: a find costs no more than its nine compares, a path call
-  // and its unload a tenth more than the plain loader's cycle, a process
-  // that quits 2.5 M instructions against a C++ program's 1.85 M, and a form
-  // shown again unchanged little more than the compare of what it shows.
+  // and its unload a tenth more than the plain loader's cycle, a form shown
+  // again unchanged little more than the compare of what it shows, and a
+  // process that quits 2.5 M instructions, beside a C++ program's (its
+  // processor time is given beside the other's too, with no target: it
+  // holds the kernel's mapping of every file, which no count of
+  // instructions sees).
   collector.print_ratio("catalogue_find", "compare_loop", 1.0);
   collector.print_ratio("path_call_and_unload", "raw_dlopen", 1.1);
   collector.print_per_event();
   collector.print_ratio("form_unchanged", "form_compare", 1.2);
-  collector.print_ratio("start_and_quit", "plain_start", 2.5 / 1.85);
+  collector.print_ratio("start_and_quit", "plain_start");
+  if (start_instructions && hello_instructions)
+    Collector::report("ratio start instructions/plain start instructions",
+                      *start_instructions / *hello_instructions, 2.5e6 / *hello_instructions);
   benchmark::Shutdown();
   return 0;
 }

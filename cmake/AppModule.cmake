@@ -92,7 +92,7 @@ endfunction()
 # and never linked by anything: it exports <entry> alone, stays once loaded,
 # and sits beside <owner> in the module tree and in the install. <owner>'s
 # source <loader> knows its file's name as <definition>, and whatever links
-# <owner> is built with it.
+# <owner> is built with it. One <loader> may name several such libraries.
 function(app_library_loaded_beside target owner entry loader definition)
   # The owner's file itself rather than its target, so that <target> takes
   # none of what the owner passes on to its users, among them <target>.
@@ -106,7 +106,8 @@ function(app_library_loaded_beside target owner entry loader definition)
     LIBRARY_OUTPUT_DIRECTORY ${APP_MODULE_TREE}
     BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "$ORIGIN")
-  set_source_files_properties(${loader} PROPERTIES
+  # Appended: one loader may load several such libraries.
+  set_property(SOURCE ${loader} APPEND PROPERTY
     COMPILE_DEFINITIONS ${definition}="$<TARGET_FILE_NAME:${target}>")
   add_library(${owner}_with_${target} INTERFACE)
   add_dependencies(${owner}_with_${target} ${target})

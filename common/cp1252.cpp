@@ -17,14 +17,19 @@ constexpr char16_t high_block[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// glibc's UTF-8 decoder, which refuses what UTF-8 forbids: overlong forms,
-// surrogates, code points past U+10FFFF. One descriptor per thread, since a
-// descriptor carries state.
+// glibc's UTF-8 decoder, which refuses overlong forms and surrogates. It is
+// the C library's own conversion to its wide characters, UTF-32 here: no
+// converter module is loaded at the first use, and a call is one step, not
+// two through a module. It takes the old forms of four to six bytes of
+// values past U+10FFFF, which UTF-8 forbids; each such value is put back as
+// what a strict decoder makes of those bytes, of which none begins a whole
+// character: a U+FFFD each. One descriptor per thread, since a descriptor
+// carries state.
 class Utf8Decoder {
  public:
-  Utf8Decoder()
-      : cd_(iconv_open(std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE",
-                       "UTF-8")) {}
+  static_assert(sizeof(wchar_t) == sizeof(char32_t), "the C library's wide characters are UTF-32");
+
+  Utf8Decoder() : cd_(iconv_open("WCHAR_T", "UTF-8")) {}
   ~Utf8Decoder() {
     if (cd_ != invalid) iconv_close(cd_);
   }
@@ -52,16 +57,15 @@ class Utf8Decoder {
   void decode_run(std::string_view run, std::u32string& out) {
     const std::size_t before = out.size();
     out.resize(before + run.size());
+    if (cd_ == invalid) return std::fill(out.begin() + before, out.end(), replacement);
     char* in = const_cast<char*>(run.data());  // iconv does not write its input
     std::size_t in_left = run.size();
     char* to = reinterpret_cast<char*>(out.data() + before);
     std::size_t to_left = run.size() * sizeof(char32_t);
-    if (cd_ == invalid) return std::fill(out.begin() + before, out.end(), U'\uFFFD');
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     while (in_left > 0 &&
            iconv(cd_, &in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1)) {
       // EILSEQ or EINVAL: the sequence at `in` is malformed or cut short.
-      const char32_t replacement = U'\uFFFD';
       std::memcpy(to, &replacement, sizeof replacement);
       to += sizeof replacement;
       to_left -= sizeof replacement;
@@ -70,6 +74,26 @@ class Utf8Decoder {
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(out.size() - to_left / sizeof(char32_t));
+    const std::u32string_view decoded = std::u32string_view(out).substr(before);
+    if (std::ranges::any_of(decoded, past_unicode)) {
+      const std::u32string put_back = without_values_past_unicode(decoded);
+      out.replace(before, std::u32string::npos, put_back);
+    }
+  }
+
+  static constexpr char32_t replacement = U'\uFFFD';
+
+  static bool past_unicode(char32_t c) { return c > 0x10FFFF; }
+
+  static std::u32string without_values_past_unicode(std::u32string_view decoded) {
+    std::u32string out;
+    for (const char32_t c : decoded) {
+      if (!past_unicode(c))
+        out += c;
+      else
+        out.append(c <= 0x1FFFFF ? 4 : c <= 0x3FFFFFF ? 5 : 6, replacement);
+    }
+    return out;
   }
 
   // What iconv_open gives back on failure, as iconv(3) spells it.

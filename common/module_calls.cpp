@@ -63,7 +63,8 @@ MappedName* mapped_field(std::string_view name) {
   return &last_path.mapped;
 }
 
-[[noreturn]] void cannot_call(std::string_view name, const Reason& why) {
+// Out of line, so that its line stays out of every call's stack.
+[[noreturn, gnu::cold, gnu::noinline]] void cannot_call(std::string_view name, const Reason& why) {
   char line[sizeof why.text + 128];
   std::snprintf(line, sizeof line, "modcall: cannot call module \"%.*s\": %s",
                 static_cast<int>(name.size()), name.data(), why.text);
@@ -238,7 +239,12 @@ void fatal_end(std::string_view line) noexcept {
 
 Resolved resolve(std::string_view name, CallShape shape, OnFailure on_failure, Handle& handle) {
   using namespace internal;
-  Reason why;
+  // One for the process, as the registry is, rather than 8 kB more of
+  // every module call's stack: a resolution needs its reason only until it
+  // has given it, and the load of a module, whose constructors may resolve
+  // others, says its own only once they are done.
+  static Reason why;
+  why.clear();
   MappedName own;
   const bool field = on_failure == OnFailure::skip;
   const MappedName* mapped = field ? mapped_field(name) : (map_name(name, own) ? &own : nullptr);

@@ -61,9 +61,10 @@ void locate(std::string_view relative, RootedFile& out);
 // In a fixed buffer, so that a skipped call through the path field
 // allocates nothing.
 struct Reason {
-  // Not cleared whole: every path call makes one.
+  // Not cleared whole: every path call clears one.
   char text[2 * PATH_MAX + 256];
-  Reason() { text[0] = '\0'; }
+  Reason() { clear(); }
+  void clear() { text[0] = '\0'; }
 
   [[gnu::format(printf, 2, 3)]] void say(const char* format, ...);
 };

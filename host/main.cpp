@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "modcall/module_call.h"
 #include "modcall/version.h"
@@ -196,9 +197,11 @@ int run(const Options& o) {
   return rc;
 }
 
-int parse_and_run(int argc, char** argv) {
+// The options of the command line, or the exit status of a run that ends
+// with them. The parser is gone before the window opens, and its memory
+// with it.
+std::optional<int> parse(int argc, char** argv, Options& options) {
   CLI::App app{"", "consulta"};
-  Options options;
   describe(app, options);
   try {
     app.parse(argc, argv);
@@ -212,6 +215,12 @@ int parse_and_run(int argc, char** argv) {
     return 0;
   }
   if (!options.screen_set.empty()) return check_screen_set(options.screen_set);
+  return std::nullopt;
+}
+
+int parse_and_run(int argc, char** argv) {
+  Options options;
+  if (const auto ended = parse(argc, argv, options)) return *ended;
   return run(options);
 }
 

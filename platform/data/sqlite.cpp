@@ -89,7 +89,18 @@ class Sqlite final : public Database {
 
 }  // namespace
 
-app::Result<std::unique_ptr<Database>> open_sqlite(std::string_view path, Access access) {
+// SQLite's page cache takes room for 20 pages in one allocation at a
+// connection's first read, and writes to all of it (87 kB), where a window
+// copies in few pages, if any (the file is read in place). Each page is
+// taken as it is needed instead. Only before SQLite's first use in the
+// process; refused after, and then left as it is.
+void take_pages_as_read() {
+  static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  (void)configured;
+}
+
+app::Result<std::unique_ptr<Database>> open_sqlite_file(std::string_view path, Access access) {
+  take_pages_as_read();
   sqlite3* db = nullptr;
   const std::string file(path);
   const int flags = access == Access::read_only ? SQLITE_OPEN_READONLY
@@ -100,11 +111,19 @@ app::Result<std::unique_ptr<Database>> open_sqlite(std::string_view path, Access
   if (opened != SQLITE_OK) return connection->failure();
   sqlite3_busy_timeout(db, lock_wait_ms);
   // A file that is no database, or a damaged one, shows at the first read.
-  if (auto checked = connection->run_script("PRAGMA foreign_keys = ON; "
-                                            "SELECT count(*) FROM sqlite_master;");
+  // The file is read through the connection's cache, never mapped: an error
+  // reading a mapped file (one cut short under it) would come as a signal
+  // that ends the window, not as the error that the window reports.
+  if (auto checked = connection->run_script(
+          "PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;");
       !checked)
     return app::Failure{checked.error()};
   return std::unique_ptr<Database>(std::move(connection));
 }
 
 }  // namespace appdata
+
+void appdata_open_sqlite(const char* path, std::size_t size, appdata::Access access,
+                         app::Result<std::unique_ptr<appdata::Database>>* out) {
+  *out = appdata::open_sqlite_file(std::string_view(path, size), access);
+}

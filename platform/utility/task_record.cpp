@@ -9,16 +9,21 @@
 namespace utility {
 namespace {
 
-// A statement of the record, on the process's connection, unless that is
-// the sample cadastro, which is only read: then a line of the trace says
-// that no record is kept.
+// A statement of the record, on the process's connection, unless that
+// cannot be written: then a line of the trace says that no record is kept,
+// once, as the database stays what it is for the whole run. The sample
+// cadastro is only read, which needs no connection to know: a window that
+// reaches no data never opens it.
 void write_record(std::string_view sql, std::span<const std::string> values) {
+  if (!appdata::chosen()) {
+    appdata::trace_once("data keeps no record: the sample cadastro is only read\n");
+    return;
+  }
   const auto db = appdata::shared();
   if (!db) return;
   if ((*db)->read_only()) {
     const std::string why = (*db)->describe() + " is only read";
-    // Said once: the file stays what it is for the whole run.
-    if (appdata::trace_once("data keeps no record: " + why + "\n") && appdata::chosen())
+    if (appdata::trace_once("data keeps no record: " + why + "\n"))
       appdata::report(why + ": no record kept");
     return;
   }

@@ -227,7 +227,10 @@ TEST(Cp1252, RefusesWhatUtf8Forbids) {
       {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},            // overlong '/'
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // a surrogate
       {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
-      {"a\xE2\x82", U"a\uFFFD\uFFFD"},                    // cut at the end
+      // the old forms of five and six bytes
+      {"\xF8\x88\x80\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xFD\xBF\xBF\xBF\xBF\xBF", U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"a\xE2\x82", U"a\uFFFD\uFFFD"},  // cut at the end
       {"\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u20AC\U0001F600"},
       {"N\xC3\xBAm\xC3ro \xE2\x82\xAC", U"N\u00FAm\uFFFDro \u20AC"},  // cut before a letter
   };
