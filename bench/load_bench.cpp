@@ -6,7 +6,6 @@
 // every window is open; it exits 1 when any page failed, whatever the times.
 //
 //   build/bench/load_bench --sessions 1000
-#define BOOST_BEAST_USE_STD_STRING_VIEW
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -20,9 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -38,10 +36,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/page_socket.h"
+
 namespace {
 
 namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 namespace net = boost::asio;
 namespace fs = std::filesystem;
 using local = net::local::stream_protocol;
@@ -227,15 +226,11 @@ class Page {
 
   // The window, open and showing its first screen.
   bool open(const fs::path& socket) {
-    auto& stream = beast::get_lowest_layer(ws_);
-    stream.expires_after(left());
-    beast::error_code ec;
-    stream.connect(local::endpoint(socket.string()), ec);
-    if (ec) return fail("connect: " + ec.message());
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::request_type& r) { r.set("Origin", "https://load.example"); }));
-    ws_.handshake("load.example", "/ws", ec);
-    if (ec) return fail("handshake: " + ec.message());
+    if (const auto ec = socket_.connect(socket.string(), left()))
+      return fail("connect: " + ec.message());
+    if (const auto ec =
+            socket_.handshake("load.example", "/ws", {{"Origin", "https://load.example"}}))
+      return fail("handshake: " + ec.message());
     const std::string first = next();
     if (!is(first, "session")) return fail("no session: " + first);
     return !until([](std::string_view m) { return is(m, "form"); }).empty() || fail("no form");
@@ -272,18 +267,14 @@ class Page {
     return std::clamp(left, 1ms, std::chrono::milliseconds(30s));
   }
   bool say(const std::string& text) {
-    beast::get_lowest_layer(ws_).expires_after(left());
-    beast::error_code ec;
-    ws_.write(net::buffer(text), ec);
+    const auto ec = socket_.write(text, left());
     return !ec || fail("\"" + text + "\": " + ec.message());
   }
   std::string next() {
-    beast::get_lowest_layer(ws_).expires_after(left());
-    beast::flat_buffer buffer;
-    beast::error_code ec;
-    ws_.read(buffer, ec);
-    if (ec) return fail("read: " + ec.message()), std::string();
-    return beast::buffers_to_string(buffer.data());
+    std::string message;
+    if (const auto ec = socket_.read(message, left()))
+      return fail("read: " + ec.message()), std::string();
+    return message;
   }
   template <class Answers>
   std::string until(Answers answers) {
@@ -296,8 +287,7 @@ class Page {
   }
 
   Run& run_;
-  net::io_context io_;
-  websocket::stream<beast::basic_stream<local>> ws_{io_};
+  page_socket::PageSocket socket_;
   std::vector<double> key_ms_;
   std::size_t said_ = 0;
   std::string failure_;

@@ -4,12 +4,26 @@
 set(CMAKE_INSTALL_DOCDIR share/doc/consulta CACHE PATH "The README and the examples")
 include(GNUInstallDirs)
 
+# What is installed goes into one of three components, the Debian packages
+# of Package.cmake: "runtime", the shared libraries that a module or a host
+# needs to run; "development", what building one needs; and "consulta", the
+# program with its modules and everything else, which is whatever names no
+# component.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME consulta)
+
 # The module tree: the run-time and the screen service at its root, every
 # module below it under its path, the sample data beside them.
 set(APP_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/modcall CACHE STRING
     "The installed module tree, relative to the prefix")
 set(APP_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/modcall)
-set(APP_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The pkg-config files below the architecture's own folder where there is
+# one (lib/x86_64-linux-gnu/pkgconfig), which pkg-config searches whether it
+# builds for this machine or for another.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(APP_INSTALL_PKGCONFIGDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/pkgconfig)
+else()
+  set(APP_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
 # The COBOL copybooks of the records (cobc -I), and where the build writes them.
 set(APP_INSTALL_COPYBOOKDIR ${CMAKE_INSTALL_INCLUDEDIR}/modcall/cobol)
 set(APP_COPYBOOK_DIR ${CMAKE_BINARY_DIR}/copybooks)
@@ -34,5 +48,5 @@ endforeach()
 # and go to include/ as they are: no header is rewritten.
 function(app_install_headers)
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-          FILES_MATCHING PATTERN "*.h")
+          FILES_MATCHING PATTERN "*.h" COMPONENT development)
 endfunction()

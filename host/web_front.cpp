@@ -1,8 +1,8 @@
-// The many-user server, on one thread: HTTP and WebSocket by Boost.Beast on
-// a Unix socket, and for every window a consulta whose standard input and
-// output carry its page's messages (APP_SCREEN_WEB=stdio). The server keeps
-// each window's last screen, so that a page that comes back within the
-// grace time takes the same window up where it was.
+// The many-user server, on one thread: HTTP and WebSocket by Boost.Beast
+// (platform/screen/web_transport.h) on a Unix socket, and for every window a consulta whose
+// standard input and output carry its page's messages (APP_SCREEN_WEB=stdio). The server keeps each
+// window's last screen, so that a page that comes back within the grace time takes the same window
+// up where it was.
 //
 // What a page is told besides the window's own messages, each a JSON
 // object of one member "t":
@@ -24,15 +24,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Boost 1.74's Asio uses std::exchange without including it.
-#include <utility>
+#include "platform/screen/web_transport.h"
 
 #include <algorithm>
 #include <array>
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -54,7 +60,6 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 using local = net::local::stream_protocol;
-using Stream = beast::basic_stream<local>;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using appscreen::web::security_headers;
@@ -262,8 +267,11 @@ class Page : public std::enable_shared_from_this<Page> {
  public:
   // `patience`: how long it may take a message, or answer nothing, pings
   // included, before its connection is closed as a lost one.
-  Page(local::socket socket, Ticket ticket, Ticket connection, std::chrono::seconds patience)
-      : ws_(std::move(socket)),
+  Page(web_transport::Socket socket, Ticket ticket, Ticket connection,
+       std::chrono::seconds patience)
+      : ws_(std::move(socket), {.message_limit = appscreen::web::message_limit,
+                                .handshake_time = request_time,
+                                .idle_time = patience}),
         timer_(ws_.get_executor()),
         ticket_(std::move(ticket)),
         connection_(std::move(connection)),
@@ -271,13 +279,7 @@ class Page : public std::enable_shared_from_this<Page> {
 
   // The handshake, then `then` with the page open.
   template <class Then>
-  void open(const http::request<http::empty_body>& request, Then then) {
-    ws_.read_message_max(appscreen::web::message_limit);
-    websocket::stream_base::timeout timeout{};
-    timeout.handshake_timeout = request_time;
-    timeout.idle_timeout = patience_;
-    timeout.keep_alive_pings = true;
-    ws_.set_option(timeout);
+  void open(const web_transport::Request& request, Then then) {
     ws_.async_accept(request, [self = shared_from_this(), then](beast::error_code ec) {
       if (ec) return;
       self->read();
@@ -323,21 +325,19 @@ class Page : public std::enable_shared_from_this<Page> {
       return;
     }
     writing_ = true;
-    ws_.text(true);
     start_timer();
-    ws_.async_write(net::buffer(outbox_.front()),
-                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                      self->stop_timer();
-                      if (ec) return self->lost();
-                      self->unsent_ -= self->outbox_.front().size();
-                      self->outbox_.pop_front();
-                      self->write();
-                    });
+    ws_.async_write_text(outbox_.front(),
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                           self->stop_timer();
+                           if (ec) return self->lost();
+                           self->unsent_ -= self->outbox_.front().size();
+                           self->outbox_.pop_front();
+                           self->write();
+                         });
   }
   void close() {
     start_timer();
-    ws_.async_close(websocket::close_code::normal,
-                    [self = shared_from_this()](beast::error_code) { self->cut(); });
+    ws_.async_close([self = shared_from_this()](beast::error_code) { self->cut(); });
   }
   // A page that takes nothing for its patience is as good as gone.
   void start_timer() {
@@ -354,12 +354,12 @@ class Page : public std::enable_shared_from_this<Page> {
   // Closed at once, as a lost connection.
   void cut() {
     stop_timer();
-    beast::get_lowest_layer(ws_).close();
+    ws_.cut();
     lost();
   }
   void lost();
 
-  websocket::stream<Stream> ws_;
+  web_transport::WebSocket ws_;
   net::steady_timer timer_;
   std::optional<Ticket> ticket_;
   Ticket connection_;
@@ -634,7 +634,7 @@ class Front {
 class Request : public std::enable_shared_from_this<Request> {
  public:
   Request(local::socket socket, Front& front)
-      : stream_(std::move(socket)),
+      : stream_(web_transport::Socket(std::move(socket))),
         front_(front),
         ticket_(front.waiting()),
         connection_(front.connections()) {}
@@ -642,7 +642,7 @@ class Request : public std::enable_shared_from_this<Request> {
   void start() {
     parser_.header_limit(appscreen::web::header_limit);
     stream_.expires_after(request_time);
-    http::async_read(
+    web_transport::async_read(
         stream_, buffer_, parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
   }
@@ -687,12 +687,13 @@ class Request : public std::enable_shared_from_this<Request> {
     ticket_.reset();
     connection_.reset();
     Front& front = front_;
-    page->open(parser_.get(),
+    // (the request's header alone, which is all a handshake reads)
+    page->open(web_transport::Request(parser_.get().base()),
                [&front, visit](const std::shared_ptr<Page>& open) { front.admit(open, visit); });
   }
 
   void answer(http::status status, const appscreen::web::Asset* asset = nullptr) {
-    auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+    auto response = std::make_shared<web_transport::Response>(status, 11);
     const bool head = parser_.is_header_done() && parser_.get().method() == http::verb::head;
     if (asset) {
       response->set(http::field::content_type, asset->type);
@@ -708,14 +709,14 @@ class Request : public std::enable_shared_from_this<Request> {
     response->prepare_payload();
     if (head) response->body().clear();
     stream_.expires_after(request_time);
-    http::async_write(stream_, *response,
-                      [self = shared_from_this(), response](beast::error_code, std::size_t) {
-                        beast::error_code ignored;
-                        self->stream_.socket().shutdown(local::socket::shutdown_both, ignored);
-                      });
+    web_transport::async_write(
+        stream_, *response, [self = shared_from_this(), response](beast::error_code, std::size_t) {
+          beast::error_code ignored;
+          self->stream_.socket().shutdown(net::socket_base::shutdown_both, ignored);
+        });
   }
 
-  Stream stream_;
+  web_transport::HttpStream stream_;
   Front& front_;
   std::optional<Ticket> ticket_;
   std::optional<Ticket> connection_;

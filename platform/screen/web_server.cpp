@@ -1,18 +1,21 @@
-// The web back-end's own server: HTTP and WebSocket by Boost.Beast, on the
-// thread that waits for the user, run only while it waits. It serves the
-// built page and one WebSocket, and only to requests that carry the token
-// and name this server as their host (and origin).
+// The web back-end's own server: HTTP and WebSocket by Boost.Beast
+// (web_transport.h), on the thread that waits for the user, run only while
+// it waits. It serves the built page and one WebSocket, and only to
+// requests that carry the token and name this server as their host (and
+// origin).
 #include <fcntl.h>
 #include <sys/resource.h>
 
-// Boost 1.74's Asio uses std::exchange without including it.
-#include <utility>
+#include "platform/screen/web_transport.h"
 
 #include <algorithm>
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -121,15 +124,24 @@ enum class Kind { screen, overlay, bell, last };
 
 class Server;
 
+// Every message is written whole: none waits for the answer to the last.
+web_transport::Socket without_delay(web_transport::Socket socket) {
+  beast::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  return socket;
+}
+
 class Socket : public std::enable_shared_from_this<Socket> {
  public:
-  Socket(tcp::socket socket, Server& server, Held held)
-      : ws_(std::move(socket)),
+  Socket(web_transport::Socket socket, Server& server, Held held)
+      : ws_(without_delay(std::move(socket)), {.message_limit = message_limit,
+                                               .handshake_time = std::chrono::seconds(10),
+                                               .idle_time = std::chrono::seconds(20)}),
         server_(server),
         held_(std::move(held)),
         deadline_(ws_.get_executor()) {}
 
-  void accept(const http::request<http::string_body>& request);
+  void accept(const web_transport::Request& request);
   void send(Kind kind, std::string message);
   // Told it is replaced, then closed.
   void retire(std::string last);
@@ -149,7 +161,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
   void cut();
   void lost();
 
-  websocket::stream<beast::tcp_stream> ws_;
+  web_transport::WebSocket ws_;
   Server& server_;
   Held held_;
   beast::flat_buffer buffer_;
@@ -257,9 +269,9 @@ class Server final : public Channel {
     retired_.push_back(std::move(socket));
   }
 
-  [[nodiscard]] std::shared_ptr<http::response<http::string_body>> response_to(
-      const http::request<http::string_body>& request) const;
-  [[nodiscard]] bool allowed(const http::request<http::string_body>& request) const;
+  [[nodiscard]] std::shared_ptr<web_transport::Response> response_to(
+      const web_transport::Request& request) const;
+  [[nodiscard]] bool allowed(const web_transport::Request& request) const;
   [[nodiscard]] std::optional<std::string_view> own_path(std::string_view target) const;
 
  private:
@@ -323,13 +335,15 @@ class Server final : public Channel {
 class Request : public std::enable_shared_from_this<Request> {
  public:
   Request(tcp::socket socket, Server& server, Held held)
-      : stream_(std::move(socket)), server_(server), held_(std::move(held)) {}
+      : stream_(web_transport::Socket(std::move(socket))),
+        server_(server),
+        held_(std::move(held)) {}
 
   void start() {
     parser_.header_limit(header_limit);
     parser_.body_limit(body_limit);
     stream_.expires_after(request_time);
-    http::async_read(
+    web_transport::async_read(
         stream_, buffer_, parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
   }
@@ -351,7 +365,7 @@ class Request : public std::enable_shared_from_this<Request> {
   }
 
   void refuse(http::status status) {
-    auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+    auto response = std::make_shared<web_transport::Response>(status, 11);
     response->set(http::field::content_type, "text/plain; charset=utf-8");
     response->body() = std::string(http::obsolete_reason(status)) + "\n";
     response->keep_alive(false);
@@ -360,15 +374,15 @@ class Request : public std::enable_shared_from_this<Request> {
   }
 
   // Sent within the request's time, then the connection is closed.
-  void answer(const std::shared_ptr<http::response<http::string_body>>& response) {
-    http::async_write(stream_, *response,
-                      [self = shared_from_this(), response](beast::error_code, std::size_t) {
-                        beast::error_code ignored;
-                        self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-                      });
+  void answer(const std::shared_ptr<web_transport::Response>& response) {
+    web_transport::async_write(
+        stream_, *response, [self = shared_from_this(), response](beast::error_code, std::size_t) {
+          beast::error_code ignored;
+          self->stream_.socket().shutdown(net::socket_base::shutdown_both, ignored);
+        });
   }
 
-  beast::tcp_stream stream_;
+  web_transport::HttpStream stream_;
   Server& server_;
   Held held_;
   beast::flat_buffer buffer_{header_limit + body_limit};
@@ -423,7 +437,7 @@ std::optional<std::string_view> Server::own_path(std::string_view target) const 
 }
 
 // The token, a Host that names this server, and no Origin but its own.
-bool Server::allowed(const http::request<http::string_body>& request) const {
+bool Server::allowed(const web_transport::Request& request) const {
   if (!own_path(request.target())) return false;
   const auto host = request[http::field::host];
   if (!names_us(host, port_, loopback_)) return false;
@@ -433,9 +447,9 @@ bool Server::allowed(const http::request<http::string_body>& request) const {
   return true;
 }
 
-std::shared_ptr<http::response<http::string_body>> Server::response_to(
-    const http::request<http::string_body>& request) const {
-  auto response = std::make_shared<http::response<http::string_body>>(http::status::ok, 11);
+std::shared_ptr<web_transport::Response> Server::response_to(
+    const web_transport::Request& request) const {
+  auto response = std::make_shared<web_transport::Response>(http::status::ok, 11);
   const auto path = own_path(request.target());
   const Asset* asset = path ? page_asset(*path) : nullptr;
   if (!allowed(request)) {
@@ -462,16 +476,7 @@ std::shared_ptr<http::response<http::string_body>> Server::response_to(
   return response;
 }
 
-void Socket::accept(const http::request<http::string_body>& request) {
-  // Every message is written whole: none waits for the answer to the last.
-  beast::error_code ignored;
-  beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
-  ws_.read_message_max(message_limit);
-  websocket::stream_base::timeout timeout{};
-  timeout.handshake_timeout = std::chrono::seconds(10);
-  timeout.idle_timeout = std::chrono::seconds(20);
-  timeout.keep_alive_pings = true;
-  ws_.set_option(timeout);
+void Socket::accept(const web_transport::Request& request) {
   ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
     if (ec) return;
     self->open_ = true;
@@ -520,8 +525,7 @@ void Socket::write() {
   if (waiting_.empty()) {
     writing_ = false;
     if (closing_ && open_) {
-      ws_.async_close(websocket::close_code::normal,
-                      [self = shared_from_this()](beast::error_code) { self->open_ = false; });
+      ws_.async_close([self = shared_from_this()](beast::error_code) { self->open_ = false; });
     }
     return;
   }
@@ -535,19 +539,17 @@ void Socket::write() {
     if (!ec && socket && socket->deadline_.expiry() <= net::steady_timer::clock_type::now())
       socket->cut();
   });
-  ws_.text(true);
-  ws_.async_write(net::buffer(in_flight_),
-                  [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                    self->deadline_.expires_at(net::steady_timer::time_point::max());
-                    self->unsent_ -= self->in_flight_.size();
-                    if (ec) {
-                      self->waiting_.clear();
-                      self->unsent_ = 0;
-                      self->writing_ = false;
-                      return self->lost();
-                    }
-                    self->write();
-                  });
+  ws_.async_write_text(in_flight_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    self->deadline_.expires_at(net::steady_timer::time_point::max());
+    self->unsent_ -= self->in_flight_.size();
+    if (ec) {
+      self->waiting_.clear();
+      self->unsent_ = 0;
+      self->writing_ = false;
+      return self->lost();
+    }
+    self->write();
+  });
 }
 
 void Socket::retire(std::string last) {
@@ -562,7 +564,7 @@ void Socket::retire(std::string last) {
 // as a closed one is.
 void Socket::cut() {
   const auto self = shared_from_this();
-  beast::get_lowest_layer(ws_).close();
+  ws_.cut();
   lost();
 }
 

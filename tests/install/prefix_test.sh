@@ -11,9 +11,10 @@
 #
 #   prefix_test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER CXX_COMPILER_ID
 # with BINDIR, MODULEDIR, DOCDIR, MANDIR, PKGCONFIGDIR, UNITDIR, SYSUSERSDIR
-# and DEPLOYDIR (relative to the prefix) in the environment, and HOST_FLAGS,
-# the compiler's flags for a host program (the sanitizers of a sanitized
-# build).
+# and DEPLOYDIR (relative to the prefix) in the environment, RUNTIME_SONAMES,
+# the SONAMEs of the run-time and the screen service separated by ',', and
+# HOST_FLAGS, the compiler's flags for a host program (the sanitizers of a
+# sanitized build).
 set -euo pipefail
 build=$1 source=$2 work=$3 cxx=$4 cxx_id=$5
 unset APP_MODULE_ROOT APP_MODULE_TRACE
@@ -162,7 +163,7 @@ module=$work/pc-modules/PGMS/KST/KSTP2239.so
 [ "$(nm -D --defined-only "$module" | awk '{print $3}')" = KSTP2239 ] ||
   fail "the module built through appscreen.pc exports more than its entry"
 needed=$(readelf -d "$module" | grep NEEDED)
-for library in libmodcall.so.1 libappscreen.so.1 libc.so.6; do
+for library in ${RUNTIME_SONAMES//,/ } libc.so.6; do
   grep -q "\[$library\]" <<<"$needed" || fail "the module built through appscreen.pc lacks $library"
 done
 page=$(APP_MODULE_ROOT="$work/pc-modules:$prefix/$MODULEDIR" query_page "$prefix")

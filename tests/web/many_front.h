@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/write.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,11 +27,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/page_socket.h"
+
 namespace many_test {
 
 namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
 namespace net = boost::asio;
 namespace fs = std::filesystem;
 using local = net::local::stream_protocol;
@@ -183,17 +183,7 @@ class Front {
 // The status of the answer to `bytes`, sent as they are; 0 when the
 // connection closes without one.
 inline unsigned answer_to(const Front& front, const std::string& bytes) {
-  net::io_context io;
-  beast::basic_stream<local> stream(io);
-  stream.expires_after(10s);
-  beast::error_code ec;
-  stream.connect(local::endpoint(front.socket().string()), ec);
-  if (ec) return 0;
-  net::write(stream, net::buffer(bytes), ec);
-  beast::flat_buffer buffer;
-  http::response_parser<http::string_body> parser;
-  http::read_header(stream, buffer, parser, ec);
-  return ec ? 0 : parser.get().result_int();
+  return page_socket::status_of_answer(front.socket().string(), bytes, 10s);
 }
 
 // A page's WebSocket, open when its upgrade was taken.
@@ -203,17 +193,11 @@ class Page {
 
   Page(const Front& front, std::optional<std::string> user, const std::string& target = "/ws",
        const std::string& origin = std::string("https://") + host) {
-    auto& stream = beast::get_lowest_layer(ws_);
-    stream.expires_after(10s);
-    beast::error_code ec;
-    stream.connect(local::endpoint(front.socket().string()), ec);
-    if (ec) return;
-    ws_.set_option(websocket::stream_base::decorator([&](websocket::request_type& r) {
-      if (!origin.empty()) r.set(http::field::origin, origin);
-      if (user) r.set("X-Forwarded-User", *user);
-    }));
-    ws_.handshake(host, target, ec);
-    open_ = !ec;
+    if (socket_.connect(front.socket().string(), 10s)) return;
+    page_socket::PageSocket::Headers headers;
+    if (!origin.empty()) headers.emplace_back("Origin", origin);
+    if (user) headers.emplace_back("X-Forwarded-User", *user);
+    open_ = !socket_.handshake(host, target, headers);
   }
 
   [[nodiscard]] bool open() const { return open_; }
@@ -221,15 +205,12 @@ class Page {
   // The next message, or "" once the connection has ended.
   std::string next(std::chrono::milliseconds timeout = 20s) {
     if (!open_) return "";
-    beast::get_lowest_layer(ws_).expires_after(timeout);
-    beast::flat_buffer buffer;
-    beast::error_code ec;
-    ws_.read(buffer, ec);
-    if (ec) {
+    std::string message;
+    if (socket_.read(message, timeout)) {
       open_ = false;
       return "";
     }
-    return beast::buffers_to_string(buffer.data());
+    return message;
   }
   // Messages up to the first that holds `part`; "" when none does.
   std::string until(const std::string& part) {
@@ -245,18 +226,12 @@ class Page {
     return m.substr(opening.size(), 64);
   }
   // Whether `text` was sent.
-  bool say(const std::string& text) {
-    beast::get_lowest_layer(ws_).expires_after(10s);
-    beast::error_code ec;
-    ws_.write(net::buffer(text), ec);
-    return !ec;
-  }
+  bool say(const std::string& text) { return !socket_.write(text, 10s); }
   // The connection as it is, for bytes of the test's own.
-  beast::basic_stream<local>& raw() { return beast::get_lowest_layer(ws_); }
+  page_socket::Stream& raw() { return socket_.raw(); }
 
  private:
-  net::io_context io_;
-  websocket::stream<beast::basic_stream<local>> ws_{io_};
+  page_socket::PageSocket socket_;
   bool open_ = false;
 };
 
