@@ -48,5 +48,5 @@ endforeach()
 # and go to include/ as they are: no header is rewritten.
 function(app_install_headers)
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-          FILES_MATCHING PATTERN "*.h" COMPONENT development)
+          COMPONENT development FILES_MATCHING PATTERN "*.h")
 endfunction()
