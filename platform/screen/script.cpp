@@ -285,12 +285,13 @@ class Script final : public Backend {
 constexpr std::size_t largest_script = std::size_t{16} * 1024 * 1024;
 
 // The whole file, up to the bound; read a piece at a time, so that a short
-// script costs no more than its size.
+// script costs no more than its size (a piece of a page, as a larger one
+// costs its clearing at every start).
 app::Result<std::string> script_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return app::Failure{"cannot read the script " + path};
   std::string text;
-  std::array<char, std::size_t{64} * 1024> piece{};
+  std::array<char, std::size_t{4} * 1024> piece{};
   while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
     text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
     if (text.size() > largest_script)
