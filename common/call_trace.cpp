@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "modcall/cp1252.h"
 #include "common/runtime_internal.h"
+#include "modcall/cp1252.h"
 
 namespace modcall {
 

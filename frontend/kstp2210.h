@@ -9,9 +9,9 @@
 #include "modcall/common_area.h"
 #include "modcall/field.h"
 #include "modcall/module_call.h"
-#include "modcall/version.h"
 #include "modcall/outside/screen_control.h"
 #include "modcall/outside/screen_data.h"
+#include "modcall/version.h"
 
 namespace frontend {
 

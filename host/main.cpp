@@ -7,11 +7,11 @@
 #include <exception>
 #include <optional>
 
-#include "modcall/module_call.h"
-#include "modcall/version.h"
 #include "host/caller.h"
-#include "modcall/outside/kstp2210.h"
 #include "modcall/appscreen/screen.h"
+#include "modcall/module_call.h"
+#include "modcall/outside/kstp2210.h"
+#include "modcall/version.h"
 #include "platform/scrrun/actions.h"
 #include "platform/scrrun/screen_set.h"
 

@@ -7,9 +7,9 @@
 #include <exception>
 #include <filesystem>
 
-#include "modcall/version.h"
 #include "host/levels.h"
 #include "host/web_front.h"
+#include "modcall/version.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "modcall/field.h"
-#include "modcall/result.h"
 #include "modcall/outside/serial_details.h"
+#include "modcall/result.h"
 #include "platform/data/database.h"
 
 namespace appdata {

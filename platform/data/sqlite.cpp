@@ -114,8 +114,8 @@ app::Result<std::unique_ptr<Database>> open_sqlite_file(std::string_view path, A
   // The file is read through the connection's cache, never mapped: an error
   // reading a mapped file (one cut short under it) would come as a signal
   // that ends the window, not as the error that the window reports.
-  if (auto checked = connection->run_script(
-          "PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;");
+  if (auto checked =
+          connection->run_script("PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;");
       !checked)
     return app::Failure{checked.error()};
   return std::unique_ptr<Database>(std::move(connection));

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "modcall/appscreen/screen.h"
 #include "modcall/field.h"
 #include "modcall/result.h"
-#include "modcall/appscreen/screen.h"
 
 namespace kst {
 

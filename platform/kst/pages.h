@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "modcall/appscreen/screen.h"
 #include "modcall/common_area.h"
 #include "modcall/outside/launched.h"
 #include "platform/kst/answers.h"
 #include "platform/kst/serial_details.h"
-#include "modcall/appscreen/screen.h"
 #include "platform/utility/shown_text.h"
 
 namespace kst {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
+#include "modcall/appscreen/screen.h"
 #include "modcall/module_call.h"
 #include "platform/screen/backend.h"
-#include "modcall/appscreen/screen.h"
 #include "platform/screen/terminal_library.h"
 
 namespace appscreen {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "modcall/appscreen/screen.h"
 #include "modcall/outside/screen_control.h"
 #include "modcall/outside/screen_data.h"
-#include "modcall/appscreen/screen.h"
 #include "platform/scrrun/actions.h"
 #include "platform/scrrun/screen_set.h"
 

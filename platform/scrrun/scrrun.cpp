@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "modcall/appscreen/screen.h"
 #include "modcall/cp1252.h"
 #include "modcall/outside/scrrun.h"
-#include "modcall/appscreen/screen.h"
 #include "platform/scrrun/actions.h"
 #include "platform/scrrun/dialogue.h"
 #include "platform/scrrun/screen_set.h"

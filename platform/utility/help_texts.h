@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "modcall/field.h"
 #include "modcall/appscreen/screen.h"
+#include "modcall/field.h"
 
 namespace utility {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "modcall/cp1252.h"
 #include "modcall/appscreen/screen.h"
+#include "modcall/cp1252.h"
 #include "platform/scrrun/encoding.h"
 
 namespace {

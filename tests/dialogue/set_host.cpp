@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "modcall/outside/scrrun.h"
 #include "modcall/appscreen/screen.h"
+#include "modcall/outside/scrrun.h"
 #include "platform/scrrun/actions.h"
 
 int main(int argc, char** argv) {

@@ -11,8 +11,8 @@
 #include "modcall/cp1252.h"
 #include "modcall/field.h"
 #include "modcall/module_call.h"
-#include "module_files.h"
 #include "modcall/outside/lstp0870.h"
+#include "module_files.h"
 #include "tests/support/catalogue_args.h"
 #include "tests/support/options.h"
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "modcall/module_call.h"
 #include "elf_symbols.h"
-#include "module_files.h"
+#include "modcall/module_call.h"
 #include "modcall/outside/lstp0870.h"
+#include "module_files.h"
 #include "tests/support/catalogue_args.h"
 
 namespace {

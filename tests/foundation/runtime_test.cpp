@@ -15,13 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/module_call_testing.h"
 #include "modcall/common_area.h"
 #include "modcall/field.h"
 #include "modcall/module_call.h"
-#include "common/module_call_testing.h"
-#include "module_files.h"
 #include "modcall/outside/launched.h"
 #include "modcall/outside/lstp0870.h"
+#include "module_files.h"
 
 namespace {
 

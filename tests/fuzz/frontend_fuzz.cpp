@@ -19,10 +19,10 @@
 #include <string>
 #include <string_view>
 
-#include "modcall/common_area.h"
-#include "modcall/module_call.h"
 #include "common/module_call_testing.h"
 #include "harness/recorder.h"
+#include "modcall/common_area.h"
+#include "modcall/module_call.h"
 #include "modcall/outside/kstp2210.h"
 #include "modcall/outside/screen_control.h"
 #include "modcall/outside/screen_data.h"

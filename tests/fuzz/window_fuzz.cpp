@@ -14,10 +14,10 @@
 #include <cstring>
 #include <string>
 
+#include "modcall/appscreen/screen.h"
 #include "modcall/common_area.h"
 #include "modcall/module_call.h"
 #include "modcall/outside/kstp2210.h"
-#include "modcall/appscreen/screen.h"
 #include "platform/scrrun/actions.h"
 
 namespace {

@@ -142,7 +142,7 @@ TEST(IncludeRules, RefusesAnEdgeAgainstTheDirection) {
       {"common/include/modcall/field.h", "modcall/appscreen/screen.h", false},
       {"platform/scrrun/window.cpp", "harness/standin.h", true},
       {"host/main.cpp", "modcall/field.h", false},  // no rule for host/
-      {"frontend/x.cpp", "outsider/y.h", true},    // no folder of the project
+      {"frontend/x.cpp", "outsider/y.h", true},     // no folder of the project
   };
   for (const Case& c : cases)
     EXPECT_EQ(refusal(rules, c.file, c.target).empty(), c.allowed) << c.file << " -> " << c.target;

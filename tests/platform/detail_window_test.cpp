@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "modcall/appscreen/screen.h"
 #include "modcall/outside/launched.h"
 #include "platform/data/serial_numbers.h"
-#include "modcall/appscreen/screen.h"
 #include "tests/platform/test_fields.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "modcall/cp1252.h"
 #include "common/module_call_testing.h"
+#include "modcall/cp1252.h"
 #include "modcall/outside/kstp2210.h"
 #include "tests/support/options.h"
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/recorder.h"
 #include "modcall/common_area.h"
 #include "modcall/field.h"
 #include "modcall/module_call.h"
-#include "harness/recorder.h"
 #include "modcall/outside/screen_control.h"
 #include "modcall/outside/screen_data.h"
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "harness/recorder.h"
 #include "modcall/field.h"
 #include "modcall/module_call.h"
-#include "harness/recorder.h"
 
 namespace standin {
 
