@@ -178,8 +178,8 @@ TEST(ScreenSetFile, TheWindowShowsWhatTheEditedFileSays) {
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
   };
-  edit("label = \"Lote de fabricação\"\nat = { row = 11, column = 2 }\nvalue_column = 24",
-       "label = \"Lote\"\nat = { row = 11, column = 44 }\nvalue_column = 64");
+  edit("detail = \"lote\"\nat = { row = 11, column = 2 }\nvalue_column = 24",
+       "detail = \"lote\"\nlabel = \"Lote\"\nat = { row = 11, column = 44 }\nvalue_column = 64");
   // Longer words for a key: the hint after it moves with them, as the grid
   // moves nothing to fit.
   edit("words = \"Sair\"", "words = \"Encerrar\"");
