@@ -92,6 +92,10 @@ TEST(ScreenSetFile, EachMistakeIsSaidWithItsLineAndColumn) {
        "set.toml:29:10: \"sair\" is no script's word for a key"},
       {with("kind = \"key\"", "kind = \"key\"\nneeds = \"nome\""),
        "set.toml:27:9: \"nome\" names no entry with a validation"},
+      {with("full = \"Cheio\"\n",
+            "full = \"Cheio\"\n\n[[control]]\nkind = \"group\"\n\n[[control.value]]\n"
+            "detail = \"lotes\"\n"),
+       "set.toml:23:10: \"lotes\" is no detail of a serial number"},
   };
   for (const auto& c : cases) {
     const auto set = scrrun::parse_screen_set(c.text, "set.toml");
