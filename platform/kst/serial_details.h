@@ -21,9 +21,6 @@ using outside::CodeMeaning;
 using outside::customer_kinds;
 using outside::situations;
 
-// The label of SN-DETAIL-n, n from 1.
-constexpr std::string_view detail_label(std::size_t n) { return outside::details[n - 1].label; }
-
 // The meaning of a code; empty when the code has none.
 constexpr std::string_view meaning_of(std::span<const CodeMeaning> codes, char code) {
   for (const CodeMeaning& c : codes)

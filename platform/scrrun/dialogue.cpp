@@ -314,15 +314,19 @@ bool Dialogue::on_function(ScreenData& data, int number) {
 // A click: on an entry (0) it gets the focus with the cursor where the
 // click fell (`ch` columns into the field), on an item (from 1) chooses it,
 // as a script's "choose" does.
+// A click names the control by its place among the set's: on an entry it
+// takes the focus with the cursor where it fell, on a list's item it
+// chooses that item.
 void Dialogue::on_point(const appscreen::Key& key) {
-  if (key.number <= 0) {
-    if (set_->entries.empty()) return;
+  if (key.control >= set_->controls.size()) return;
+  const Control& clicked = set_->controls[key.control];
+  if (clicked.kind == Control::Kind::entry) {
     steps_.push_front({Step::Kind::place_cursor, {}, key.ch});
-    return steps_.push_front({Step::Kind::focus, {}, focus_index(Control::Kind::entry, 0)});
+    return steps_.push_front({Step::Kind::focus, {}, focus_index(clicked.kind, clicked.index)});
   }
-  if (set_->lists.empty()) return;
+  if (clicked.kind != Control::Kind::list || key.number <= 0) return;
   steps_.push_front({Step::Kind::select, {}, static_cast<std::size_t>(key.number)});
-  steps_.push_front({Step::Kind::focus, {}, focus_index(Control::Kind::list, 0)});
+  steps_.push_front({Step::Kind::focus, {}, focus_index(clicked.kind, clicked.index)});
 }
 
 // The focus goes to a control: into an entry at once, to a list by leaving

@@ -61,10 +61,6 @@ class Dialogue {
   [[nodiscard]] bool in_error(std::size_t entry) const {
     return !message_.empty() && message_on_ == entry;
   }
-  // Until the window is built from the set's file.
-  [[nodiscard]] auto focus() const;
-  [[nodiscard]] std::size_t highlight() const { return highlights_.empty() ? 0 : highlights_[0]; }
-  [[nodiscard]] bool serial_in_error() const { return in_error(0); }
 
  private:
   static constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -131,28 +127,5 @@ class Dialogue {
   std::string message_;
   std::size_t message_on_ = none;  // the entry the message speaks of
 };
-
-// ---- until the window is built from the set's file: what window.cpp reads ----
-
-using outside::object::main_window;
-inline constexpr int help_key = 1;
-inline constexpr int ctx_help_key = 2;
-inline constexpr int query_key = 5;
-inline constexpr int detail_key = 6;
-inline constexpr int refresh_key = 7;
-inline constexpr int about_key = 9;
-inline constexpr int quit_key = 10;
-inline constexpr int serial_spot = 0;
-enum class Focus { serial, options };
-[[nodiscard]] inline std::size_t option_count(const ScreenData& data) {
-  return data.option_count.read().value_or(0);
-}
-[[nodiscard]] inline std::string_view option_text(const ScreenData& data, std::size_t index) {
-  return data.option_list.view().substr(index * outside::option_line_width,
-                                        decltype(ScreenData::option_text)::width);
-}
-inline auto Dialogue::focus() const {
-  return focused().kind == Control::Kind::entry ? Focus::serial : Focus::options;
-}
 
 }  // namespace scrrun

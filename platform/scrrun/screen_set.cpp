@@ -13,6 +13,7 @@
 #include "modcall/cp1252.h"
 #include "modcall/module_call.h"
 #include "modcall/outside/screen_data.h"
+#include "modcall/outside/serial_details.h"
 #include "platform/scrrun/actions.h"
 
 namespace scrrun {
@@ -279,9 +280,8 @@ class Reader {
   }
 
   // A name that entries, lists and values share, each its own.
-  std::string name_in(Table& t) {
-    const toml::node& node = t.get("name");
-    std::string name = t.text("name");
+  std::string name_in(Table& t) { return unique(t.get("name"), t.text("name")); }
+  std::string unique(const toml::node& node, std::string name) {
     if (name.empty() || !names_.insert(name).second)
       wrong(node.source(), quoted(name) + " names another part of the window already");
     return name;
@@ -379,6 +379,7 @@ class Reader {
   }
 
   Value read_value(Table& t) {
+    if (const toml::node* detail = t.find("detail")) return detail_value(t, *detail);
     Value v;
     v.name = name_in(t);
     v.label = t.text("label");
@@ -412,6 +413,39 @@ class Reader {
     }
     if (t.find("beside")) v.beside = bytes_table(t, "beside");
     return v;
+  }
+
+  // A detail of the serial number as outside::details tells it: its field
+  // in SCREEN-DATA, how it shows and what its codes mean; the file places
+  // it, and may give it a label of its own.
+  Value detail_value(Table& t, const toml::node& node) {
+    const std::string name = t.text_of(node, "detail");
+    const auto* detail = std::ranges::find(outside::details, name, &outside::Detail::name);
+    if (detail == std::end(outside::details))
+      wrong(node.source(), quoted(name) + " is no detail of a serial number");
+    Value v;
+    v.name = unique(node, name);
+    v.label = t.text_or("label", std::string(detail->label));
+    v.at = place_of(t);
+    v.value_column = t.number("value_column");
+    v.field = detail_field(name);
+    static constexpr Value::Shows looks[] = {Value::Shows::date, Value::Shows::code,
+                                             Value::Shows::text, Value::Shows::coded};
+    v.shows = looks[static_cast<std::size_t>(detail->look)];
+    for (const outside::CodeMeaning& c : detail->codes)
+      v.meanings.push_back({std::string(1, c.code), std::string(c.meaning)});
+    return v;
+  }
+
+  // Where SCREEN-DATA holds the detail.
+  static Bytes detail_field(std::string_view name) {
+    static const outside::ScreenData data{};
+    const char* const start = app::bytes_of(data).data();
+    Bytes field;
+    outside::for_each_detail(data, [&](const outside::Detail& d, const auto& bytes) {
+      if (d.name == name) field = {static_cast<std::size_t>(bytes.bytes - start), d.width};
+    });
+    return field;
   }
 
   void read_message(Table& t) {

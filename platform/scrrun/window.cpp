@@ -1,170 +1,216 @@
 #include "platform/scrrun/window.h"
 
-#include <array>
+#include <algorithm>
 #include <string>
 
-#include "modcall/cp1252.h"
 #include "modcall/field.h"
-#include "platform/kst/pages.h"
 #include "platform/scrrun/encoding.h"
 
 namespace scrrun {
 namespace {
 
 using appscreen::Form;
-using appscreen::Place;
-
-constexpr std::size_t width = 80;
-constexpr std::string_view title = "Consulta de Número de Série";
-constexpr Place title_at{0, 1};
-constexpr Place id_at{0, width - 8};
-constexpr std::size_t label_column = 2;
-constexpr Place serial_at{2, label_column};
-constexpr std::size_t serial_column = 21;
-constexpr Place options_at{3, label_column};
-constexpr std::size_t option_column = 3;
-constexpr std::size_t chosen_value = 19;
-constexpr std::size_t left_value = 24;
-constexpr std::size_t right_label = 44;
-constexpr std::size_t right_value = 64;
-
-// The details panel a row at a time, its left detail and its right one
-// (SN-DETAIL-n; 0 for none).
-constexpr std::array<std::array<std::size_t, 2>, 6> detail_rows = {
-    {{1, 2}, {3, 6}, {4, 0}, {5, 7}, {8, 9}, {10, 0}}};
-
-// The footer's keys, in its order and with its words. The first row holds
-// all of them but the last, which starts the second, before the hint.
-struct KeyWords {
-  std::string_view words;
-  int number;
-};
-constexpr KeyWords footer_keys[] = {
-    {"F5 Consultar", query_key}, {"F6 Detalhes", detail_key},         {"F7 Atualizar", refresh_key},
-    {"F1 Ajuda", help_key},      {"F2 Ajuda do campo", ctx_help_key}, {"F9 Sobre", about_key},
-    {"F10 Sair", quit_key},
-};
-constexpr std::size_t first_row_keys = std::size(footer_keys) - 1;
-constexpr std::string_view other_keys =
-    "Tab campo  ↑↓ 1-9 opção  Enter consulta  Sem F1…F10: Esc 5 = F5";
-constexpr std::size_t key_gap = 2;
 
 // Every byte shows, control bytes included.
 std::string shown_bytes(std::string_view bytes) {
   return visible(app::without_trailing_spaces(bytes));
 }
 
-template <class F>
-std::string field(const F& f) {
-  return shown_bytes(f.view());
+bool zeros(std::string_view digits) {
+  return std::ranges::all_of(digits, [](char c) { return c == '0'; });
 }
 
-Form::Entry serial_entry(const ScreenData& d, const Dialogue& dialogue) {
-  return {.label = "Número de série",
-          .at = serial_at,
-          .value_column = serial_column,
-          .value = field(d.serial_no),
-          .width = d.serial_no.width,
-          .action = std::string(window_actions[0].word),
-          .invalid = dialogue.serial_in_error(),
-          .cursor = dialogue.cursor()};
-}
-
-Form::List option_list(const ScreenData& d, const Dialogue& dialogue) {
-  Form::List list{.label = "Opções de consulta",
-                  .at = options_at,
-                  .item_column = option_column,
-                  .current = dialogue.highlight(),
-                  .action = std::string(window_actions[2].word)};
-  for (std::size_t i = 0; i < option_count(d); ++i)
-    list.items.push_back(shown_bytes(option_text(d, i)));
-  return list;
-}
-
-Form::Group chosen_option(const ScreenData& d, std::size_t row) {
-  return {std::nullopt,
-          {{"Opção escolhida",
-            field(d.option_text) + "  [" + field(d.option_program) + "]",
-            {row, label_column},
-            chosen_value}}};
-}
-
-Form::Group details(const ScreenData& d, std::size_t row) {
-  Form::Group group;
-  group.heading = Form::Text{.kind = Form::Text::Kind::heading,
-                             .text = "Detalhes do número de série",
-                             .at = {row, 0},
-                             .width = width};
-  const auto texts = kst::detail_texts(d, shown_bytes);
-  const auto add = [&](std::size_t n, Place at, std::size_t value_column) {
-    group.values.push_back({std::string(kst::detail_label(n)), texts[n - 1], at, value_column});
-  };
-  for (const auto& [left, right] : detail_rows) {
-    ++row;
-    add(left, {row, label_column}, left_value);
-    if (right != 0) add(right, {row, right_label}, right_value);
+// What a value shows of its field; `blank` for a field that holds nothing.
+std::string value_text(const ScreenData& data, const Value& v, const std::string& blank) {
+  const std::string_view bytes = field_of(data, v.field);
+  std::string text;
+  switch (v.shows) {
+    case Value::Shows::text:
+    case Value::Shows::coded:
+      text = shown_bytes(bytes);
+      break;
+    case Value::Shows::code:
+      if (!zeros(bytes)) text = shown_bytes(bytes);
+      break;
+    case Value::Shows::date:  // YYYYMMDD as DD/MM/YYYY
+      if (!zeros(bytes))
+        text = visible(std::string(bytes.substr(6, 2)) + "/" + std::string(bytes.substr(4, 2)) +
+                       "/" + std::string(bytes.substr(0, 4)));
+      break;
   }
-  return group;
+  if (text.empty()) text = blank;
+  if (v.shows == Value::Shows::coded) {
+    const std::string_view code = app::without_trailing_spaces(bytes);
+    for (const auto& m : v.meanings)
+      if (m.code == code) text += " (" + m.meaning + ")";
+  }
+  if (v.beside) text += "  [" + shown_bytes(field_of(data, *v.beside)) + "]";
+  return text;
 }
 
-// The keys from column 1 of their rows, two columns apart, and the hint
-// after the last.
-void add_footer_keys(Form& form, std::size_t row) {
-  std::size_t column = 1;
-  for (std::size_t i = 0; i < std::size(footer_keys); ++i) {
-    if (i == first_row_keys) {
-      ++row;
-      column = 1;
+// How many items each list of the set offers.
+std::vector<std::size_t> item_counts(const ScreenData& data, const ScreenSet& set) {
+  std::vector<std::size_t> counts;
+  for (const List& list : set.lists) counts.push_back(item_count(data, list));
+  return counts;
+}
+
+// The places of the file, with every row below a list moved down by as
+// many rows as the list has items.
+class Grid {
+ public:
+  Grid(const ScreenSet& set, const std::vector<std::size_t>& items) : set_(set), items_(items) {}
+  [[nodiscard]] appscreen::Place at(const Place& p) const {
+    std::size_t row = p.row;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (p.row > set_.lists[i].at.row) row += items_[i];
+    return {row, p.column};
+  }
+
+ private:
+  const ScreenSet& set_;
+  const std::vector<std::size_t>& items_;
+};
+
+Form::Text text_of(const Text& t, const Grid& grid) {
+  static constexpr Form::Text::Kind kinds[] = {Form::Text::Kind::words, Form::Text::Kind::rule,
+                                               Form::Text::Kind::heading, Form::Text::Kind::hint};
+  Form::Text text{kinds[static_cast<std::size_t>(t.kind)], t.text, grid.at(t.at), t.width};
+  if (!t.line.empty()) text.line = t.line;
+  return text;
+}
+
+// A control as the file places and names it, with nothing of what
+// SCREEN-DATA or the dialogue holds.
+Form::Control laid_out(const ScreenSet& set, const Control& c, const Grid& grid) {
+  switch (c.kind) {
+    case Control::Kind::text:
+      return text_of(set.texts[c.index], grid);
+    case Control::Kind::entry: {
+      const Entry& e = set.entries[c.index];
+      return Form::Entry{.label = e.label,
+                         .at = grid.at(e.at),
+                         .value_column = e.value_column,
+                         .width = e.field.width,
+                         .action = std::string(window_actions[0].word)};
     }
-    const KeyWords& k = footer_keys[i];
-    form.controls.push_back(Form::Button{
-        std::string(k.words), {appscreen::Key::Name::function, 0, k.number}, Place{row, column}});
-    column += cp1252::columns(k.words) + key_gap;
+    case Control::Kind::list: {
+      const List& l = set.lists[c.index];
+      return Form::List{.label = l.label,
+                        .at = grid.at(l.at),
+                        .item_column = l.item_column,
+                        .action = std::string(window_actions[2].word)};
+    }
+    case Control::Kind::group: {
+      const Group& g = set.groups[c.index];
+      Form::Group group;
+      if (g.heading) group.heading = text_of(*g.heading, grid);
+      for (const Value& v : g.values)
+        group.values.push_back(
+            {.label = v.label, .at = grid.at(v.at), .value_column = v.value_column});
+      return group;
+    }
+    case Control::Kind::message:
+      return Form::Message{.at = grid.at(set.message_at)};
+    case Control::Kind::key: {
+      const Key& k = set.keys[c.index];
+      Form::Button button{"F" + std::to_string(k.number) + " " + k.words,
+                          {appscreen::Key::Name::function, 0, k.number}};
+      if (k.at) button.at = grid.at(*k.at);
+      return button;
+    }
   }
-  form.controls.push_back(Form::Text{
-      .kind = Form::Text::Kind::hint, .text = std::string(other_keys), .at = {row, column}});
+  return Form::Text{};
+}
+
+Form laid_out(const ScreenSet& set, const std::vector<std::size_t>& items) {
+  const Grid grid(set, items);
+  Form form;
+  form.title = set.title;
+  form.id = set.id;
+  if (set.title_at) form.title_at = grid.at(*set.title_at);
+  if (set.id_at) form.id_at = grid.at(*set.id_at);
+  form.focus_look = {set.focus_marker, set.focus_reversed};
+  for (const Control& c : set.controls) form.controls.push_back(laid_out(set, c, grid));
+  return form;
+}
+
+// What the controls of a laid-out form show now.
+void fill(Form& form, const ScreenData& data, const Dialogue& dialogue) {
+  const ScreenSet& set = dialogue.set();
+  form.focus.reset();
+  for (std::size_t i = 0; i < set.controls.size(); ++i) {
+    const Control& c = set.controls[i];
+    if (c.kind == dialogue.focused().kind && c.index == dialogue.focused().index) form.focus = i;
+    Form::Control& control = form.controls[i];
+    switch (c.kind) {
+      case Control::Kind::entry: {
+        auto& entry = std::get<Form::Entry>(control);
+        entry.value = shown_bytes(field_of(data, set.entries[c.index].field));
+        entry.invalid = dialogue.in_error(c.index);
+        entry.cursor = dialogue.cursor();
+        break;
+      }
+      case Control::Kind::list: {
+        auto& list = std::get<Form::List>(control);
+        const List& l = set.lists[c.index];
+        list.current = dialogue.highlight(c.index);
+        list.items.resize(item_count(data, l));
+        for (std::size_t n = 0; n < list.items.size(); ++n)
+          list.items[n] = shown_bytes(item_text(data, l, n));
+        break;
+      }
+      case Control::Kind::group: {
+        auto& group = std::get<Form::Group>(control);
+        const Group& g = set.groups[c.index];
+        for (std::size_t n = 0; n < g.values.size(); ++n)
+          group.values[n].value = value_text(data, g.values[n], g.blank);
+        break;
+      }
+      case Control::Kind::message:
+        std::get<Form::Message>(control).text = dialogue.message();
+        break;
+      case Control::Kind::text:
+      case Control::Kind::key:
+        break;
+    }
+  }
 }
 
 }  // namespace
 
 Form window_form(const ScreenData& data, const Dialogue& dialogue) {
-  Form form;
-  form.title = title;
-  form.id = main_window.substr(4);
-  form.title_at = title_at;
-  form.id_at = id_at;
-  form.focus_look = {">", true};
-  form.controls.push_back(
-      Form::Text{.kind = Form::Text::Kind::rule, .at = {title_at.row + 1, 0}, .width = width});
-  form.controls.push_back(serial_entry(data, dialogue));
-  if (dialogue.focus() == Focus::serial) form.focus = form.controls.size() - 1;
-  form.controls.push_back(option_list(data, dialogue));
-  if (dialogue.focus() == Focus::options) form.focus = form.controls.size() - 1;
-  // The rows under the options move down by as many as there are.
-  const std::size_t below_options = options_at.row + 1 + option_count(data);
-  form.controls.push_back(chosen_option(data, below_options));
-  form.controls.push_back(details(data, below_options + 1));
-  const std::size_t footer = below_options + 2 + detail_rows.size();
-  form.controls.push_back(Form::Message{dialogue.message(), {footer, 1}});
-  add_footer_keys(form, footer + 1);
+  Form form = laid_out(dialogue.set(), item_counts(data, dialogue.set()));
+  fill(form, data, dialogue);
   return form;
 }
 
-bool WindowForm::Shown::same(const ScreenData& d, const Dialogue& dialogue) const {
-  return focus == dialogue.focus() && cursor == dialogue.cursor() &&
-         highlight == dialogue.highlight() && invalid == dialogue.serial_in_error() &&
-         message == dialogue.message() && app::bytes_of(data) == app::bytes_of(d);
+WindowForm::Shown::Shown(const ScreenData& d, const Dialogue& dialogue)
+    : data(d), focused(dialogue.focused()), cursor(dialogue.cursor()), message(dialogue.message()) {
+  const ScreenSet& set = dialogue.set();
+  for (std::size_t i = 0; i < set.lists.size(); ++i) highlights.push_back(dialogue.highlight(i));
+  for (std::size_t i = 0; i < set.entries.size(); ++i) invalid.push_back(dialogue.in_error(i));
 }
 
+bool WindowForm::Shown::operator==(const Shown& o) const {
+  return focused.kind == o.focused.kind && focused.index == o.focused.index && cursor == o.cursor &&
+         highlights == o.highlights && invalid == o.invalid && message == o.message &&
+         app::bytes_of(data) == app::bytes_of(o.data);
+}
+
+// The places stay while the lists keep their lengths, and the labels and
+// words with them: only what the controls show is filled in again.
 const Form& WindowForm::of(const ScreenData& data, const Dialogue& dialogue) {
-  if (shown_ && shown_->same(data, dialogue)) return form_;
-  form_ = window_form(data, dialogue);
-  shown_ = Shown{data,
-                 dialogue.focus(),
-                 dialogue.cursor(),
-                 dialogue.highlight(),
-                 dialogue.serial_in_error(),
-                 dialogue.message()};
+  Shown now(data, dialogue);
+  if (shown_ && *shown_ == now) return form_;
+  auto items = item_counts(data, dialogue.set());
+  if (set_ != &dialogue.set() || items != items_) {
+    form_ = laid_out(dialogue.set(), items);
+    set_ = &dialogue.set();
+    items_ = std::move(items);
+  }
+  fill(form_, data, dialogue);
+  shown_ = std::move(now);
   return form_;
 }
 

@@ -1,40 +1,45 @@
-// The window "WIN-KSTP2210" as a form: SCREEN-DATA and the dialogue's state
-// as the screen service's controls, each at its place on 80 columns, for
-// every back-end to lay out. Every field byte takes one column.
+// The window of a screen set as a form: SCREEN-DATA and the dialogue's state
+// as the screen service's controls, each at the place the set's file gives
+// it, for every back-end to lay out. Every field byte takes one column.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "modcall/appscreen/screen.h"
 #include "platform/scrrun/dialogue.h"
 
 namespace scrrun {
 
-// The message line and the keys at the bottom, under the details.
 [[nodiscard]] appscreen::Form window_form(const ScreenData& data, const Dialogue& dialogue);
 
-// The window's form as last built, built again only when what it shows has
-// changed: SCREEN-DATA, or the dialogue's focus, cursor, highlight or
-// message (and whether it speaks of the serial number). A form shown again unchanged, as after
-// every event the program does not act on, costs one compare of those.
+// The window's form as last built, filled in again only when what it shows
+// has changed: SCREEN-DATA, or the dialogue's focus, cursor, highlights or
+// message (and which entries it speaks of), and laid out again only when a
+// list's length moves the controls below it. A form shown again unchanged,
+// as after every event the program does not act on, costs one compare of
+// those.
 class WindowForm {
  public:
   [[nodiscard]] const appscreen::Form& of(const ScreenData& data, const Dialogue& dialogue);
 
  private:
   struct Shown {
+    Shown(const ScreenData& d, const Dialogue& dialogue);
     ScreenData data;
-    Focus focus;
+    Control focused;
     std::size_t cursor;
-    std::size_t highlight;
-    bool invalid;
+    std::vector<std::size_t> highlights;
+    std::vector<bool> invalid;
     std::string message;
 
-    [[nodiscard]] bool same(const ScreenData& d, const Dialogue& dialogue) const;
+    [[nodiscard]] bool operator==(const Shown& o) const;
   };
   std::optional<Shown> shown_;
+  const ScreenSet* set_ = nullptr;
+  std::vector<std::size_t> items_;  // of each list, as laid out
   appscreen::Form form_;
 };
 

@@ -15,7 +15,7 @@ namespace {
 using dialogue_test::query_window;
 
 using scrrun::Dialogue;
-using scrrun::Focus;
+using Kind = scrrun::Control::Kind;
 using scrrun::ScreenData;
 using Name = appscreen::Key::Name;
 
@@ -50,6 +50,15 @@ appscreen::Input action(std::string word, std::string text = {}, std::size_t num
   in.text = std::move(text);
   in.number = number;
   return in;
+}
+
+// Where a click names the first control of a kind: its place among the
+// set's controls, as the form holds them.
+std::size_t first_control(Kind kind) {
+  const auto& controls = query_window().controls;
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (controls[i].kind == kind) return i;
+  return controls.size();
 }
 
 appscreen::Input key(appscreen::Key k) {
@@ -127,7 +136,7 @@ TEST_F(Window, EachActionHandsItsEventOver) {
 
 TEST_F(Window, LeavingTheSerialNumberValidatesItOnlyWhenChanged) {
   EXPECT_FALSE(user(action("leave")));
-  EXPECT_EQ(dialogue.focus(), Focus::options);
+  EXPECT_EQ(dialogue.focused().kind, Kind::list);
 
   EXPECT_FALSE(user(action("type", "ks-1")));
   EXPECT_EQ(serial(), "KS-1           ");
@@ -137,7 +146,7 @@ TEST_F(Window, LeavingTheSerialNumberValidatesItOnlyWhenChanged) {
 
   EXPECT_FALSE(user(key({Name::tab})));  // back into the field, then out unchanged
   EXPECT_FALSE(user(key({Name::enter})));
-  EXPECT_EQ(dialogue.focus(), Focus::options);
+  EXPECT_EQ(dialogue.focused().kind, Kind::list);
 }
 
 TEST_F(Window, KeysEditTheSerialNumberInPlace) {
@@ -167,7 +176,7 @@ TEST_F(Window, RefusesWhatTheFieldCannotHoldAsItIsTyped) {
     EXPECT_FALSE(user(action("type", c.typed)));
     EXPECT_EQ(app::without_trailing_spaces(serial()), c.kept) << c.typed;
     EXPECT_NE(dialogue.message().find(c.refused), std::string::npos) << dialogue.message();
-    EXPECT_TRUE(dialogue.serial_in_error()) << c.typed;
+    EXPECT_TRUE(dialogue.in_error(0)) << c.typed;
   }
 
   EXPECT_FALSE(user(action("type", "0123456789ABCDEF")));
@@ -185,7 +194,7 @@ TEST_F(Window, ChoosingAnOptionSendsItsDescriptionThenTheLevelCheck) {
   ASSERT_TRUE(program_returns());
   EXPECT_EQ(event(), "C PRIO-MATRICULA");
   EXPECT_FALSE(program_returns());
-  EXPECT_EQ(dialogue.highlight(), 1u);
+  EXPECT_EQ(dialogue.highlight(0), 1u);
 }
 
 TEST_F(Window, ALaunchFromAChangedNumberWaitsForItsValidation) {
@@ -207,10 +216,10 @@ TEST_F(Window, ALaunchFromAChangedNumberWaitsForItsValidation) {
   ASSERT_TRUE(user(action("query")));
   EXPECT_FALSE(program_returns(101, "N\xFAmero de s\xE9rie desconhecido"));
   EXPECT_EQ(dialogue.message(), "Número de série desconhecido");
-  EXPECT_TRUE(dialogue.serial_in_error());
+  EXPECT_TRUE(dialogue.in_error(0));
   // The next key takes the message away, and the field is no longer in error.
   user(action("type", "KS4"));
-  EXPECT_FALSE(dialogue.serial_in_error());
+  EXPECT_FALSE(dialogue.in_error(0));
 }
 
 TEST_F(Window, NoLaunchWithoutANumberThatWasAccepted) {
@@ -237,8 +246,8 @@ TEST_F(Window, NoLaunchWithoutANumberThatWasAccepted) {
       user(action("leave"));
       EXPECT_FALSE(user(launch)) << c.message;
       EXPECT_EQ(dialogue.message(), c.message);
-      EXPECT_TRUE(dialogue.serial_in_error());
-      EXPECT_EQ(dialogue.focus(), Focus::serial);
+      EXPECT_TRUE(dialogue.in_error(0));
+      EXPECT_EQ(dialogue.focused().kind, Kind::entry);
     }
   }
   // Put right, it goes.
@@ -257,7 +266,7 @@ TEST_F(Window, ALoadedListSaysSo) {
   ASSERT_TRUE(user(function_key(7)));
   EXPECT_FALSE(program_returns(330, "Nenhuma op\xE7\xE3o"));
   EXPECT_EQ(dialogue.message(), "Nenhuma opção");
-  EXPECT_FALSE(dialogue.serial_in_error()) << "a message of the list, not of the number";
+  EXPECT_FALSE(dialogue.in_error(0)) << "a message of the list, not of the number";
 }
 
 TEST_F(Window, StatusGoesBackToZeroOnceItsMessageIsShown) {
@@ -292,7 +301,7 @@ TEST_F(Window, MovingTheHighlightChoosesTheOptionItLandsOn) {
     ASSERT_TRUE(program_returns());
     EXPECT_EQ(event(), "C PRIO-MATRICULA");
     EXPECT_FALSE(program_returns());
-    EXPECT_EQ(dialogue.highlight(), m.highlight);
+    EXPECT_EQ(dialogue.highlight(0), m.highlight);
   }
   // Nowhere to go: nothing is chosen again.
   EXPECT_FALSE(user(key({Name::up})));
@@ -304,22 +313,22 @@ TEST_F(Window, MovingTheHighlightChoosesTheOptionItLandsOn) {
   EXPECT_EQ(event(), "C OPCAO-CONSULTA");
   program_returns();
   program_returns();
-  EXPECT_EQ(dialogue.highlight(), 2u);
+  EXPECT_EQ(dialogue.highlight(0), 2u);
   EXPECT_FALSE(user(character(U'4')));
-  EXPECT_EQ(dialogue.highlight(), 2u);
+  EXPECT_EQ(dialogue.highlight(0), 2u);
 }
 
 TEST_F(Window, AClickFocusesTheFieldOrChoosesTheOption) {
-  const appscreen::Key on_option_3{Name::point, 0, 3},
-      on_field{Name::point, 0, scrrun::serial_spot};
+  const appscreen::Key on_option_3{Name::point, 0, 3, first_control(Kind::list)},
+      on_field{Name::point, 0, 0, first_control(Kind::entry)};
   ASSERT_TRUE(user(key(on_option_3)));
   EXPECT_EQ(event(), "C OPCAO-CONSULTA");
   ASSERT_TRUE(program_returns());
   EXPECT_FALSE(program_returns());
-  EXPECT_EQ(dialogue.focus(), Focus::options);
-  EXPECT_EQ(dialogue.highlight(), 2u);
+  EXPECT_EQ(dialogue.focused().kind, Kind::list);
+  EXPECT_EQ(dialogue.highlight(0), 2u);
   EXPECT_FALSE(user(key(on_field)));
-  EXPECT_EQ(dialogue.focus(), Focus::serial);
+  EXPECT_EQ(dialogue.focused().kind, Kind::entry);
 }
 
 // The cursor goes where the click fell in the field, or after the text.
@@ -328,8 +337,8 @@ TEST_F(Window, AClickInTheFieldPutsTheCursorWhereItFell) {
   for (const auto& [column, typed] : {std::pair{2u, "ABXCD"}, std::pair{12u, "ABXCDX"}}) {
     user(action("leave"));
     program_returns();
-    EXPECT_FALSE(user(key({Name::point, column, scrrun::serial_spot})));
-    EXPECT_EQ(dialogue.focus(), Focus::serial);
+    EXPECT_FALSE(user(key({Name::point, column, 0, first_control(Kind::entry)})));
+    EXPECT_EQ(dialogue.focused().kind, Kind::entry);
     user(character(U'X'));
     EXPECT_EQ(app::without_trailing_spaces(serial()), typed) << column;
   }
@@ -373,16 +382,16 @@ TEST_F(Window, AStartForTheRunningSetContinuesIt) {
   EXPECT_FALSE(program_returns());
   ASSERT_TRUE(user(action("help")));
   EXPECT_FALSE(program_returns());
-  EXPECT_EQ(dialogue.focus(), Focus::options);
-  EXPECT_EQ(dialogue.highlight(), 1u);
+  EXPECT_EQ(dialogue.focused().kind, Kind::list);
+  EXPECT_EQ(dialogue.highlight(0), 1u);
 
   // Once the dialogue has ended, the next call starts the set afresh, on the
   // option the program holds.
   ASSERT_TRUE(user(action("quit")));
   data.option_text.set(options[2]);
   EXPECT_FALSE(program_returns());
-  EXPECT_EQ(dialogue.focus(), Focus::serial);
-  EXPECT_EQ(dialogue.highlight(), 2u);
+  EXPECT_EQ(dialogue.focused().kind, Kind::entry);
+  EXPECT_EQ(dialogue.highlight(0), 2u);
 }
 
 TEST_F(Window, ANumberFromTheDetailWindowIsValidatedAtOnce) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "modcall/cp1252.h"
 #include "platform/scrrun/screen_set.h"
 #include "tests/dialogue/process.h"
 
@@ -91,6 +92,10 @@ TEST(ScreenSetFile, EachMistakeIsSaidWithItsLineAndColumn) {
        "set.toml:29:10: \"sair\" is no script's word for a key"},
       {with("kind = \"key\"", "kind = \"key\"\nneeds = \"nome\""),
        "set.toml:27:9: \"nome\" names no entry with a validation"},
+      {with("full = \"Cheio\"\n",
+            "full = \"Cheio\"\n\n[[control]]\nkind = \"group\"\n\n[[control.value]]\n"
+            "detail = \"lotes\"\n"),
+       "set.toml:23:10: \"lotes\" is no detail of a serial number"},
   };
   for (const auto& c : cases) {
     const auto set = scrrun::parse_screen_set(c.text, "set.toml");
@@ -165,6 +170,40 @@ TEST(ScreenSetFile, SCRRUNServesASetOfItsOwn) {
     for (const auto& notice : c.notices)
       EXPECT_NE(r.out.find(notice), std::string::npos) << notice << "\n" << r.out;
   }
+}
+
+// The installed set, edited in front of the tree: the window shows what
+// the file now says, with nothing built again.
+TEST(ScreenSetFile, TheWindowShowsWhatTheEditedFileSays) {
+  std::ifstream installed(APP_MODULE_TREE "/PGMS/KST/KSTP2210.toml");
+  std::string text{std::istreambuf_iterator<char>(installed), {}};
+  const auto edit = [&](std::string_view from, std::string_view to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  edit("detail = \"lote\"\nat = { row = 11, column = 2 }\nvalue_column = 24",
+       "detail = \"lote\"\nlabel = \"Lote\"\nat = { row = 11, column = 44 }\nvalue_column = 64");
+  // Longer words for a key: the hint after it moves with them, as the grid
+  // moves nothing to fit.
+  edit("words = \"Sair\"", "words = \"Encerrar\"");
+  edit("at = { row = 14, column = 11 }", "at = { row = 14, column = 15 }");
+  const TempDir tree;
+  std::filesystem::create_directories(tree.path() + "/PGMS/KST");
+  std::ofstream(tree.path() + "/PGMS/KST/KSTP2210.toml") << text;
+
+  const TempFile script("quit\n");
+  const auto r = run({consulta(), "--script", script.path()},
+                     {dialogue_test::in_front_of_the_tree(tree.path())});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Lote de fabricação"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("F10 Sair"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" F10 Encerrar  Tab campo"), std::string::npos) << r.out;
+  std::istringstream lines(r.out);
+  std::size_t column = std::u32string::npos;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("Lote:") != std::string::npos) column = cp1252::decode_utf8(line).find(U"Lote:");
+  EXPECT_EQ(column, 44u) << r.out;
 }
 
 }  // namespace
