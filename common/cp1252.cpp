@@ -57,7 +57,10 @@ class Utf8Decoder {
   void decode_run(std::string_view run, std::u32string& out) {
     const std::size_t before = out.size();
     out.resize(before + run.size());
-    if (cd_ == invalid) return std::fill(out.begin() + before, out.end(), replacement);
+    if (cd_ == invalid) {
+      std::fill_n(out.data() + before, run.size(), replacement);
+      return;
+    }
     char* in = const_cast<char*>(run.data());  // iconv does not write its input
     std::size_t in_left = run.size();
     char* to = reinterpret_cast<char*>(out.data() + before);

@@ -67,7 +67,8 @@ class Table {
   [[nodiscard]] std::string text(std::string_view key) { return text_of(get(key), key); }
   [[nodiscard]] std::string text_or(std::string_view key, std::string fallback = {}) {
     const toml::node* node = find(key);
-    return node ? text_of(*node, key) : fallback;
+    if (node == nullptr) return fallback;
+    return text_of(*node, key);
   }
   [[nodiscard]] std::size_t number(std::string_view key) { return number_of(get(key), key); }
   [[nodiscard]] bool flag_or(std::string_view key, bool fallback) {
