@@ -282,6 +282,10 @@ class Reader {
 
   // A name that entries, lists and values share, each its own.
   std::string name_in(Table& t) { return unique(t.get("name"), t.text("name")); }
+  // The object name the program is handed for a control.
+  std::string object_in(Table& t) {
+    return object_name(t.get("object"), t.text("object"), t.named("object"));
+  }
   std::string unique(const toml::node& node, std::string name) {
     if (name.empty() || !names_.insert(name).second)
       wrong(node.source(), quoted(name) + " names another part of the window already");
@@ -309,7 +313,7 @@ class Reader {
     e.label = t.text("label");
     e.at = place_of(t);
     e.value_column = t.number("value_column");
-    e.object = object_name(t.get("object"), t.text("object"), t.named("object"));
+    e.object = object_in(t);
     e.field = bytes_in(t);
     e.allowed = allowed_bytes(t.get("allowed"), t.text("allowed"));
     e.capitals = t.flag_or("capitals", false);
@@ -328,7 +332,7 @@ class Reader {
     l.label = t.text("label");
     l.at = place_of(t);
     l.item_column = t.number("item_column");
-    l.object = object_name(t.get("object"), t.text("object"), t.named("object"));
+    l.object = object_in(t);
     read_lines(t, l);
     l.count = bytes_table(t, "count");
     l.chosen = bytes_table(t, "chosen");
