@@ -365,7 +365,9 @@ const Grid& KeptGrid::of(const Form& form) {
       }
   if (std::ranges::find(changed, true) == changed.end()) return grid_;
   draw(form, std::move(rows), changed);
-  form_ = form;
+  for (std::size_t i = 0; i < count; ++i)
+    if (changed[i]) form_->controls[i] = form.controls[i];
+  form_->focus = form.focus;
   return grid_;
 }
 
