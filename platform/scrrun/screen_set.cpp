@@ -3,6 +3,10 @@
 // the line and column toml++ keeps for every key and value.
 #include "platform/scrrun/screen_set.h"
 
+// The parser alone, from the headers (see CMakeLists.txt): nothing here
+// writes TOML.
+#define TOML_HEADER_ONLY 1
+#define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 #include <algorithm>
 #include <fstream>
