@@ -59,8 +59,9 @@ class Table {
   [[nodiscard]] const toml::source_region& source() const { return table_.source(); }
 
   [[nodiscard]] const toml::node* find(std::string_view key) {
-    asked_.insert(std::string(key));
-    return table_.get(key);
+    const toml::node* node = table_.get(key);
+    if (node != nullptr) asked_.push_back(node);
+    return node;
   }
   [[nodiscard]] const toml::node& get(std::string_view key) {
     const toml::node* node = find(key);
@@ -96,7 +97,7 @@ class Table {
   // Every key of the table that nothing asked for is a mistake: the first one.
   void done() const {
     for (const auto& [key, node] : table_)
-      if (!asked_.contains(std::string(key.str())))
+      if (std::ranges::find(asked_, &node) == asked_.end())
         wrong(key.source(), "unknown key " + quoted(key.str()) + " in " + name());
   }
 
@@ -117,7 +118,9 @@ class Table {
  private:
   const toml::table& table_;
   std::string name_;
-  std::set<std::string> asked_;
+  // The values that something asked for; a table holds a few, so a list
+  // is searched faster than a set of their keys is built.
+  std::vector<const toml::node*> asked_;
 };
 
 // A text for SCREEN-DATA: Windows-1252, which the file's UTF-8 must fit.
