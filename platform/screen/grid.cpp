@@ -53,7 +53,8 @@ void each_row(const Form::Control& control, On on) {
     return;
   }
   if (const auto* message = std::get_if<Form::Message>(&control)) return on(message->at.row);
-  if (const auto* button = std::get_if<Form::Button>(&control); button->at) on(button->at->row);
+  if (const auto* button = std::get_if<Form::Button>(&control); button && button->at)
+    on(button->at->row);
 }
 
 void open_row(std::size_t row, std::vector<bool>& rows) {
@@ -301,7 +302,7 @@ bool same_layout(const Form& before, const Form& now) {
   return true;
 }
 
-std::string& assign_utf8(std::string& out, std::u32string_view cells) {
+void assign_utf8(std::string& out, std::u32string_view cells) {
   out.clear();
   out.reserve(cells.size());
   for (const char32_t c : cells) {
@@ -310,7 +311,6 @@ std::string& assign_utf8(std::string& out, std::u32string_view cells) {
     else
       cp1252::append_utf8(out, c);
   }
-  return out;
 }
 
 }  // namespace
