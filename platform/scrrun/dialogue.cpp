@@ -55,7 +55,10 @@ std::string_view item_text(const ScreenData& data, const List& list, std::size_t
 }
 
 Dialogue::Dialogue(const ScreenSet& set)
-    : set_(&set), highlights_(set.lists.size()), entries_(set.entries.size()) {}
+    : set_(&set),
+      highlights_(set.lists.size()),
+      entries_(set.entries.size()),
+      lists_(set.lists.size()) {}
 
 bool Dialogue::take_up(ScreenData& data) {
   const bool starting = !running_;
@@ -84,8 +87,12 @@ bool Dialogue::take_up(ScreenData& data) {
       return true;
     }
   }
-  for (std::size_t l = 0; l < set_->lists.size(); ++l)
+  for (std::size_t l = 0; l < set_->lists.size(); ++l) {
     if (highlights_[l] >= item_count(data, set_->lists[l])) highlights_[l] = 0;
+    // A choice that the program made moves the highlight to it.
+    if (field_of(data, set_->lists[l].chosen) != lists_[l].chosen_at_return)
+      highlight_chosen(data, l);
+  }
   // A list that chooses at the start has its highlighted item chosen from
   // the first frame on.
   for (std::size_t l = 0; starting && l < set_->lists.size(); ++l) {
@@ -113,15 +120,21 @@ void Dialogue::start(const ScreenData& data) {
   if (focused().kind == Control::Kind::entry) enter(data, focused().index);
   validating_ = none;
   for (std::size_t l = 0; l < set_->lists.size(); ++l) {
-    const List& list = set_->lists[l];
     highlights_[l] = 0;
-    for (std::size_t i = 0; i < item_count(data, list); ++i)
-      if (field_of(data, list.chosen) == as_chosen(item_text(data, list, i), list))
-        highlights_[l] = i;
+    highlight_chosen(data, l);
   }
   pending_.clear();
   steps_.clear();
   message_.clear();
+}
+
+// The highlight goes to the item that the list's choice holds, when one does.
+void Dialogue::highlight_chosen(const ScreenData& data, std::size_t l) {
+  const List& list = set_->lists[l];
+  lists_[l].chosen_at_return = field_of(data, list.chosen);
+  for (std::size_t i = 0; i < item_count(data, list); ++i)
+    if (field_of(data, list.chosen) == as_chosen(item_text(data, list, i), list))
+      highlights_[l] = i;
 }
 
 void Dialogue::take(const appscreen::Input& input) {
@@ -207,6 +220,8 @@ bool Dialogue::apply(ScreenData& data, const Step& step) {
       return on_function(data, static_cast<int>(step.number));
     case Step::Kind::key:
       if (step.key.name == Name::function) return on_function(data, step.key.number);
+      if (step.key.name == Name::escape && escape_key(*set_))
+        return on_function(data, escape_key(*set_)->number);
       if (step.key.name == Name::point) {
         on_point(step.key);
         return false;
@@ -465,6 +480,8 @@ void Dialogue::hand_over(ScreenData& data, const Event& event, bool ends) {
   data.object_name.set(object);
   data.end_flag.set(ends ? outside::end_of_dialogue : outside::dialogue_goes_on);
   validating_ = none;
+  for (std::size_t l = 0; l < set_->lists.size(); ++l)
+    lists_[l].chosen_at_return = field_of(data, set_->lists[l].chosen);
   for (std::size_t e = 0; e < set_->entries.size(); ++e) {
     entries_[e].at_return = field_of(data, set_->entries[e].field);
     const auto& validation = set_->entries[e].validation;

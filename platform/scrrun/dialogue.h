@@ -42,6 +42,8 @@ class Dialogue {
   // once: the next of those waiting behind a validation or a choice, or the
   // validation of a value that the program changed.
   bool take_up(ScreenData& data);
+  // The program has ended the dialogue: the next take_up starts the set.
+  void stop() { running_ = false; }
   // What the user did next, taken as steps to run.
   void take(const appscreen::Input& input);
   // Runs the steps taken until one hands an event over to the program
@@ -84,9 +86,15 @@ class Dialogue {
     std::string at_return;  // when the program last got an event
     bool accepted = false;  // its last validation brought no message
   };
+  // What the window keeps of a list: its choice when the program last got
+  // an event.
+  struct ListState {
+    std::string chosen_at_return;
+  };
 
   void take(ControlAction action, const appscreen::Input& input);
   void start(const ScreenData& data);
+  void highlight_chosen(const ScreenData& data, std::size_t list);
   void hand_over(ScreenData& data, const Event& event, bool ends = false);
   void hand_over(ScreenData& data, const Key& key);
   bool on_entry(ScreenData& data, const Entry& entry, const appscreen::Key& key);
@@ -114,6 +122,7 @@ class Dialogue {
   std::size_t cursor_ = 0;
   std::vector<std::size_t> highlights_;
   std::vector<EntryState> entries_;
+  std::vector<ListState> lists_;
   std::size_t validating_ = none;  // the entry whose value the program has to validate
   std::string to_say_;             // once the program is back without a message
   // Events handed over one by one while no message comes back, with what

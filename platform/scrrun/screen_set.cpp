@@ -489,6 +489,9 @@ class Reader {
     if (const toml::node* needs = t.find("needs")) needs_.push_back({set_.keys.size(), needs});
     if (const toml::node* said = t.find("said")) said_.push_back({set_.keys.size(), said});
     k.said = t.text_or("said");
+    k.escape = t.flag_or("escape", false);
+    if (k.escape && escape_key(set_))
+      wrong(t.get("escape").source(), "Esc presses one key, no more");
     return k;
   }
 
@@ -572,6 +575,11 @@ const Key& ending_key(const ScreenSet& set) {
 
 const Key* key_numbered(const ScreenSet& set, int number) {
   const auto it = std::ranges::find_if(set.keys, [&](const Key& k) { return k.number == number; });
+  return it == set.keys.end() ? nullptr : &*it;
+}
+
+const Key* escape_key(const ScreenSet& set) {
+  const auto it = std::ranges::find_if(set.keys, [](const Key& k) { return k.escape; });
   return it == set.keys.end() ? nullptr : &*it;
 }
 

@@ -133,7 +133,8 @@ struct Key {
   // Said on the message line once the program is back without a message;
   // {NAME.count} is the count of the list NAME.
   std::string said;
-  bool ends = false;  // ends the dialogue with outside::end_of_dialogue
+  bool ends = false;    // ends the dialogue with outside::end_of_dialogue
+  bool escape = false;  // Esc presses it too
 };
 
 // A control of the window, in the order the file gives them: the one of
@@ -182,5 +183,7 @@ struct ScreenSet {
 // The key that ends the dialogue, which the loader makes sure there is.
 [[nodiscard]] const Key& ending_key(const ScreenSet& set);
 [[nodiscard]] const Key* key_numbered(const ScreenSet& set, int number);
+// The key that Esc presses; none when no key says so.
+[[nodiscard]] const Key* escape_key(const ScreenSet& set);
 
 }  // namespace scrrun

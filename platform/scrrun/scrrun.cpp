@@ -69,6 +69,13 @@ void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::
     return end_dialogue(data);
   }
   scrrun::Dialogue& dialogue = set->dialogue;
+  // A program that is done with its window continues the set with END-FLAG
+  // "F": the dialogue ends there, and the set's next start is afresh.
+  if (control.sc_action.equals(outside::continue_set) &&
+      data.end_flag.equals(outside::end_of_dialogue)) {
+    dialogue.stop();
+    return appscreen::suspend();
+  }
   if (dialogue.take_up(data)) return;
   while (!dialogue.run(data)) dialogue.take(appscreen::next_input(set->window.of(data, dialogue)));
   // The user has left the window: whatever the host prints now shows normally.
