@@ -96,6 +96,11 @@ TEST(ScreenSetFile, EachMistakeIsSaidWithItsLineAndColumn) {
             "full = \"Cheio\"\n\n[[control]]\nkind = \"group\"\n\n[[control.value]]\n"
             "detail = \"lotes\"\n"),
        "set.toml:23:10: \"lotes\" is no detail of a serial number"},
+      {with("ends = \"F\"\n",
+            "ends = \"F\"\nescape = true\n[[control]]\nkind = \"key\"\nkey = \"F9\"\n"
+            "words = \"Sobre\"\nscript = \"about\"\nevent = { code = \"H\", object = \"X\" }\n"
+            "escape = true\n"),
+       "set.toml:38:10: Esc presses one key, no more"},
   };
   for (const auto& c : cases) {
     const auto set = scrrun::parse_screen_set(c.text, "set.toml");
