@@ -150,8 +150,12 @@ void Dialogue::take(const appscreen::Input& input) {
       break;
     case InputKind::end:
       return steps_.push_back({Step::Kind::key, function_key(ending_key(*set_).number)});
-    case InputKind::ok:
     case InputKind::back:
+      // A script leaves a window as it leaves a page, where Esc leaves it.
+      if (const Key* k = escape_key(*set_))
+        return steps_.push_back({Step::Kind::key, function_key(k->number)});
+      break;
+    case InputKind::ok:
     case InputKind::pick:
       break;
   }
