@@ -19,11 +19,10 @@
 namespace scrrun {
 namespace {
 
-constexpr std::size_t screen_data_size = sizeof(outside::ScreenData);
-constexpr std::size_t object_width = decltype(outside::ScreenData::object_name)::width;
+constexpr std::size_t object_width = decltype(outside::ScreenHead::object_name)::width;
 constexpr std::string_view set_ending = ".toml";
 
-// The event codes of SCREEN-DATA that a window may hand over.
+// The event codes that a window may hand over in EVENT-CODE.
 constexpr char event_codes[] = {outside::event::refresh,  outside::event::help,
                                 outside::event::ctx_help, outside::event::object,
                                 outside::event::process,  outside::event::message};
@@ -116,7 +115,7 @@ class Table {
   std::set<std::string> asked_;
 };
 
-// A text for SCREEN-DATA: Windows-1252, which the file's UTF-8 must fit.
+// A text for the data block: Windows-1252, which the file's UTF-8 must fit.
 std::string field_bytes(const toml::source_region& at, std::string_view utf8,
                         std::string_view what) {
   std::string out;
@@ -128,22 +127,31 @@ std::string field_bytes(const toml::source_region& at, std::string_view utf8,
   return out;
 }
 
-// Bytes of SCREEN-DATA: `offset` and `width` in the table.
-Bytes bytes_in(Table& t, std::size_t least_width = 1) {
+// `count` stretches of `width` bytes from `offset` lie inside the record.
+void inside(const toml::source_region& at, const DataRecord& record, std::size_t offset,
+            std::size_t width, std::size_t count = 1) {
+  if (offset > record.size || (width != 0 && count > (record.size - offset) / width)) {
+    const std::string what =
+        count == 1 ? std::to_string(width) + " bytes"
+                   : std::to_string(count) + " lines of " + std::to_string(width) + " bytes";
+    wrong(at, what + " from offset " + std::to_string(offset) + " go past the " +
+                  std::to_string(record.size) + " bytes of " + record.name);
+  }
+}
+
+// Bytes of the record: `offset` and `width` in the table.
+Bytes bytes_in(Table& t, const DataRecord& record, std::size_t least_width = 1) {
   const Bytes b{t.number("offset"), t.number("width")};
   if (b.width < least_width)
     wrong(t.get("width").source(),
           t.named("width") + " is " + std::to_string(least_width) + " or more");
-  if (b.offset >= screen_data_size || b.width > screen_data_size - b.offset)
-    wrong(t.get("offset").source(), std::to_string(b.width) + " bytes from offset " +
-                                        std::to_string(b.offset) + " go past the " +
-                                        std::to_string(screen_data_size) + " bytes of SCREEN-DATA");
+  inside(t.get("offset").source(), record, b.offset, b.width);
   return b;
 }
 
-Bytes bytes_table(Table& parent, std::string_view key, std::size_t least_width = 1) {
+Bytes bytes_table(Table& parent, std::string_view key, const DataRecord& record) {
   Table t = parent.table(key);
-  const Bytes b = bytes_in(t, least_width);
+  const Bytes b = bytes_in(t, record);
   t.done();
   return b;
 }
@@ -222,6 +230,7 @@ class Reader {
 
   ScreenSet read() {
     read_window();
+    read_record();
     const toml::array& controls = root_.array("control");
     for (std::size_t i = 0; i < controls.size(); ++i) read_control(controls[i], i);
     if (!message_)
@@ -244,6 +253,18 @@ class Reader {
     set_.focus_marker = w.text_or("focus_marker");
     set_.focus_reversed = w.flag_or("focus_reversed", false);
     w.done();
+  }
+
+  // The program's own record, which begins with the head.
+  void read_record() {
+    Table r = root_.table("record");
+    set_.record.name = r.text("name");
+    set_.record.size = r.number("size");
+    if (set_.record.size < sizeof(outside::ScreenHead))
+      wrong(r.get("size").source(), "record.size is " +
+                                        std::to_string(sizeof(outside::ScreenHead)) +
+                                        " or more: every record begins with the head");
+    r.done();
   }
 
   void read_control(const toml::node& node, std::size_t i) {
@@ -314,7 +335,7 @@ class Reader {
     e.at = place_of(t);
     e.value_column = t.number("value_column");
     e.object = object_in(t);
-    e.field = bytes_in(t);
+    e.field = bytes_in(t, set_.record);
     e.allowed = allowed_bytes(t.get("allowed"), t.text("allowed"));
     e.capitals = t.flag_or("capitals", false);
     if (const toml::node* v = t.find("validation"))
@@ -334,8 +355,8 @@ class Reader {
     l.item_column = t.number("item_column");
     l.object = object_in(t);
     read_lines(t, l);
-    l.count = bytes_table(t, "count");
-    l.chosen = bytes_table(t, "chosen");
+    l.count = bytes_table(t, "count", set_.record);
+    l.chosen = bytes_table(t, "chosen", set_.record);
     for (const toml::node& e : t.array("on_choice"))
       l.on_choice.push_back(event_of(e, t.named("on_choice")));
     if (l.on_choice.empty())
@@ -348,7 +369,7 @@ class Reader {
     return l;
   }
 
-  static void read_lines(Table& t, List& l) {
+  void read_lines(Table& t, List& l) const {
     Table lines = t.table("lines");
     l.first_line = lines.number("offset");
     l.lines = lines.number("count");
@@ -357,11 +378,7 @@ class Reader {
     if (l.lines == 0 || l.line_width == 0 || l.item_width == 0 || l.item_width > l.line_width)
       wrong(lines.source(),
             lines.name() + ": count, width and item are 1 or more, and item at most width");
-    if (l.first_line > screen_data_size || l.lines * l.line_width > screen_data_size - l.first_line)
-      wrong(lines.source(), std::to_string(l.lines) + " lines of " + std::to_string(l.line_width) +
-                                " bytes from offset " + std::to_string(l.first_line) +
-                                " go past the " + std::to_string(screen_data_size) +
-                                " bytes of SCREEN-DATA");
+    inside(lines.source(), set_.record, l.first_line, l.line_width, l.lines);
     lines.done();
   }
 
@@ -390,7 +407,7 @@ class Reader {
     v.label = t.text("label");
     v.at = place_of(t);
     v.value_column = t.number("value_column");
-    v.field = bytes_in(t);
+    v.field = bytes_in(t, set_.record);
     const std::string shows = t.text_or("shows", "text");
     static const std::map<std::string, Value::Shows, std::less<>> kinds = {
         {"text", Value::Shows::text},
@@ -416,13 +433,14 @@ class Reader {
     } else if (v.shows == Value::Shows::coded) {
       wrong(t.source(), v.name + " shows a code with its meaning and lacks \"meanings\"");
     }
-    if (t.find("beside")) v.beside = bytes_table(t, "beside");
+    if (t.find("beside")) v.beside = bytes_table(t, "beside", set_.record);
     return v;
   }
 
   // A detail of the serial number as outside::details tells it: its field
-  // in SCREEN-DATA, how it shows and what its codes mean; the file places
-  // it, and may give it a label of its own.
+  // where SCREEN-DATA holds it (a window that shows details has that
+  // record's layout up to them), how it shows and what its codes mean; the
+  // file places it, and may give it a label of its own.
   Value detail_value(Table& t, const toml::node& node) {
     const std::string name = t.text_of(node, "detail");
     const auto* detail = std::ranges::find(outside::details, name, &outside::Detail::name);
@@ -434,6 +452,7 @@ class Reader {
     v.at = place_of(t);
     v.value_column = t.number("value_column");
     v.field = detail_field(name);
+    inside(node.source(), set_.record, v.field.offset, v.field.width);
     static constexpr Value::Shows looks[] = {Value::Shows::date, Value::Shows::code,
                                              Value::Shows::text, Value::Shows::coded};
     v.shows = looks[static_cast<std::size_t>(detail->look)];
@@ -457,8 +476,8 @@ class Reader {
     if (message_) wrong(t.source(), "the window has one message line, no more");
     message_ = true;
     set_.message_at = place_of(t);
-    set_.message = bytes_table(t, "text");
-    set_.status = bytes_table(t, "status");
+    set_.message = bytes_table(t, "text", set_.record);
+    set_.status = bytes_table(t, "status", set_.record);
   }
 
   Key read_key(Table& t) {

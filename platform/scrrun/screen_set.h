@@ -1,8 +1,8 @@
 // A screen set as SCRRUN serves it: one window, its fields bound to bytes of
-// SCREEN-DATA, and its dialogue, read from the set's file beside the
+// the program's own record, and its dialogue, read from the set's file beside the
 // modules ("PGMS\KST\KSTP2210" is PGMS/KST/KSTP2210.toml under the module
 // root) and checked as a whole before any of it is used. Texts are UTF-8;
-// object names and codes are the bytes SCREEN-DATA holds.
+// object names and codes are the bytes the record holds.
 #pragma once
 
 #include <array>
@@ -16,7 +16,14 @@
 
 namespace scrrun {
 
-// Bytes of SCREEN-DATA, inside its 5930.
+// The record the program hands SCRRUN as its data block, which begins with
+// the head (outside/screen_head.h): its name, for the messages, and its size.
+struct DataRecord {
+  std::string name;
+  std::size_t size = 0;
+};
+
+// Bytes of the record, inside its size.
 struct Bytes {
   std::size_t offset = 0;
   std::size_t width = 0;
@@ -70,7 +77,7 @@ struct Entry {
   std::string refused, full, missing, not_accepted;
 };
 
-// A list to choose from: lines of SCREEN-DATA, as many as a count says. Its
+// A list to choose from: lines of the record, as many as a count says. Its
 // label at `at`, its items on the rows below from `item_column`.
 struct List {
   std::string name;
@@ -145,6 +152,7 @@ struct Control {
 };
 
 struct ScreenSet {
+  DataRecord record;
   std::string title;
   std::string id;  // shown beside the title
   std::optional<Place> title_at, id_at;

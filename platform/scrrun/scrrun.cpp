@@ -34,9 +34,9 @@ const struct DeclareWindowActions {
 } declare_window_actions;
 
 // The dialogue cannot go on: the program's loop ends on END-FLAG.
-void end_dialogue(scrrun::ScreenData& data) {
-  data.event_code.bytes[0] = outside::event::none;
-  data.end_flag.set(outside::end_of_dialogue);
+void end_dialogue(outside::ScreenHead& head) {
+  head.event_code.bytes[0] = outside::event::none;
+  head.end_flag.set(outside::end_of_dialogue);
 }
 
 // The set that SC-SET-NAME names, read the first time it is named; nothing
@@ -58,31 +58,43 @@ Served* set_named(std::string_view name) {
   return kept.get();
 }
 
-void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::ScreenExtra&) {
+// `bytes` is the program's record, as large as the set's file says; a set
+// that cannot be read ends the dialogue through the head alone.
+void serve(outside::ScreenControl& control, char* bytes) {
+  auto& head = *reinterpret_cast<outside::ScreenHead*>(bytes);
   Served* set = set_named(control.sc_set_name.trimmed());
-  if (set == nullptr) return end_dialogue(data);
+  if (set == nullptr) return end_dialogue(head);
   if (!appscreen::available()) {
     std::fputs(
         "SCRRUN: no terminal to show the window on (standard input and output must be a "
         "terminal, or give a script)\n",
         stderr);
-    return end_dialogue(data);
+    return end_dialogue(head);
   }
+  const scrrun::DataBlock data(bytes, set->set.record.size);
   scrrun::Dialogue& dialogue = set->dialogue;
   // A program that is done with its window continues the set with END-FLAG
   // "F": the dialogue ends there, and the set's next start is afresh.
   if (control.sc_action.equals(outside::continue_set) &&
-      data.end_flag.equals(outside::end_of_dialogue)) {
+      head.end_flag.equals(outside::end_of_dialogue)) {
     dialogue.stop();
     return appscreen::suspend();
   }
   if (dialogue.take_up(data)) return;
   while (!dialogue.run(data)) dialogue.take(appscreen::next_input(set->window.of(data, dialogue)));
   // The user has left the window: whatever the host prints now shows normally.
-  if (data.end_flag.equals(outside::end_of_dialogue)) appscreen::suspend();
+  if (head.end_flag.equals(outside::end_of_dialogue)) appscreen::suspend();
 }
 
 }  // namespace
 
-// SCREEN-EXTRA is never looked at.
-MODCALL_SERVE(SCRRUN, 3, outside::Scrrun, serve)
+// The entry declares its three parameters but not their widths: the data
+// block is each caller's own record (outside::ScrrunFor checks that it
+// begins with the head), whose size its set gives. SCREEN-EXTRA is never
+// looked at.
+MODCALL_DECLARE(3);
+MODCALL_ENTRY SCRRUN(void* control, void* data, void* /*extra*/) {
+  MODCALL_RUNNING(SCRRUN);
+  serve(*static_cast<outside::ScreenControl*>(control), static_cast<char*>(data));
+  return 0;
+}

@@ -21,7 +21,7 @@ bool zeros(std::string_view digits) {
 }
 
 // What a value shows of its field; `blank` for a field that holds nothing.
-std::string value_text(const ScreenData& data, const Value& v, const std::string& blank) {
+std::string value_text(DataView data, const Value& v, const std::string& blank) {
   const std::string_view bytes = field_of(data, v.field);
   std::string text;
   switch (v.shows) {
@@ -49,7 +49,7 @@ std::string value_text(const ScreenData& data, const Value& v, const std::string
 }
 
 // How many items each list of the set offers.
-std::vector<std::size_t> item_counts(const ScreenData& data, const ScreenSet& set) {
+std::vector<std::size_t> item_counts(DataView data, const ScreenSet& set) {
   std::vector<std::size_t> counts;
   for (const List& list : set.lists) counts.push_back(item_count(data, list));
   return counts;
@@ -136,7 +136,7 @@ Form laid_out(const ScreenSet& set, const std::vector<std::size_t>& items) {
 }
 
 // What the controls of a laid-out form show now.
-void fill(Form& form, const ScreenData& data, const Dialogue& dialogue) {
+void fill(Form& form, DataView data, const Dialogue& dialogue) {
   const ScreenSet& set = dialogue.set();
   form.focus.reset();
   for (std::size_t i = 0; i < set.controls.size(); ++i) {
@@ -179,14 +179,17 @@ void fill(Form& form, const ScreenData& data, const Dialogue& dialogue) {
 
 }  // namespace
 
-Form window_form(const ScreenData& data, const Dialogue& dialogue) {
+Form window_form(DataView data, const Dialogue& dialogue) {
   Form form = laid_out(dialogue.set(), item_counts(data, dialogue.set()));
   fill(form, data, dialogue);
   return form;
 }
 
-WindowForm::Shown::Shown(const ScreenData& d, const Dialogue& dialogue)
-    : data(d), focused(dialogue.focused()), cursor(dialogue.cursor()), message(dialogue.message()) {
+WindowForm::Shown::Shown(DataView d, const Dialogue& dialogue)
+    : data(d.bytes()),
+      focused(dialogue.focused()),
+      cursor(dialogue.cursor()),
+      message(dialogue.message()) {
   const ScreenSet& set = dialogue.set();
   for (std::size_t i = 0; i < set.lists.size(); ++i) highlights.push_back(dialogue.highlight(i));
   for (std::size_t i = 0; i < set.entries.size(); ++i) invalid.push_back(dialogue.in_error(i));
@@ -195,12 +198,12 @@ WindowForm::Shown::Shown(const ScreenData& d, const Dialogue& dialogue)
 bool WindowForm::Shown::operator==(const Shown& o) const {
   return focused.kind == o.focused.kind && focused.index == o.focused.index && cursor == o.cursor &&
          highlights == o.highlights && invalid == o.invalid && message == o.message &&
-         app::bytes_of(data) == app::bytes_of(o.data);
+         data == o.data;
 }
 
 // The places stay while the lists keep their lengths, and the labels and
 // words with them: only what the controls show is filled in again.
-const Form& WindowForm::of(const ScreenData& data, const Dialogue& dialogue) {
+const Form& WindowForm::of(DataView data, const Dialogue& dialogue) {
   Shown now(data, dialogue);
   if (shown_ && *shown_ == now) return form_;
   auto items = item_counts(data, dialogue.set());

@@ -19,6 +19,26 @@ using Kind = scrrun::Control::Kind;
 using scrrun::ScreenData;
 using Name = appscreen::Key::Name;
 
+// What SCRRUN may be handed as a data block, known when the call compiles:
+// a record that opens with the head, or names its fields at their places.
+struct OwnRecord {
+  outside::ScreenHead head;
+  app::Chars<4> code;
+};
+struct HeadNotFirst {
+  app::Chars<4> code;
+  outside::ScreenHead head;
+};
+struct EndFlagElsewhere {
+  app::Chars<140> before;
+  app::Chars<1> event_code;
+  app::Chars<1> end_flag;
+  app::Chars<28> rest;
+};
+static_assert(outside::ScreenRecord<OwnRecord> && outside::ScreenRecord<ScreenData>);
+static_assert(!outside::ScreenRecord<HeadNotFirst> && !outside::ScreenRecord<EndFlagElsewhere> &&
+              !outside::ScreenRecord<app::Chars<170>>);
+
 const char* const options[] = {"Chamadas por N\xFAmero de S\xE9rie",
                                "Status do N\xFAmero de S\xE9rie",
                                "Observa\xE7\xE3o do N\xFAmero de S\xE9rie do Produto"};

@@ -50,6 +50,10 @@ key = "F10"
 words = "Sair"
 script = "quit"
 ends = "F"
+
+[record]
+name = "SCREEN-DATA"
+size = 5930
 )toml";
 
 std::string with(std::string_view from, std::string_view to) {
@@ -83,7 +87,7 @@ TEST(ScreenSetFile, EachMistakeIsSaidWithItsLineAndColumn) {
       {good_set + "[[control]]\nkind = \"group\"\n[[control.value]]\nname = \"x\"\n"
                   "label = \"X\"\nat = { row = 3, column = 2 }\nvalue_column = 5\noffset = 0\n"
                   "width = 1\nshows = \"money\"\n",
-       "set.toml:40:9: unknown way \"money\" that x shows"},
+       "set.toml:44:9: unknown way \"money\" that x shows"},
       {with("object = \"NOME\"", "object = \"NOME-MUITO-MAIS-LONGO\""),
        "set.toml:12:10: control 1.object is an object name of 1 to 18 characters"},
       {with("allowed = \"A-Z\"", "allowed = \"Z-A\""),
@@ -101,6 +105,11 @@ TEST(ScreenSetFile, EachMistakeIsSaidWithItsLineAndColumn) {
             "words = \"Sobre\"\nscript = \"about\"\nevent = { code = \"H\", object = \"X\" }\n"
             "escape = true\n"),
        "set.toml:38:10: Esc presses one key, no more"},
+      {with("size = 5930", "size = 250"),
+       "set.toml:13:10: 15 bytes from offset 249 go past the 250 bytes of SCREEN-DATA"},
+      {with("size = 5930", "size = 169"),
+       "set.toml:34:8: record.size is 170 or more: every record begins with the head"},
+      {with("[record]\n", "[recorde]\n"), "set.toml:1:1: the file lacks \"record\""},
   };
   for (const auto& c : cases) {
     const auto set = scrrun::parse_screen_set(c.text, "set.toml");
