@@ -22,7 +22,7 @@ enum class ControlAction {
 
 // The control actions first, in the order of ControlAction; then the words
 // for keys.
-inline constexpr std::array<appscreen::ActionSpelling, 10> window_actions = {{
+inline constexpr std::array<appscreen::ActionSpelling, 13> window_actions = {{
     {"type", appscreen::ActionSpelling::Argument::text},
     {"leave"},
     {"choose", appscreen::ActionSpelling::Argument::number},
@@ -33,6 +33,9 @@ inline constexpr std::array<appscreen::ActionSpelling, 10> window_actions = {{
     {"ctxhelp"},
     {"about"},
     {"quit"},
+    {"select"},
+    {"earlier"},
+    {"later"},
 }};
 inline constexpr std::size_t control_actions = 3;
 
