@@ -120,10 +120,13 @@ TEST(ScreenSetFile, EachMistakeIsSaidWithItsLineAndColumn) {
 }
 
 TEST(ScreenSetFile, CheckedFromTheCommandLineAsTheWindowReadsIt) {
-  const std::string installed = APP_MODULE_TREE "/PGMS/KST/KSTP2210.toml";
-  auto r = run({consulta(), "--check-screen-set", installed});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out + r.err, "");
+  dialogue_test::Outcome r{};
+  for (const char* set : {"KSTP2210", "KSTP2211"}) {
+    r = run({consulta(), "--check-screen-set",
+             APP_MODULE_TREE "/PGMS/KST/" + std::string(set) + ".toml"});
+    EXPECT_EQ(r.status, 0) << set << r.err;
+    EXPECT_EQ(r.out + r.err, "") << set;
+  }
 
   const TempFile broken(with("width = 15", "width = 15\nwidth = 16"));
   r = run({consulta(), "--check-screen-set", broken.path()});
