@@ -214,6 +214,16 @@ std::array<bool, 256> allowed_bytes(const toml::node& node, std::string_view utf
   return allowed;
 }
 
+// A word of its own for a script to press a key with: one word, which
+// neither the controls' actions nor the generic ones take.
+bool key_word(std::string_view word) {
+  const auto of_a_word = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+  };
+  return !word.empty() && std::ranges::all_of(word, of_a_word) && !control_action(word) &&
+         !appscreen::generic_action(word);
+}
+
 int key_number(const toml::node& node, std::string_view text) {
   int number = 0;
   const bool digits =
@@ -490,7 +500,10 @@ class Reader {
     if (t.find("at")) k.at = place_of(t);
     k.script = t.text("script");
     if (!key_word(k.script))
-      wrong(t.get("script").source(), quoted(k.script) + " is no script's word for a key");
+      wrong(t.get("script").source(),
+            quoted(k.script) +
+                " is no script's word for a key: one word of small letters, digits and \"-\", "
+                "not type, leave, choose, key, ok, back or pick");
     if (std::ranges::any_of(set_.keys, [&](const Key& o) { return o.script == k.script; }))
       wrong(t.get("script").source(), quoted(k.script) + " presses another key already");
     if (const toml::node* e = t.find("event")) k.event = event_of(*e, t.named("event"));

@@ -27,11 +27,18 @@ struct Served {
 
 std::map<std::string, std::unique_ptr<Served>, std::less<>> served;
 
-// Declared as the module is loaded, for a script that the environment chose:
-// it reads the window's actions before the window is first shown.
-const struct DeclareWindowActions {
-  DeclareWindowActions() { appscreen::declare_actions(scrrun::window_actions); }
-} declare_window_actions;
+// Declared as the module is loaded, for a script that checks its words when
+// it meets them: the actions on any window's controls.
+const struct DeclareControlActions {
+  DeclareControlActions() { appscreen::declare_actions(scrrun::control_actions); }
+} declare_control_actions;
+
+// The words a set's file gives its keys, from the moment it is read.
+void declare_key_words(const scrrun::ScreenSet& set) {
+  std::vector<appscreen::ActionSpelling> words;
+  for (const scrrun::Key& key : set.keys) words.push_back({key.script});
+  appscreen::declare_actions(words);
+}
 
 // The dialogue cannot go on: the program's loop ends on END-FLAG.
 void end_dialogue(outside::ScreenHead& head) {
@@ -53,6 +60,7 @@ Served* set_named(std::string_view name) {
     appscreen::message_box("SCRRUN", set.error());
     return nullptr;
   }
+  declare_key_words(*set);
   auto& kept = served[std::string(name)];
   kept = std::make_unique<Served>(std::move(*set));
   return kept.get();

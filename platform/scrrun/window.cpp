@@ -92,14 +92,14 @@ Form::Control laid_out(const ScreenSet& set, const Control& c, const Grid& grid)
                          .at = grid.at(e.at),
                          .value_column = e.value_column,
                          .width = e.field.width,
-                         .action = std::string(window_actions[0].word)};
+                         .action = std::string(word_of(ControlAction::type))};
     }
     case Control::Kind::list: {
       const List& l = set.lists[c.index];
       return Form::List{.label = l.label,
                         .at = grid.at(l.at),
                         .item_column = l.item_column,
-                        .action = std::string(window_actions[2].word)};
+                        .action = std::string(word_of(ControlAction::choose))};
     }
     case Control::Kind::group: {
       const Group& g = set.groups[c.index];

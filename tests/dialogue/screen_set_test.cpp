@@ -92,8 +92,12 @@ TEST(ScreenSetFile, EachMistakeIsSaidWithItsLineAndColumn) {
        "set.toml:12:10: control 1.object is an object name of 1 to 18 characters"},
       {with("allowed = \"A-Z\"", "allowed = \"Z-A\""),
        "set.toml:15:11: allowed: a range runs backwards"},
-      {with("script = \"quit\"", "script = \"sair\""),
-       "set.toml:29:10: \"sair\" is no script's word for a key"},
+      {with("script = \"quit\"", "script = \"ok\""),
+       "set.toml:29:10: \"ok\" is no script's word for a key"},
+      {with("script = \"quit\"", "script = \"leave\""),
+       "set.toml:29:10: \"leave\" is no script's word for a key"},
+      {with("script = \"quit\"", "script = \"sair agora\""),
+       "set.toml:29:10: \"sair agora\" is no script's word for a key"},
       {with("kind = \"key\"", "kind = \"key\"\nneeds = \"nome\""),
        "set.toml:27:9: \"nome\" names no entry with a validation"},
       {with("full = \"Cheio\"\n",
@@ -156,7 +160,9 @@ TEST(ScreenSetFile, ABrokenSetEndsTheWindowWithItsLine) {
 
 // A set of no module of the application, served from its file alone: its
 // entry takes what it allows, its key waits for the validation of a changed
-// value and refuses one that was not accepted.
+// value and refuses one that was not accepted. Its keys are pressed by the
+// words its file gives them, and a word that it does not give ("query",
+// the query window's) is met as unknown.
 TEST(ScreenSetFile, SCRRUNServesASetOfItsOwn) {
   const struct {
     std::string script;
@@ -164,11 +170,11 @@ TEST(ScreenSetFile, SCRRUNServesASetOfItsOwn) {
     std::vector<std::string> events;
     std::vector<std::string> notices;
   } cases[] = {
-      {"type 12a4\nquery\nquit\n",
+      {"type 12a4\ngravar\nsair\n",
        "0",
        {"EVENT C CODIGO", "EVENT P WIN-TSTP0001", "EVENT   WIN-TSTP0001 END"},
        {"Só algarismos (U+0061)"}},
-      {"query\ntype 7\nquery\nquery\nquit\n",
+      {"gravar\ntype 7\ngravar\ngravar\nsair\n",
        "101",
        {"EVENT C CODIGO", "EVENT   WIN-TSTP0001 END"},
        {"Informe o código", "Recusado", "Corrija o código"}},
@@ -187,6 +193,11 @@ TEST(ScreenSetFile, SCRRUNServesASetOfItsOwn) {
     for (const auto& notice : c.notices)
       EXPECT_NE(r.out.find(notice), std::string::npos) << notice << "\n" << r.out;
   }
+  const TempFile other_window("query\n");
+  const auto r = run({SET_HOST_PATH, "PGMS\\TST\\TSTP0001", other_window.path()},
+                     {dialogue_test::in_front_of_the_tree(DIALOGUE_SET_TREE)});
+  EXPECT_NE(r.err.find(other_window.path() + ":1: unknown action \"query\"\n"), std::string::npos)
+      << r.err;
 }
 
 // The installed set, edited in front of the tree: the window shows what

@@ -160,16 +160,17 @@ TEST(Script, AnEndedScriptEndsTheWindow) {
 
 // Refused before anything runs, or where the script meets a screen that it
 // does not fit: either way one line, "consulta: FILE:LINE: ...", and status 2.
+// A word that is no key's of any set read so far is met on the window.
 TEST(Script, MistakesAreReportedWithTheFileAndTheLine) {
   const struct {
     std::string script;
     bool before_anything;
     std::string error;
   } cases[] = {
-      {"# a comment\n\njump 3\n", true, ":3: unknown action \"jump\""},
+      {"# a comment\n\njump 3\n", false, ":3: unknown action \"jump\""},
       {"choose\n", true, ":1: \"choose\" needs a number from 1"},
       {"key f13\n", true, ":1: unknown key \"f13\""},
-      {"quit now\n", true, ":1: \"quit\" takes nothing after it"},
+      {"quit now\n", false, ":1: \"quit\" takes nothing after it"},
       {"type KS23A00012345\nquery\ntype KS1\n", false,
        ":3: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
       {"type KS23A00012345\ndetail\nchoose 99\n", false,

@@ -24,7 +24,9 @@ struct HostData {
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
-  if (!appscreen::use_script(argv[2], scrrun::window_actions)) return 2;
+  if (!appscreen::use_script(argv[2], scrrun::control_actions,
+                             appscreen::UnknownWords::check_when_met))
+    return 2;
   outside::ScreenControl control;
   app::fill_spaces(control);
   control.sc_action.set(outside::start_set);
