@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/dialogue/process.h"
+#include "tests/dialogue/tmux.h"
 
 namespace {
 
@@ -51,6 +52,27 @@ TEST(ExampleWindow, RunsFromItsScreenSetAndGivesTheWindowBack) {
   EXPECT_NE(shown(8).find(" A extensão vai de 1 a 36 meses\n"), std::string::npos) << shown(8);
   EXPECT_EQ(shown(10), calculated);
   EXPECT_TRUE(shown(11).starts_with(" Consulta de Número de Série")) << shown(11);
+}
+
+TEST(ExampleWindow, OnTheTerminalAsAPersonUsesIt) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  dialogue_test::Tmux tmux(dialogue_test::consulta_then_report(
+      dialogue_test::in_front_of_the_tree(DIALOGUE_EXAMPLE_WINDOW_TREE)));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  tmux.keys({"KS23A00012345", "Tab"});
+  ASSERT_TRUE(tmux.shows("Refrigerador Frost Free 410 L Inox 220 V"));
+  tmux.keys({"Down", "Down", "Down"});
+  ASSERT_TRUE(tmux.shows("[KSTP2234]"));
+  tmux.keys({"F5"});
+  ASSERT_TRUE(tmux.shows("Meses de extensão:"));
+  tmux.keys({"24", "F5"});
+  ASSERT_TRUE(tmux.shows("Garantia até:         02/03/2026"));
+  tmux.keys({"F10"});
+  ASSERT_TRUE(tmux.shows("F6 Detalhes"));
+  EXPECT_EQ(tmux.screen().find("Meses de extensão"), std::string::npos) << tmux.screen();
+  tmux.keys({"F10"});
+  EXPECT_TRUE(tmux.shows("EXIT=0"));
 }
 
 TEST(ExampleWindow, ItsSetPassesTheCheck) {
