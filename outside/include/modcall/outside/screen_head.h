@@ -14,6 +14,7 @@
 #include <concepts>
 #include <cstddef>
 
+#include "modcall/common_area.h"
 #include "modcall/field.h"
 
 namespace outside {
