@@ -177,7 +177,6 @@ class DetailWindow {
     while (!data_.head.end_flag.equals(outside::end_of_dialogue)) {
       (void)Scrrun::call(scrrun_, control_, data_, extra_);
       control_.sc_action.set(outside::continue_set);
-      if (data_.head.end_flag.equals(outside::end_of_dialogue)) break;
       if (auto chosen = on_event()) {
         end_dialogue();
         return chosen;
@@ -196,7 +195,7 @@ class DetailWindow {
         break;
       case outside::event::object:
         if (name.equals(object::search))
-          show_stretch(std::string(data_.search.trimmed()));
+          show_stretch(appdata::param(data_.search));
         else if (name.equals(object::earlier) && stretch_.more_before)
           show_stretch(key_before(stretch_.records));
         else if (name.equals(object::later) && stretch_.more_after)
