@@ -66,6 +66,8 @@ try:
           and "KSG000000000010" not in numbers().text)
     assert "KSG000000000030" in highlighted(), highlighted()
     assert "Fogão Gerado 4 Bocas Inox" in br.find_element(By.ID, "groups").text
+    assert br.find_element(By.ID, "title").text == "Detalhes do Número de Série"
+    assert br.find_element(By.ID, "program").text == "KSTP2211"
 
     # The beginning of a number, in small letters: the list moves to where
     # it stands, on the first number that begins so (KSG000000000100).
