@@ -61,14 +61,6 @@ template <class Details>
 [[nodiscard]] std::vector<appscreen::Section::Value> param_values(const app::CommonArea& area,
                                                                   Layout layout);
 
-// The detail window: the number's details, then the numbers to choose from.
-using SerialList = app::Result<std::vector<SerialRecord>>;
-[[nodiscard]] appscreen::Page detail_page(const Chars<15>& serial_no, const SerialList& list);
-[[nodiscard]] std::vector<std::string> serial_items(const std::vector<SerialRecord>& list);
-// The record of a number in the list, compared over its 15 bytes.
-[[nodiscard]] const SerialRecord* in_list(const std::vector<SerialRecord>& list,
-                                          const Chars<15>& serial_no);
-
 // What a query module answers, by its identifier, from what its layout
 // carries; `day` is today (AAAA-MM-DD), for the warranties.
 [[nodiscard]] Answer answer_for(std::string_view id, const app::CommonArea& area,
