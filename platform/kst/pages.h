@@ -1,4 +1,4 @@
-// The screens of the detail window and the query modules, in UTF-8.
+// The screens of the query modules, in UTF-8.
 #pragma once
 
 #include <array>
