@@ -502,8 +502,8 @@ class Reader {
     if (!key_word(k.script))
       wrong(t.get("script").source(),
             quoted(k.script) +
-                " is no script's word for a key: one word of small letters, digits and \"-\", "
-                "not type, leave, choose, key, ok, back or pick");
+                " is no script's word for a key: one word of small letters, digits and \"-\" "
+                "that no action every script or window knows has taken");
     if (std::ranges::any_of(set_.keys, [&](const Key& o) { return o.script == k.script; }))
       wrong(t.get("script").source(), quoted(k.script) + " presses another key already");
     if (const toml::node* e = t.find("event")) k.event = event_of(*e, t.named("event"));

@@ -195,17 +195,22 @@ WindowForm::Shown::Shown(DataView d, const Dialogue& dialogue)
   for (std::size_t i = 0; i < set.entries.size(); ++i) invalid.push_back(dialogue.in_error(i));
 }
 
-bool WindowForm::Shown::operator==(const Shown& o) const {
-  return focused.kind == o.focused.kind && focused.index == o.focused.index && cursor == o.cursor &&
-         highlights == o.highlights && invalid == o.invalid && message == o.message &&
-         data == o.data;
+bool WindowForm::Shown::shows(DataView d, const Dialogue& dialogue) const {
+  const Control& now = dialogue.focused();
+  if (focused.kind != now.kind || focused.index != now.index || cursor != dialogue.cursor() ||
+      message != dialogue.message() || data != d.bytes())
+    return false;
+  for (std::size_t i = 0; i < highlights.size(); ++i)
+    if (highlights[i] != dialogue.highlight(i)) return false;
+  for (std::size_t i = 0; i < invalid.size(); ++i)
+    if (invalid[i] != dialogue.in_error(i)) return false;
+  return true;
 }
 
 // The places stay while the lists keep their lengths, and the labels and
 // words with them: only what the controls show is filled in again.
 const Form& WindowForm::of(DataView data, const Dialogue& dialogue) {
-  Shown now(data, dialogue);
-  if (shown_ && *shown_ == now) return form_;
+  if (shown_ && set_ == &dialogue.set() && shown_->shows(data, dialogue)) return form_;
   auto items = item_counts(data, dialogue.set());
   if (set_ != &dialogue.set() || items != items_) {
     form_ = laid_out(dialogue.set(), items);
@@ -213,7 +218,7 @@ const Form& WindowForm::of(DataView data, const Dialogue& dialogue) {
     items_ = std::move(items);
   }
   fill(form_, data, dialogue);
-  shown_ = std::move(now);
+  shown_.emplace(data, dialogue);
   return form_;
 }
 

@@ -35,7 +35,9 @@ class WindowForm {
     std::vector<bool> invalid;
     std::string message;
 
-    [[nodiscard]] bool operator==(const Shown& o) const;
+    // Whether it is what the block and the dialogue show now; nothing is
+    // copied to tell.
+    [[nodiscard]] bool shows(DataView d, const Dialogue& dialogue) const;
   };
   std::optional<Shown> shown_;
   const ScreenSet* set_ = nullptr;
