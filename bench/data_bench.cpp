@@ -131,8 +131,9 @@ void detail_window_stretch(benchmark::State& state) {
   std::size_t seed = 7;
   timed(state, [&] {
     const std::string key = serial(next_number(seed));
-    auto before = appdata::serials_before(key, 41);
-    auto from = appdata::serials_from(key, 41);
+    // The window's two reads: its stretch of 12 and one more on each side.
+    auto before = appdata::serials_before(key, 13);
+    auto from = appdata::serials_from(key, 13);
     if (!before || !from) state.SkipWithError("cannot be read");
     benchmark::DoNotOptimize(from);
   });

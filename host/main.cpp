@@ -163,7 +163,9 @@ int run(const Options& o) {
   auto call = host::build_call(o.request);
   if (!call) return refused(call.error());
   if (!o.script.empty()) {
-    if (const auto script = appscreen::use_script(o.script, scrrun::window_actions); !script) {
+    if (const auto script = appscreen::use_script(o.script, scrrun::control_actions,
+                                                  appscreen::UnknownWords::check_when_met);
+        !script) {
       std::fprintf(stderr, "consulta: %s\n", script.error().c_str());
       return usage_error;
     }

@@ -1,40 +1,87 @@
 // KSTP2211: the detail window. Shows the details of the number it received
 // and lets the user pick another number of the cadastro, which it hands back
-// where it received the number.
+// where it received the number. Its window is the screen set
+// "PGMS\KST\KSTP2211", which SCRRUN serves; this module only fills the
+// set's record and answers its events.
 //
 // A cadastro may hold millions of numbers: the list is a stretch of them
-// around the number the window holds, read by the index, with an entry
-// before and after it that moves the stretch when there are more, and a
-// search that opens the list where the beginning of a number typed stands.
+// around the number the window holds, read by the index, which the set's
+// keys move to either side and its search brings to where the beginning of
+// a number typed stands.
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "modcall/cp1252.h"
+#include "modcall/outside/kstv2210.h"
 #include "modcall/outside/launched.h"
-#include "platform/kst/pages.h"
+#include "modcall/outside/scrrun.h"
+#include "platform/kst/serial_details.h"
+#include "platform/utility/messages.h"
 
 namespace {
 
 using kst::SerialRecord;
 using Records = std::vector<SerialRecord>;
+using outside::DetailField;
+
+// A number of the stretch as the list shows it: the number, then its
+// product's description.
+struct StretchLine {
+  app::Chars<15> serial_no;
+  app::Chars<2> gap;
+  DetailField<4> description;
+};
+
+// The detail window's record, as its set's file binds it. The number and
+// its details stand where SCREEN-DATA has them, as the set shows details.
+struct DetailData {
+  outside::ScreenHead head;
+  app::Chars<15> search;  // the beginning of a number typed
+  app::Chars<15> chosen;  // the number of the item chosen in the list
+  app::Digits<2> count;   // of the lines
+  app::Chars<47> reserved_202;
+  app::Chars<15> serial_no;
+  DetailField<1> sn_detail_1;
+  DetailField<2> sn_detail_2;
+  DetailField<3> sn_detail_3;
+  DetailField<4> sn_detail_4;
+  DetailField<7> sn_detail_7;
+  DetailField<5> sn_detail_5;
+  DetailField<6> sn_detail_6;
+  DetailField<8> sn_detail_8;
+  DetailField<9> sn_detail_9;
+  DetailField<10> sn_detail_10;
+  StretchLine lines[12];
+};
+
+static_assert(sizeof(StretchLine) == 72);
+static_assert(offsetof(DetailData, search) == 170);
+static_assert(offsetof(DetailData, chosen) == 185);
+static_assert(offsetof(DetailData, count) == 200);
+static_assert(offsetof(DetailData, serial_no) == offsetof(outside::ScreenData, serial_no));
+static_assert(offsetof(DetailData, sn_detail_1) == offsetof(outside::ScreenData, sn_detail_1));
+static_assert(offsetof(DetailData, sn_detail_10) == offsetof(outside::ScreenData, sn_detail_10));
+static_assert(offsetof(DetailData, lines) == 384);
+static_assert(sizeof(DetailData) == 1248);
+static_assert(outside::ScreenRecord<DetailData> && outside::holds_details<DetailData>());
+
+using Scrrun = outside::ScrrunFor<DetailData>;
+
+constexpr std::string_view own_screen_set = "PGMS\\KST\\KSTP2211";
+
+// The objects of the window's dialogue, as OBJECT-NAME names them.
+namespace object {
+constexpr std::string_view search = "PROCURA";
+constexpr std::string_view earlier = "ANTERIORES";
+constexpr std::string_view later = "SEGUINTES";
+}  // namespace object
 
 // How many numbers the list shows on each side of where it stands, when
 // there are as many on both sides.
-constexpr std::size_t half = 20;
-
-constexpr std::string_view search_item = "Procurar um número… (digite o começo)";
-constexpr std::string_view earlier_item = "… números anteriores (escolha para ver)";
-constexpr std::string_view later_item = "… mais números seguintes (escolha para ver)";
-
-constexpr std::string_view search_title = "Procurar Número de Série";
-constexpr std::string_view search_keys =
-    "Digite o começo do número   Enter: procurar   Esc: voltar";
-// The action that gives the search's field its whole text.
-constexpr std::string_view type_action = "type";
+constexpr std::size_t half = std::size(DetailData{}.lines) / 2;
 
 // The numbers shown: the stretch, and whether the cadastro holds more on
 // each side of it.
@@ -69,116 +116,12 @@ app::Result<Stretch> stretch_at(const std::string& key) {
   return s;
 }
 
-// What an item of the list does: picks a number, or moves the stretch.
-enum class Move { none, search, earlier, later };
-
-// The list's items: the numbers, between the entries that move the stretch,
-// and first, when the cadastro is larger than the stretch, the search.
-struct Items {
-  std::vector<std::string> texts;
-  std::size_t first_number = 0;  // the item of records[0]
-
-  [[nodiscard]] Move move_of(std::size_t item, const Stretch& s) const {
-    if (item < first_number) {
-      if (item == 0) return Move::search;
-      return Move::earlier;
-    }
-    return item - first_number < s.records.size() ? Move::none : Move::later;
-  }
-};
-
-Items items_of(const Stretch& s) {
-  Items items;
-  if (s.more_before || s.more_after) items.texts.emplace_back(search_item);
-  if (s.more_before) items.texts.emplace_back(earlier_item);
-  items.first_number = items.texts.size();
-  auto numbers = kst::serial_items(s.records);
-  items.texts.insert(items.texts.end(), std::make_move_iterator(numbers.begin()),
-                     std::make_move_iterator(numbers.end()));
-  if (s.more_after) items.texts.emplace_back(later_item);
-  return items;
-}
-
-// The item on which the list opens: the number `key`, or the first after it.
-std::size_t item_at(const Stretch& s, const Items& items, const std::string& key) {
+// The number on which the list opens: `key`, or the first after it.
+const SerialRecord* record_at(const Stretch& s, const std::string& key) {
+  if (s.records.empty()) return nullptr;
   std::size_t at = 0;
   while (at + 1 < s.records.size() && appdata::param(s.records[at].serial_no) < key) ++at;
-  return at + items.first_number;
-}
-
-// The search's form: the beginning of a number, typed.
-appscreen::Form search_form(const std::string& typed) {
-  using appscreen::Form;
-  Form form;
-  form.title = search_title;
-  form.id = "KSTP2211";
-  form.title_at = appscreen::Place{0, 0};
-  form.controls = {
-      Form::Text{Form::Text::Kind::rule, "", {1, 0}, cp1252::columns(search_title), "="},
-      Form::Entry{.label = "Começo do número",
-                  .at = {3, 0},
-                  .value_column = 19,
-                  .value = typed,
-                  .width = app::Chars<15>::width,
-                  .action = std::string(type_action),
-                  .cursor = typed.size()},
-      Form::Text{Form::Text::Kind::hint, std::string(search_keys), {5, 0}},
-      Form::Button{.words = "Enter Procurar", .key = {appscreen::Key::Name::enter}},
-      Form::Button{.words = "Esc Voltar", .key = {appscreen::Key::Name::escape}},
-  };
-  form.focus = 1;  // the entry
-  return form;
-}
-
-// What a number is written with, small letters made capitals; false for a
-// character that has no place in one.
-bool serial_character(char32_t ch, std::string& into) {
-  const char32_t capital = ch >= U'a' && ch <= U'z' ? ch - U'a' + U'A' : ch;
-  if (capital > 0x7f || !kst::serial_char(static_cast<char>(capital))) return false;
-  if (into.size() == app::Chars<15>::width) return false;
-  into += static_cast<char>(capital);
-  return true;
-}
-
-// The beginning of a number that the user types: on the terminal key by key,
-// in a script or a browser as the field's whole text; nothing when they
-// leave without searching.
-std::optional<std::string> typed_search() {
-  std::string typed;
-  for (;;) {
-    const appscreen::Input input = appscreen::next_input(search_form(typed));
-    using Kind = appscreen::Input::Kind;
-    using Name = appscreen::Key::Name;
-    if (input.kind == Kind::action && input.action == type_action) {
-      std::string text;
-      for (const char32_t ch : cp1252::decode_utf8(input.text))
-        if (!serial_character(ch, text)) appscreen::beep();
-      typed = text;
-      continue;
-    }
-    if (input.kind != Kind::key) {
-      if (input.kind != Kind::end && input.kind != Kind::back)
-        appscreen::refuse(input, "\"type TEXT\", \"key enter\" or \"key esc\" for the search");
-      return std::nullopt;
-    }
-    const appscreen::Key& key = input.key;
-    if (key.name == Name::enter) return typed;
-    if (key.name == Name::escape || (key.name == Name::function && key.number == 10))
-      return std::nullopt;
-    if (key.name == Name::backspace && !typed.empty())
-      typed.pop_back();
-    else if (key.name == Name::character && !serial_character(key.ch, typed))
-      appscreen::beep();
-  }
-}
-
-// The page's lines speak of the number the window holds, found on its own
-// so that they stay when the stretch moves away from it.
-kst::SerialList current_of(const app::Chars<15>& serial_no) {
-  if (kst::form_of(serial_no) != kst::SerialForm::well_formed) return Records{};
-  const auto found = appdata::find_serial(serial_no);
-  if (!found) return app::Failure{found.error()};
-  return *found ? Records{**found} : Records{};
+  return &s.records[at];
 }
 
 // Where the list stands after a whole stretch's move, before or after it.
@@ -195,36 +138,112 @@ std::string key_after(const Records& shown) {
   return key;
 }
 
+// The record of the number the window holds; none for a number that is
+// not in the cadastro.
+app::Result<std::optional<SerialRecord>> current_of(const app::Chars<15>& serial_no) {
+  if (kst::form_of(serial_no) != kst::SerialForm::well_formed) return std::optional<SerialRecord>{};
+  return appdata::find_serial(serial_no);
+}
+
+class DetailWindow {
+ public:
+  explicit DetailWindow(const app::Chars<15>& serial_no) {
+    app::fill_spaces(data_);
+    data_.head.reserved_0.set(0);
+    data_.head.msg_number.set(0);
+    data_.head.reserved_160.set(0);
+    data_.head.status_code.set(0);
+    data_.count.set(0);
+    outside::clear_details(data_);
+    data_.serial_no = serial_no;
+    app::fill_spaces(control_);
+    control_.sc_action.set(outside::start_set);
+    control_.sc_set_name.set(own_screen_set);
+    app::fill_spaces(extra_);
+  }
+
+  // The number and its details, and the list opened on it, so that Enter
+  // keeps it; the data that cannot be reached is said on the message line.
+  void open() {
+    const auto current = current_of(data_.serial_no);
+    if (!current) return unreachable();
+    if (*current) outside::detail_fields(data_) = outside::detail_fields((*current)->details);
+    show_stretch(appdata::param(data_.serial_no));
+  }
+
+  // Runs the dialogue until the user leaves or chooses a number: the
+  // number chosen, or nothing.
+  std::optional<app::Chars<15>> run() {
+    while (!data_.head.end_flag.equals(outside::end_of_dialogue)) {
+      (void)Scrrun::call(scrrun_, control_, data_, extra_);
+      control_.sc_action.set(outside::continue_set);
+      if (auto chosen = on_event()) {
+        end_dialogue();
+        return chosen;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // The event handed over; the number chosen when the user took one.
+  std::optional<app::Chars<15>> on_event() {
+    const auto& name = data_.head.object_name;
+    switch (data_.head.event_code.bytes[0]) {
+      case outside::event::process:
+        if (!data_.chosen.trimmed().empty()) return data_.chosen;
+        break;
+      case outside::event::object:
+        if (name.equals(object::search))
+          show_stretch(appdata::param(data_.search));
+        else if (name.equals(object::earlier) && stretch_.more_before)
+          show_stretch(key_before(stretch_.records));
+        else if (name.equals(object::later) && stretch_.more_after)
+          show_stretch(key_after(stretch_.records));
+        break;
+      default:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // The stretch at `key` in the list, the number at it chosen.
+  void show_stretch(const std::string& key) {
+    auto stretch = stretch_at(key);
+    if (!stretch) return unreachable();
+    stretch_ = std::move(*stretch);
+    app::fill_spaces(data_.lines);
+    for (std::size_t i = 0; i < stretch_.records.size(); ++i) {
+      data_.lines[i].serial_no = stretch_.records[i].serial_no;
+      data_.lines[i].description = stretch_.records[i].details.sn_detail_4;
+    }
+    data_.count.set(stretch_.records.size());
+    if (const SerialRecord* at = record_at(stretch_, key)) data_.chosen = at->serial_no;
+  }
+
+  void unreachable() {
+    data_.head.status_code.set(outside::Kstv2210::serial_data_unavailable);
+    utility::fill_notice(data_.head.status_code, data_.head.msg_text);
+  }
+
+  // The user is done with the window: the set ends with it.
+  void end_dialogue() {
+    data_.head.end_flag.set(outside::end_of_dialogue);
+    (void)Scrrun::call(scrrun_, control_, data_, extra_);
+  }
+
+  DetailData data_;
+  outside::ScreenControl control_;
+  outside::ScreenExtra extra_;
+  modcall::CallTableEntry scrrun_{};
+  Stretch stretch_;
+};
+
 void detail_window(app::CommonArea& area, app::CtxWord&, app::CtxWord&) {
   auto& params = outside::params<outside::LayoutA>(area);
-  const kst::SerialList current = current_of(params.serial_no);
-  const appscreen::Page page = kst::detail_page(params.serial_no, current);
-  if (!current) return appscreen::show_page(page);
-  // The list opens on the number the window holds, so that Enter keeps it.
-  std::string key = appdata::param(params.serial_no);
-  for (;;) {
-    const auto stretch = stretch_at(key);
-    if (!stretch)
-      return appscreen::show_page(
-          kst::detail_page(params.serial_no, app::Failure{stretch.error()}));
-    const Items items = items_of(*stretch);
-    const auto chosen = appscreen::choose(page, items.texts, item_at(*stretch, items, key));
-    if (!chosen) return;
-    switch (items.move_of(*chosen, *stretch)) {
-      case Move::search:
-        if (auto typed = typed_search()) key = std::move(*typed);
-        break;
-      case Move::earlier:
-        key = key_before(stretch->records);
-        break;
-      case Move::later:
-        key = key_after(stretch->records);
-        break;
-      case Move::none:
-        params.serial_no = stretch->records[*chosen - items.first_number].serial_no;
-        return;
-    }
-  }
+  DetailWindow window(params.serial_no);
+  window.open();
+  if (const auto chosen = window.run()) params.serial_no = *chosen;
 }
 
 }  // namespace

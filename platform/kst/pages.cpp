@@ -16,7 +16,6 @@ using utility::shown;
 
 constexpr std::size_t label_width = 22;
 constexpr std::string_view back_keys = "Enter ou Esc: voltar";
-constexpr std::string_view choose_keys = "Setas: mover   Enter: escolher   Esc: voltar sem trocar";
 
 // SN-DETAIL-n under its label, from a field that holds it.
 template <std::size_t N>
@@ -44,24 +43,7 @@ std::string coded_text(std::string_view code, std::span<const CodeMeaning> codes
 // The flag in quotes, so that a space shows.
 std::string flag_text(const Chars<1>& flag) { return "\"" + cp1252::to_utf8(flag.view()) + "\""; }
 
-appscreen::Section serial_answer(const Chars<15>& serial_no, const SerialRecord* record) {
-  appscreen::Section answer;
-  if (form_of(serial_no) == SerialForm::blank)
-    answer.paragraphs.push_back(no_number_sentence());
-  else if (record == nullptr)
-    answer.paragraphs.push_back(unknown_number_sentence(serial_no));
-  else
-    answer.values = serial_values(serial_no, record->details);
-  return answer;
-}
-
 }  // namespace
-
-const SerialRecord* in_list(const std::vector<SerialRecord>& list, const Chars<15>& serial_no) {
-  const auto it = std::ranges::find_if(
-      list, [&](const SerialRecord& r) { return r.serial_no.equals(serial_no.view()); });
-  return it == list.end() ? nullptr : &*it;
-}
 
 std::string labelled(std::string_view label, std::string_view value) {
   std::string line(label);
@@ -139,27 +121,6 @@ std::string unreachable_text() {
   app::Chars<62> text;
   utility::fill_notice(code, text);
   return shown(text);
-}
-
-appscreen::Page detail_page(const Chars<15>& serial_no, const SerialList& list) {
-  appscreen::Page page{"Detalhes do Número de Série", {}, std::string(back_keys)};
-  if (!list) {
-    page.sections.emplace_back().paragraphs.push_back(unreachable_text());
-    return page;
-  }
-  page.sections.push_back(serial_answer(serial_no, in_list(*list, serial_no)));
-  page.sections.emplace_back().paragraphs.emplace_back(
-      "Para trocar de número, escolha outro do cadastro:");
-  page.keys = choose_keys;
-  return page;
-}
-
-std::vector<std::string> serial_items(const std::vector<SerialRecord>& list) {
-  std::vector<std::string> items;
-  items.reserve(list.size());
-  for (const SerialRecord& r : list)
-    items.push_back(labelled(shown(r.serial_no), shown(r.details.sn_detail_4)));
-  return items;
 }
 
 Answer answer_for(std::string_view id, const app::CommonArea& area, std::string_view day) {

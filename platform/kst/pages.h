@@ -1,4 +1,4 @@
-// The screens of the detail window and the query modules, in UTF-8.
+// The screens of the query modules, in UTF-8.
 #pragma once
 
 #include <array>
@@ -60,14 +60,6 @@ template <class Details>
 // The parameters an area carries in a layout, each under its label.
 [[nodiscard]] std::vector<appscreen::Section::Value> param_values(const app::CommonArea& area,
                                                                   Layout layout);
-
-// The detail window: the number's details, then the numbers to choose from.
-using SerialList = app::Result<std::vector<SerialRecord>>;
-[[nodiscard]] appscreen::Page detail_page(const Chars<15>& serial_no, const SerialList& list);
-[[nodiscard]] std::vector<std::string> serial_items(const std::vector<SerialRecord>& list);
-// The record of a number in the list, compared over its 15 bytes.
-[[nodiscard]] const SerialRecord* in_list(const std::vector<SerialRecord>& list,
-                                          const Chars<15>& serial_no);
 
 // What a query module answers, by its identifier, from what its layout
 // carries; `day` is today (AAAA-MM-DD), for the warranties.

@@ -67,11 +67,6 @@ void before_ending_at_once(void (*give_back)() noexcept);
 // Turns readable when a stop signal comes, for a back-end that waits on
 // descriptors rather than in a call that the signal interrupts.
 [[nodiscard]] int stop_signal_descriptor();
-// What a script does with a line whose word is neither a generic action nor
-// one of the `actions` it was given: refuses the whole script as it is read,
-// or checks the line when it is met, against the actions that the forms'
-// owners have declared by then (declare_actions in screen.h).
-enum class UnknownWords { refuse, check_when_met };
 // A script, read and checked against the generic actions and the forms' own
 // `actions`, or the reason it cannot be read or is not a valid script.
 [[nodiscard]] app::Result<std::unique_ptr<Backend>> load_script(

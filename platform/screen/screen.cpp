@@ -72,8 +72,9 @@ void use(std::unique_ptr<Backend> backend) {
   if (chosen && chosen->shows_screens()) take_stop_signals();
 }
 
-app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions) {
-  auto script = load_script(path, actions);
+app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions,
+                         UnknownWords unknown) {
+  auto script = load_script(path, actions, unknown);
   if (!script) return app::Failure{script.error()};
   modcall::keep_trace_out_of(path, "the script being played");
   use(std::move(*script));

@@ -40,6 +40,14 @@ constexpr std::array generic_actions = {
     Spelling{"pick", Kind::pick, Argument::number},
 };
 
+}  // namespace
+
+bool generic_action(std::string_view word) {
+  return std::ranges::find(generic_actions, word, &Spelling::word) != generic_actions.end();
+}
+
+namespace {
+
 Argument argument_of(ActionSpelling::Argument argument) {
   switch (argument) {
     case ActionSpelling::Argument::none:

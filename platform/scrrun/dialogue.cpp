@@ -14,10 +14,6 @@ using InputKind = appscreen::Input::Kind;
 
 constexpr char32_t clear_field = 0x15;  // Ctrl-U
 
-char* bytes_of(ScreenData& data, Bytes field) {
-  return reinterpret_cast<char*>(&data) + field.offset;
-}
-
 std::size_t text_length(std::string_view field) {
   return app::without_trailing_spaces(field).size();
 }
@@ -37,11 +33,11 @@ std::string as_chosen(std::string_view item, const List& list) {
 
 }  // namespace
 
-std::string_view field_of(const ScreenData& data, Bytes field) {
-  return app::bytes_of(data).substr(field.offset, field.width);
+std::string_view field_of(DataView data, Bytes field) {
+  return data.bytes().substr(field.offset, field.width);
 }
 
-std::size_t item_count(const ScreenData& data, const List& list) {
+std::size_t item_count(DataView data, const List& list) {
   std::size_t count = 0;
   for (const char c : field_of(data, list.count)) {
     if (c < '0' || c > '9') return 0;
@@ -50,14 +46,17 @@ std::size_t item_count(const ScreenData& data, const List& list) {
   return std::min(count, list.lines);
 }
 
-std::string_view item_text(const ScreenData& data, const List& list, std::size_t index) {
-  return app::bytes_of(data).substr(list.first_line + index * list.line_width, list.item_width);
+std::string_view item_text(DataView data, const List& list, std::size_t index) {
+  return data.bytes().substr(list.first_line + index * list.line_width, list.item_width);
 }
 
 Dialogue::Dialogue(const ScreenSet& set)
-    : set_(&set), highlights_(set.lists.size()), entries_(set.entries.size()) {}
+    : set_(&set),
+      highlights_(set.lists.size()),
+      entries_(set.entries.size()),
+      lists_(set.lists.size()) {}
 
-bool Dialogue::take_up(ScreenData& data) {
+bool Dialogue::take_up(DataBlock data) {
   const bool starting = !running_;
   if (starting) start(data);
   const std::size_t validated = validating_;
@@ -68,7 +67,7 @@ bool Dialogue::take_up(ScreenData& data) {
   if (!zeros(field_of(data, set_->status))) {
     message_ = visible(app::without_trailing_spaces(field_of(data, set_->message)));
     message_on_ = validated;
-    std::fill_n(bytes_of(data, set_->status), set_->status.width, '0');
+    std::fill_n(data.at(set_->status), set_->status.width, '0');
     pending_.clear();
     std::erase_if(steps_, [](const Step& s) { return s.kind == Step::Kind::key_after_choice; });
   } else if (!to_say_.empty()) {
@@ -84,8 +83,12 @@ bool Dialogue::take_up(ScreenData& data) {
       return true;
     }
   }
-  for (std::size_t l = 0; l < set_->lists.size(); ++l)
+  for (std::size_t l = 0; l < set_->lists.size(); ++l) {
     if (highlights_[l] >= item_count(data, set_->lists[l])) highlights_[l] = 0;
+    // A choice that the program made moves the highlight to it.
+    if (field_of(data, set_->lists[l].chosen) != lists_[l].chosen_at_return)
+      highlight_chosen(data, l);
+  }
   // A list that chooses at the start has its highlighted item chosen from
   // the first frame on.
   for (std::size_t l = 0; starting && l < set_->lists.size(); ++l) {
@@ -102,7 +105,7 @@ bool Dialogue::take_up(ScreenData& data) {
   return true;
 }
 
-void Dialogue::start(const ScreenData& data) {
+void Dialogue::start(DataView data) {
   running_ = true;
   focus_ = 0;
   for (std::size_t e = 0; e < set_->entries.size(); ++e) {
@@ -113,15 +116,21 @@ void Dialogue::start(const ScreenData& data) {
   if (focused().kind == Control::Kind::entry) enter(data, focused().index);
   validating_ = none;
   for (std::size_t l = 0; l < set_->lists.size(); ++l) {
-    const List& list = set_->lists[l];
     highlights_[l] = 0;
-    for (std::size_t i = 0; i < item_count(data, list); ++i)
-      if (field_of(data, list.chosen) == as_chosen(item_text(data, list, i), list))
-        highlights_[l] = i;
+    highlight_chosen(data, l);
   }
   pending_.clear();
   steps_.clear();
   message_.clear();
+}
+
+// The highlight goes to the item that the list's choice holds, when one does.
+void Dialogue::highlight_chosen(DataView data, std::size_t l) {
+  const List& list = set_->lists[l];
+  lists_[l].chosen_at_return = field_of(data, list.chosen);
+  for (std::size_t i = 0; i < item_count(data, list); ++i)
+    if (field_of(data, list.chosen) == as_chosen(item_text(data, list, i), list))
+      highlights_[l] = i;
 }
 
 void Dialogue::take(const appscreen::Input& input) {
@@ -137,8 +146,12 @@ void Dialogue::take(const appscreen::Input& input) {
       break;
     case InputKind::end:
       return steps_.push_back({Step::Kind::key, function_key(ending_key(*set_).number)});
-    case InputKind::ok:
     case InputKind::back:
+      // A script leaves a window as it leaves a page, where Esc leaves it.
+      if (const Key* k = escape_key(*set_))
+        return steps_.push_back({Step::Kind::key, function_key(k->number)});
+      break;
+    case InputKind::ok:
     case InputKind::pick:
       break;
   }
@@ -170,7 +183,7 @@ void Dialogue::take(ControlAction action, const appscreen::Input& input) {
   appscreen::refuse(input, "an action on the window \"" + set_->object + "\"");
 }
 
-bool Dialogue::run(ScreenData& data) {
+bool Dialogue::run(DataBlock data) {
   while (!steps_.empty()) {
     const Step step = steps_.front();
     steps_.pop_front();
@@ -179,13 +192,13 @@ bool Dialogue::run(ScreenData& data) {
   return false;
 }
 
-bool Dialogue::apply(ScreenData& data, const Step& step) {
+bool Dialogue::apply(DataBlock data, const Step& step) {
   switch (step.kind) {
     case Step::Kind::focus:
       return focus_on(data, step.number);
     case Step::Kind::clear:
-      std::fill_n(bytes_of(data, set_->entries[step.number].field),
-                  set_->entries[step.number].field.width, ' ');
+      std::fill_n(data.at(set_->entries[step.number].field), set_->entries[step.number].field.width,
+                  ' ');
       cursor_ = 0;
       return false;
     case Step::Kind::select: {
@@ -207,6 +220,8 @@ bool Dialogue::apply(ScreenData& data, const Step& step) {
       return on_function(data, static_cast<int>(step.number));
     case Step::Kind::key:
       if (step.key.name == Name::function) return on_function(data, step.key.number);
+      if (step.key.name == Name::escape && escape_key(*set_))
+        return on_function(data, escape_key(*set_)->number);
       if (step.key.name == Name::point) {
         on_point(step.key);
         return false;
@@ -218,7 +233,7 @@ bool Dialogue::apply(ScreenData& data, const Step& step) {
   return false;
 }
 
-bool Dialogue::on_entry(ScreenData& data, const Entry& entry, const appscreen::Key& key) {
+bool Dialogue::on_entry(DataBlock data, const Entry& entry, const appscreen::Key& key) {
   const std::size_t e = focused().index;
   const std::size_t length = text_length(field_of(data, entry.field));
   switch (key.name) {
@@ -257,7 +272,7 @@ bool Dialogue::on_entry(ScreenData& data, const Entry& entry, const appscreen::K
   }
 }
 
-bool Dialogue::on_list(ScreenData& data, std::size_t l, const appscreen::Key& key) {
+bool Dialogue::on_list(DataBlock data, std::size_t l, const appscreen::Key& key) {
   const List& list = set_->lists[l];
   const std::size_t count = item_count(data, list);
   const std::size_t highlight = highlights_[l];
@@ -295,7 +310,7 @@ bool Dialogue::on_list(ScreenData& data, std::size_t l, const appscreen::Key& ke
   }
 }
 
-bool Dialogue::on_function(ScreenData& data, int number) {
+bool Dialogue::on_function(DataBlock data, int number) {
   const Key* key = key_numbered(*set_, number);
   if (key == nullptr) {
     appscreen::beep();
@@ -331,7 +346,7 @@ void Dialogue::on_point(const appscreen::Key& key) {
 
 // The focus goes to a control: into an entry at once, to a list by leaving
 // the entry that has it, which may hand its value over to be validated.
-bool Dialogue::focus_on(ScreenData& data, std::size_t control) {
+bool Dialogue::focus_on(DataBlock data, std::size_t control) {
   if (control == focus_) return false;
   if (set_->focus[control].kind == Control::Kind::list && focused().kind == Control::Kind::entry)
     return leave(data, control);
@@ -341,7 +356,7 @@ bool Dialogue::focus_on(ScreenData& data, std::size_t control) {
 }
 
 // An entry left changed hands its value over to be validated.
-bool Dialogue::leave(ScreenData& data, std::size_t to) {
+bool Dialogue::leave(DataBlock data, std::size_t to) {
   const std::size_t e = focused_entry();
   focus_ = to;
   if (focused().kind == Control::Kind::entry) enter(data, focused().index);
@@ -354,7 +369,7 @@ bool Dialogue::leave(ScreenData& data, std::size_t to) {
   return true;
 }
 
-void Dialogue::enter(const ScreenData& data, std::size_t entry) {
+void Dialogue::enter(DataView data, std::size_t entry) {
   const std::string_view value = field_of(data, set_->entries[entry].field);
   entries_[entry].on_entry = value;
   cursor_ = text_length(value);
@@ -363,7 +378,7 @@ void Dialogue::enter(const ScreenData& data, std::size_t entry) {
 // A key that needs an entry's value goes ahead only with a value that the
 // entry's validation accepted. From the entry itself a changed value is
 // validated first, and the key's event waits for that to bring no message.
-bool Dialogue::after_validation(ScreenData& data, const Key& key) {
+bool Dialogue::after_validation(DataBlock data, const Key& key) {
   const std::size_t e = *key.needs;
   const Entry& entry = set_->entries[e];
   const std::string_view value = field_of(data, entry.field);
@@ -386,7 +401,7 @@ bool Dialogue::after_validation(ScreenData& data, const Key& key) {
 }
 
 // Said on the message line, and the entry gets the focus to be put right.
-void Dialogue::refuse_key(const ScreenData& data, std::size_t entry, std::string text) {
+void Dialogue::refuse_key(DataView data, std::size_t entry, std::string text) {
   const std::size_t control = focus_index(Control::Kind::entry, entry);
   if (focus_ != control) {
     focus_ = control;
@@ -396,21 +411,21 @@ void Dialogue::refuse_key(const ScreenData& data, std::size_t entry, std::string
 }
 
 // Moving the highlight chooses the item it lands on.
-bool Dialogue::move_to(ScreenData& data, std::size_t list, std::size_t index) {
+bool Dialogue::move_to(DataBlock data, std::size_t list, std::size_t index) {
   if (index == highlights_[list] || index >= item_count(data, set_->lists[list])) return false;
   highlights_[list] = index;
   return choose(data, list);
 }
 
 // The item goes to the program, and the list's other events follow.
-bool Dialogue::choose(ScreenData& data, std::size_t l) {
+bool Dialogue::choose(DataBlock data, std::size_t l) {
   const List& list = set_->lists[l];
   if (highlights_[l] >= item_count(data, list)) {
     appscreen::beep();
     return false;
   }
   const std::string chosen = as_chosen(item_text(data, list, highlights_[l]), list);
-  std::ranges::copy(chosen, bytes_of(data, list.chosen));
+  std::ranges::copy(chosen, data.at(list.chosen));
   pending_.clear();
   for (auto e = list.on_choice.begin() + 1; e != list.on_choice.end(); ++e)
     pending_.push_back({*e, {}});
@@ -420,9 +435,9 @@ bool Dialogue::choose(ScreenData& data, std::size_t l) {
 
 // Letters go in as capitals where the entry wants them; anything it does not
 // take is refused as it is typed.
-void Dialogue::type(ScreenData& data, std::size_t e, char32_t c) {
+void Dialogue::type(DataBlock data, std::size_t e, char32_t c) {
   const Entry& entry = set_->entries[e];
-  char* bytes = bytes_of(data, entry.field);
+  char* bytes = data.at(entry.field);
   const std::size_t width = entry.field.width;
   if (entry.capitals && c >= U'a' && c <= U'z') c += U'A' - U'a';
   const auto byte = typed(c);
@@ -438,8 +453,8 @@ void Dialogue::type(ScreenData& data, std::size_t e, char32_t c) {
   bytes[cursor_++] = *byte;
 }
 
-void Dialogue::erase(ScreenData& data, std::size_t e, std::size_t at) {
-  char* bytes = bytes_of(data, set_->entries[e].field);
+void Dialogue::erase(DataBlock data, std::size_t e, std::size_t at) {
+  char* bytes = data.at(set_->entries[e].field);
   const std::size_t width = set_->entries[e].field.width;
   for (std::size_t i = at; i + 1 < width; ++i) bytes[i] = bytes[i + 1];
   bytes[width - 1] = ' ';
@@ -451,20 +466,23 @@ void Dialogue::notice(std::size_t entry, std::string text) {
   appscreen::beep();
 }
 
-void Dialogue::hand_over(ScreenData& data, const Key& key) {
+void Dialogue::hand_over(DataBlock data, const Key& key) {
   hand_over(data, *key.event);
   to_say_ = key.said;
 }
 
-void Dialogue::hand_over(ScreenData& data, const Event& event, bool ends) {
+void Dialogue::hand_over(DataBlock data, const Event& event, bool ends) {
   const std::string_view object = event.of_focus ? (focused().kind == Control::Kind::entry
                                                         ? set_->entries[focused().index].object
                                                         : set_->lists[focused().index].object)
                                                  : event.object;
-  data.event_code.bytes[0] = event.code;
-  data.object_name.set(object);
-  data.end_flag.set(ends ? outside::end_of_dialogue : outside::dialogue_goes_on);
+  outside::ScreenHead& head = data.head();
+  head.event_code.bytes[0] = event.code;
+  head.object_name.set(object);
+  head.end_flag.set(ends ? outside::end_of_dialogue : outside::dialogue_goes_on);
   validating_ = none;
+  for (std::size_t l = 0; l < set_->lists.size(); ++l)
+    lists_[l].chosen_at_return = field_of(data, set_->lists[l].chosen);
   for (std::size_t e = 0; e < set_->entries.size(); ++e) {
     entries_[e].at_return = field_of(data, set_->entries[e].field);
     const auto& validation = set_->entries[e].validation;
@@ -485,7 +503,7 @@ std::size_t Dialogue::focus_index(Control::Kind kind, std::size_t index) const {
 }
 
 // A key's text with each {LIST.count} filled in.
-std::string Dialogue::said(const ScreenData& data, std::string_view text) const {
+std::string Dialogue::said(DataView data, std::string_view text) const {
   std::string out(text);
   for (std::size_t l = 0; l < set_->lists.size(); ++l) {
     const std::string placeholder = "{" + set_->lists[l].name + ".count}";

@@ -23,11 +23,10 @@
 namespace scrrun {
 namespace {
 
-constexpr std::size_t screen_data_size = sizeof(outside::ScreenData);
-constexpr std::size_t object_width = decltype(outside::ScreenData::object_name)::width;
+constexpr std::size_t object_width = decltype(outside::ScreenHead::object_name)::width;
 constexpr std::string_view set_ending = ".toml";
 
-// The event codes of SCREEN-DATA that a window may hand over.
+// The event codes that a window may hand over in EVENT-CODE.
 constexpr char event_codes[] = {outside::event::refresh,  outside::event::help,
                                 outside::event::ctx_help, outside::event::object,
                                 outside::event::process,  outside::event::message};
@@ -123,7 +122,7 @@ class Table {
   std::vector<const toml::node*> asked_;
 };
 
-// A text for SCREEN-DATA: Windows-1252, which the file's UTF-8 must fit.
+// A text for the data block: Windows-1252, which the file's UTF-8 must fit.
 std::string field_bytes(const toml::source_region& at, std::string_view utf8,
                         std::string_view what) {
   std::string out;
@@ -135,22 +134,31 @@ std::string field_bytes(const toml::source_region& at, std::string_view utf8,
   return out;
 }
 
-// Bytes of SCREEN-DATA: `offset` and `width` in the table.
-Bytes bytes_in(Table& t, std::size_t least_width = 1) {
+// `count` stretches of `width` bytes from `offset` lie inside the record.
+void inside(const toml::source_region& at, const DataRecord& record, std::size_t offset,
+            std::size_t width, std::size_t count = 1) {
+  if (offset > record.size || (width != 0 && count > (record.size - offset) / width)) {
+    const std::string what =
+        count == 1 ? std::to_string(width) + " bytes"
+                   : std::to_string(count) + " lines of " + std::to_string(width) + " bytes";
+    wrong(at, what + " from offset " + std::to_string(offset) + " go past the " +
+                  std::to_string(record.size) + " bytes of " + record.name);
+  }
+}
+
+// Bytes of the record: `offset` and `width` in the table.
+Bytes bytes_in(Table& t, const DataRecord& record, std::size_t least_width = 1) {
   const Bytes b{t.number("offset"), t.number("width")};
   if (b.width < least_width)
     wrong(t.get("width").source(),
           t.named("width") + " is " + std::to_string(least_width) + " or more");
-  if (b.offset >= screen_data_size || b.width > screen_data_size - b.offset)
-    wrong(t.get("offset").source(), std::to_string(b.width) + " bytes from offset " +
-                                        std::to_string(b.offset) + " go past the " +
-                                        std::to_string(screen_data_size) + " bytes of SCREEN-DATA");
+  inside(t.get("offset").source(), record, b.offset, b.width);
   return b;
 }
 
-Bytes bytes_table(Table& parent, std::string_view key, std::size_t least_width = 1) {
+Bytes bytes_table(Table& parent, std::string_view key, const DataRecord& record) {
   Table t = parent.table(key);
-  const Bytes b = bytes_in(t, least_width);
+  const Bytes b = bytes_in(t, record);
   t.done();
   return b;
 }
@@ -213,6 +221,16 @@ std::array<bool, 256> allowed_bytes(const toml::node& node, std::string_view utf
   return allowed;
 }
 
+// A word of its own for a script to press a key with: one word, which
+// neither the controls' actions nor the generic ones take.
+bool key_word(std::string_view word) {
+  const auto of_a_word = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+  };
+  return !word.empty() && std::ranges::all_of(word, of_a_word) && !control_action(word) &&
+         !appscreen::generic_action(word);
+}
+
 int key_number(const toml::node& node, std::string_view text) {
   int number = 0;
   const bool digits =
@@ -229,6 +247,7 @@ class Reader {
 
   ScreenSet read() {
     read_window();
+    read_record();
     const toml::array& controls = root_.array("control");
     for (std::size_t i = 0; i < controls.size(); ++i) read_control(controls[i], i);
     if (!message_)
@@ -251,6 +270,18 @@ class Reader {
     set_.focus_marker = w.text_or("focus_marker");
     set_.focus_reversed = w.flag_or("focus_reversed", false);
     w.done();
+  }
+
+  // The program's own record, which begins with the head.
+  void read_record() {
+    Table r = root_.table("record");
+    set_.record.name = r.text("name");
+    set_.record.size = r.number("size");
+    if (set_.record.size < sizeof(outside::ScreenHead))
+      wrong(r.get("size").source(), "record.size is " +
+                                        std::to_string(sizeof(outside::ScreenHead)) +
+                                        " or more: every record begins with the head");
+    r.done();
   }
 
   void read_control(const toml::node& node, std::size_t i) {
@@ -321,7 +352,7 @@ class Reader {
     e.at = place_of(t);
     e.value_column = t.number("value_column");
     e.object = object_in(t);
-    e.field = bytes_in(t);
+    e.field = bytes_in(t, set_.record);
     e.allowed = allowed_bytes(t.get("allowed"), t.text("allowed"));
     e.capitals = t.flag_or("capitals", false);
     if (const toml::node* v = t.find("validation"))
@@ -341,8 +372,8 @@ class Reader {
     l.item_column = t.number("item_column");
     l.object = object_in(t);
     read_lines(t, l);
-    l.count = bytes_table(t, "count");
-    l.chosen = bytes_table(t, "chosen");
+    l.count = bytes_table(t, "count", set_.record);
+    l.chosen = bytes_table(t, "chosen", set_.record);
     for (const toml::node& e : t.array("on_choice"))
       l.on_choice.push_back(event_of(e, t.named("on_choice")));
     if (l.on_choice.empty())
@@ -355,7 +386,7 @@ class Reader {
     return l;
   }
 
-  static void read_lines(Table& t, List& l) {
+  void read_lines(Table& t, List& l) const {
     Table lines = t.table("lines");
     l.first_line = lines.number("offset");
     l.lines = lines.number("count");
@@ -364,11 +395,7 @@ class Reader {
     if (l.lines == 0 || l.line_width == 0 || l.item_width == 0 || l.item_width > l.line_width)
       wrong(lines.source(),
             lines.name() + ": count, width and item are 1 or more, and item at most width");
-    if (l.first_line > screen_data_size || l.lines * l.line_width > screen_data_size - l.first_line)
-      wrong(lines.source(), std::to_string(l.lines) + " lines of " + std::to_string(l.line_width) +
-                                " bytes from offset " + std::to_string(l.first_line) +
-                                " go past the " + std::to_string(screen_data_size) +
-                                " bytes of SCREEN-DATA");
+    inside(lines.source(), set_.record, l.first_line, l.line_width, l.lines);
     lines.done();
   }
 
@@ -397,7 +424,7 @@ class Reader {
     v.label = t.text("label");
     v.at = place_of(t);
     v.value_column = t.number("value_column");
-    v.field = bytes_in(t);
+    v.field = bytes_in(t, set_.record);
     const std::string shows = t.text_or("shows", "text");
     static const std::map<std::string, Value::Shows, std::less<>> kinds = {
         {"text", Value::Shows::text},
@@ -423,13 +450,14 @@ class Reader {
     } else if (v.shows == Value::Shows::coded) {
       wrong(t.source(), v.name + " shows a code with its meaning and lacks \"meanings\"");
     }
-    if (t.find("beside")) v.beside = bytes_table(t, "beside");
+    if (t.find("beside")) v.beside = bytes_table(t, "beside", set_.record);
     return v;
   }
 
   // A detail of the serial number as outside::details tells it: its field
-  // in SCREEN-DATA, how it shows and what its codes mean; the file places
-  // it, and may give it a label of its own.
+  // where SCREEN-DATA holds it (a window that shows details has that
+  // record's layout up to them), how it shows and what its codes mean; the
+  // file places it, and may give it a label of its own.
   Value detail_value(Table& t, const toml::node& node) {
     const std::string name = t.text_of(node, "detail");
     const auto* detail = std::ranges::find(outside::details, name, &outside::Detail::name);
@@ -441,6 +469,7 @@ class Reader {
     v.at = place_of(t);
     v.value_column = t.number("value_column");
     v.field = detail_field(name);
+    inside(node.source(), set_.record, v.field.offset, v.field.width);
     static constexpr Value::Shows looks[] = {Value::Shows::date, Value::Shows::code,
                                              Value::Shows::text, Value::Shows::coded};
     v.shows = looks[static_cast<std::size_t>(detail->look)];
@@ -464,8 +493,8 @@ class Reader {
     if (message_) wrong(t.source(), "the window has one message line, no more");
     message_ = true;
     set_.message_at = place_of(t);
-    set_.message = bytes_table(t, "text");
-    set_.status = bytes_table(t, "status");
+    set_.message = bytes_table(t, "text", set_.record);
+    set_.status = bytes_table(t, "status", set_.record);
   }
 
   Key read_key(Table& t) {
@@ -478,7 +507,10 @@ class Reader {
     if (t.find("at")) k.at = place_of(t);
     k.script = t.text("script");
     if (!key_word(k.script))
-      wrong(t.get("script").source(), quoted(k.script) + " is no script's word for a key");
+      wrong(t.get("script").source(),
+            quoted(k.script) +
+                " is no script's word for a key: one word of small letters, digits and \"-\" "
+                "that no action every script or window knows has taken");
     if (std::ranges::any_of(set_.keys, [&](const Key& o) { return o.script == k.script; }))
       wrong(t.get("script").source(), quoted(k.script) + " presses another key already");
     if (const toml::node* e = t.find("event")) k.event = event_of(*e, t.named("event"));
@@ -496,6 +528,9 @@ class Reader {
     if (const toml::node* needs = t.find("needs")) needs_.push_back({set_.keys.size(), needs});
     if (const toml::node* said = t.find("said")) said_.push_back({set_.keys.size(), said});
     k.said = t.text_or("said");
+    k.escape = t.flag_or("escape", false);
+    if (k.escape && escape_key(set_))
+      wrong(t.get("escape").source(), "Esc presses one key, no more");
     return k;
   }
 
@@ -579,6 +614,11 @@ const Key& ending_key(const ScreenSet& set) {
 
 const Key* key_numbered(const ScreenSet& set, int number) {
   const auto it = std::ranges::find_if(set.keys, [&](const Key& k) { return k.number == number; });
+  return it == set.keys.end() ? nullptr : &*it;
+}
+
+const Key* escape_key(const ScreenSet& set) {
+  const auto it = std::ranges::find_if(set.keys, [](const Key& k) { return k.escape; });
   return it == set.keys.end() ? nullptr : &*it;
 }
 

@@ -1,8 +1,8 @@
 // A screen set as SCRRUN serves it: one window, its fields bound to bytes of
-// SCREEN-DATA, and its dialogue, read from the set's file beside the
+// the program's own record, and its dialogue, read from the set's file beside the
 // modules ("PGMS\KST\KSTP2210" is PGMS/KST/KSTP2210.toml under the module
 // root) and checked as a whole before any of it is used. Texts are UTF-8;
-// object names and codes are the bytes SCREEN-DATA holds.
+// object names and codes are the bytes the record holds.
 #pragma once
 
 #include <array>
@@ -16,7 +16,14 @@
 
 namespace scrrun {
 
-// Bytes of SCREEN-DATA, inside its 5930.
+// The record the program hands SCRRUN as its data block, which begins with
+// the head (outside/screen_head.h): its name, for the messages, and its size.
+struct DataRecord {
+  std::string name;
+  std::size_t size = 0;
+};
+
+// Bytes of the record, inside its size.
 struct Bytes {
   std::size_t offset = 0;
   std::size_t width = 0;
@@ -70,7 +77,7 @@ struct Entry {
   std::string refused, full, missing, not_accepted;
 };
 
-// A list to choose from: lines of SCREEN-DATA, as many as a count says. Its
+// A list to choose from: lines of the record, as many as a count says. Its
 // label at `at`, its items on the rows below from `item_column`.
 struct List {
   std::string name;
@@ -133,7 +140,8 @@ struct Key {
   // Said on the message line once the program is back without a message;
   // {NAME.count} is the count of the list NAME.
   std::string said;
-  bool ends = false;  // ends the dialogue with outside::end_of_dialogue
+  bool ends = false;    // ends the dialogue with outside::end_of_dialogue
+  bool escape = false;  // Esc presses it too
 };
 
 // A control of the window, in the order the file gives them: the one of
@@ -144,6 +152,7 @@ struct Control {
 };
 
 struct ScreenSet {
+  DataRecord record;
   std::string title;
   std::string id;  // shown beside the title
   std::optional<Place> title_at, id_at;
@@ -182,5 +191,7 @@ struct ScreenSet {
 // The key that ends the dialogue, which the loader makes sure there is.
 [[nodiscard]] const Key& ending_key(const ScreenSet& set);
 [[nodiscard]] const Key* key_numbered(const ScreenSet& set, int number);
+// The key that Esc presses; none when no key says so.
+[[nodiscard]] const Key* escape_key(const ScreenSet& set);
 
 }  // namespace scrrun

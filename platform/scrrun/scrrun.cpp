@@ -27,16 +27,23 @@ struct Served {
 
 std::map<std::string, std::unique_ptr<Served>, std::less<>> served;
 
-// Declared as the module is loaded, for a script that the environment chose:
-// it reads the window's actions before the window is first shown.
-const struct DeclareWindowActions {
-  DeclareWindowActions() { appscreen::declare_actions(scrrun::window_actions); }
-} declare_window_actions;
+// Declared as the module is loaded, for a script that checks its words when
+// it meets them: the actions on any window's controls.
+const struct DeclareControlActions {
+  DeclareControlActions() { appscreen::declare_actions(scrrun::control_actions); }
+} declare_control_actions;
+
+// The words a set's file gives its keys, from the moment it is read.
+void declare_key_words(const scrrun::ScreenSet& set) {
+  std::vector<appscreen::ActionSpelling> words;
+  for (const scrrun::Key& key : set.keys) words.push_back({key.script});
+  appscreen::declare_actions(words);
+}
 
 // The dialogue cannot go on: the program's loop ends on END-FLAG.
-void end_dialogue(scrrun::ScreenData& data) {
-  data.event_code.bytes[0] = outside::event::none;
-  data.end_flag.set(outside::end_of_dialogue);
+void end_dialogue(outside::ScreenHead& head) {
+  head.event_code.bytes[0] = outside::event::none;
+  head.end_flag.set(outside::end_of_dialogue);
 }
 
 // The set that SC-SET-NAME names, read the first time it is named; nothing
@@ -53,29 +60,49 @@ Served* set_named(std::string_view name) {
     appscreen::message_box("SCRRUN", set.error());
     return nullptr;
   }
+  declare_key_words(*set);
   auto& kept = served[std::string(name)];
   kept = std::make_unique<Served>(std::move(*set));
   return kept.get();
 }
 
-void serve(outside::ScreenControl& control, outside::ScreenData& data, outside::ScreenExtra&) {
+// `bytes` is the program's record, as large as the set's file says; a set
+// that cannot be read ends the dialogue through the head alone.
+void serve(outside::ScreenControl& control, char* bytes) {
+  auto& head = *reinterpret_cast<outside::ScreenHead*>(bytes);
   Served* set = set_named(control.sc_set_name.trimmed());
-  if (set == nullptr) return end_dialogue(data);
+  if (set == nullptr) return end_dialogue(head);
   if (!appscreen::available()) {
     std::fputs(
         "SCRRUN: no terminal to show the window on (standard input and output must be a "
         "terminal, or give a script)\n",
         stderr);
-    return end_dialogue(data);
+    return end_dialogue(head);
   }
+  const scrrun::DataBlock data(bytes, set->set.record.size);
   scrrun::Dialogue& dialogue = set->dialogue;
+  // A program that is done with its window continues the set with END-FLAG
+  // "F": the dialogue ends there, and the set's next start is afresh.
+  if (control.sc_action.equals(outside::continue_set) &&
+      head.end_flag.equals(outside::end_of_dialogue)) {
+    dialogue.stop();
+    return appscreen::suspend();
+  }
   if (dialogue.take_up(data)) return;
   while (!dialogue.run(data)) dialogue.take(appscreen::next_input(set->window.of(data, dialogue)));
   // The user has left the window: whatever the host prints now shows normally.
-  if (data.end_flag.equals(outside::end_of_dialogue)) appscreen::suspend();
+  if (head.end_flag.equals(outside::end_of_dialogue)) appscreen::suspend();
 }
 
 }  // namespace
 
-// SCREEN-EXTRA is never looked at.
-MODCALL_SERVE(SCRRUN, 3, outside::Scrrun, serve)
+// The entry declares its three parameters but not their widths: the data
+// block is each caller's own record (outside::ScrrunFor checks that it
+// begins with the head), whose size its set gives. SCREEN-EXTRA is never
+// looked at.
+MODCALL_DECLARE(3);
+MODCALL_ENTRY SCRRUN(void* control, void* data, void* /*extra*/) {
+  MODCALL_RUNNING(SCRRUN);
+  serve(*static_cast<outside::ScreenControl*>(control), static_cast<char*>(data));
+  return 0;
+}

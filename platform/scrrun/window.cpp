@@ -21,7 +21,7 @@ bool zeros(std::string_view digits) {
 }
 
 // What a value shows of its field; `blank` for a field that holds nothing.
-std::string value_text(const ScreenData& data, const Value& v, const std::string& blank) {
+std::string value_text(DataView data, const Value& v, const std::string& blank) {
   const std::string_view bytes = field_of(data, v.field);
   std::string text;
   switch (v.shows) {
@@ -49,7 +49,7 @@ std::string value_text(const ScreenData& data, const Value& v, const std::string
 }
 
 // How many items each list of the set offers.
-std::vector<std::size_t> item_counts(const ScreenData& data, const ScreenSet& set) {
+std::vector<std::size_t> item_counts(DataView data, const ScreenSet& set) {
   std::vector<std::size_t> counts;
   for (const List& list : set.lists) counts.push_back(item_count(data, list));
   return counts;
@@ -92,14 +92,14 @@ Form::Control laid_out(const ScreenSet& set, const Control& c, const Grid& grid)
                          .at = grid.at(e.at),
                          .value_column = e.value_column,
                          .width = e.field.width,
-                         .action = std::string(window_actions[0].word)};
+                         .action = std::string(word_of(ControlAction::type))};
     }
     case Control::Kind::list: {
       const List& l = set.lists[c.index];
       return Form::List{.label = l.label,
                         .at = grid.at(l.at),
                         .item_column = l.item_column,
-                        .action = std::string(window_actions[2].word)};
+                        .action = std::string(word_of(ControlAction::choose))};
     }
     case Control::Kind::group: {
       const Group& g = set.groups[c.index];
@@ -137,17 +137,18 @@ Form laid_out(const ScreenSet& set, const std::vector<std::size_t>& items) {
 
 // Whether `field` holds other bytes than it did in `before`, the data that
 // the form was filled from last; always, for a form not filled yet.
-bool changed(const ScreenData* before, const ScreenData& data, Bytes field) {
-  return before == nullptr || field_of(*before, field) != field_of(data, field);
+bool changed(const std::optional<DataView>& before, DataView data, Bytes field) {
+  return !before || field_of(*before, field) != field_of(data, field);
 }
 
-bool changed(const ScreenData* before, const ScreenData& data, const Value& v) {
+bool changed(const std::optional<DataView>& before, DataView data, const Value& v) {
   return changed(before, data, v.field) || (v.beside && changed(before, data, *v.beside));
 }
 
 // What the controls of a laid-out form show now; of a form filled from
 // `before`, only what its fields show again is converted again.
-void fill(Form& form, const ScreenData& data, const Dialogue& dialogue, const ScreenData* before) {
+void fill(Form& form, DataView data, const Dialogue& dialogue,
+          const std::optional<DataView>& before) {
   const ScreenSet& set = dialogue.set();
   form.focus.reset();
   for (std::size_t i = 0; i < set.controls.size(); ++i) {
@@ -169,7 +170,7 @@ void fill(Form& form, const ScreenData& data, const Dialogue& dialogue, const Sc
         list.current = dialogue.highlight(c.index);
         list.items.resize(item_count(data, l));
         for (std::size_t n = 0; n < list.items.size(); ++n)
-          if (before == nullptr || item_text(*before, l, n) != item_text(data, l, n))
+          if (!before || item_text(*before, l, n) != item_text(data, l, n))
             list.items[n] = shown_bytes(item_text(data, l, n));
         break;
       }
@@ -193,40 +194,49 @@ void fill(Form& form, const ScreenData& data, const Dialogue& dialogue, const Sc
 
 }  // namespace
 
-Form window_form(const ScreenData& data, const Dialogue& dialogue) {
+Form window_form(DataView data, const Dialogue& dialogue) {
   Form form = laid_out(dialogue.set(), item_counts(data, dialogue.set()));
-  fill(form, data, dialogue, nullptr);
+  fill(form, data, dialogue, std::nullopt);
   return form;
 }
 
-WindowForm::Shown::Shown(const ScreenData& d, const Dialogue& dialogue)
-    : data(d), focused(dialogue.focused()), cursor(dialogue.cursor()), message(dialogue.message()) {
+WindowForm::Shown::Shown(DataView d, const Dialogue& dialogue)
+    : data(d.bytes()),
+      focused(dialogue.focused()),
+      cursor(dialogue.cursor()),
+      message(dialogue.message()) {
   const ScreenSet& set = dialogue.set();
   for (std::size_t i = 0; i < set.lists.size(); ++i) highlights.push_back(dialogue.highlight(i));
   for (std::size_t i = 0; i < set.entries.size(); ++i) invalid.push_back(dialogue.in_error(i));
 }
 
-bool WindowForm::Shown::operator==(const Shown& o) const {
-  return focused.kind == o.focused.kind && focused.index == o.focused.index && cursor == o.cursor &&
-         highlights == o.highlights && invalid == o.invalid && message == o.message &&
-         app::bytes_of(data) == app::bytes_of(o.data);
+bool WindowForm::Shown::shows(DataView d, const Dialogue& dialogue) const {
+  const Control& now = dialogue.focused();
+  if (focused.kind != now.kind || focused.index != now.index || cursor != dialogue.cursor() ||
+      message != dialogue.message() || data != d.bytes())
+    return false;
+  for (std::size_t i = 0; i < highlights.size(); ++i)
+    if (highlights[i] != dialogue.highlight(i)) return false;
+  for (std::size_t i = 0; i < invalid.size(); ++i)
+    if (invalid[i] != dialogue.in_error(i)) return false;
+  return true;
 }
 
 // The places stay while the lists keep their lengths, and the labels and
 // words with them: only what the controls show is filled in again.
-const Form& WindowForm::of(const ScreenData& data, const Dialogue& dialogue) {
-  Shown now(data, dialogue);
-  if (shown_ && *shown_ == now) return form_;
+const Form& WindowForm::of(DataView data, const Dialogue& dialogue) {
+  if (shown_ && set_ == &dialogue.set() && shown_->shows(data, dialogue)) return form_;
   auto items = item_counts(data, dialogue.set());
-  const ScreenData* before = shown_ ? &shown_->data : nullptr;
+  std::optional<DataView> before;
+  if (shown_) before.emplace(std::string_view(shown_->data));
   if (set_ != &dialogue.set() || items != items_) {
     form_ = laid_out(dialogue.set(), items);
     set_ = &dialogue.set();
     items_ = std::move(items);
-    before = nullptr;
+    before.reset();
   }
   fill(form_, data, dialogue, before);
-  shown_ = std::move(now);
+  shown_.emplace(data, dialogue);
   return form_;
 }
 

@@ -28,7 +28,7 @@ const std::string whole_queries = [] {
     script += "type " + std::string(number) + "\nleave\n";
     for (int n = 1; n <= 9; ++n) script += "choose " + std::to_string(n) + "\nquery\nok\n";
   }
-  return script + "detail\npick 2\nquit\n";
+  return script + "detail\nlater\nchoose 2\nselect\nquit\n";
 }();
 
 TEST(Postgres, TheSameDataGivesTheSameScreensAndADownServerIsSaidSo) {

@@ -86,8 +86,9 @@ TEST(Window, EveryQueryWhoseDataCannotBeReachedSaysSo) {
 }
 
 // A large cadastro: the detail window lists a stretch around the number it
-// holds, opening on it, and the entries at its ends move the stretch; the
-// number picked from a moved stretch comes back to the window.
+// holds, opening on it; F8 and F7 move the stretch, and the search brings
+// it to where the beginning of a number stands. The number taken from a
+// moved stretch comes back to the window.
 TEST(Window, TheDetailWindowPagesThroughALargeCadastro) {
   const TempDir dir;
   const std::string db = dir.path() + "/large.db";
@@ -95,32 +96,29 @@ TEST(Window, TheDetailWindowPagesThroughALargeCadastro) {
                            {"--database", db, "generate", "--serials", "200"}})
     ASSERT_EQ(data_test::consulta_data(args).status, 0);
   const auto r = play(
-      "type KSG000000000030\nleave\ndetail\npick 43\npick 2\npick 2\npick 1\n"
-      "type ksg0000000001\nkey enter\npick 23\nquit\n",
+      "type KSG000000000030\nleave\ndetail\nlater\nearlier\nearlier\nearlier\nearlier\n"
+      "type ksg0000000001\nkey enter\nchoose 8\nselect\nquit\n",
       {"APP_DATABASE=" + db});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const auto s = dialogue_test::screens(r.out);
-  ASSERT_EQ(s.size(), 12u) << r.out;
-  const std::string search = "  1  Procurar um número… (digite o começo)";
-  const std::string earlier = "  2  … números anteriores (escolha para ver)";
-  const std::string later = " 43  … mais números seguintes (escolha para ver)";
+  ASSERT_EQ(s.size(), 14u) << r.out;
   const auto shows = [](const std::string& screen, std::initializer_list<std::string> rows) {
     for (const std::string& row : rows) EXPECT_NE(screen.find(row), std::string::npos) << screen;
   };
-  // 20 numbers before the one the window holds and 20 from it.
-  shows(s[3].text, {search, earlier, "  3  KSG000000000010", " 23  KSG000000000030",
-                    " 42  KSG000000000049", later});
-  shows(s[4].text, {earlier, "  3  KSG000000000049", " 42  KSG000000000088", later});
-  shows(s[5].text, {"  3  KSG000000000009", " 42  KSG000000000048"});
-  // The stretch that reaches the first number has no entry before it.
-  shows(s[6].text, {search, "  2  KSG000000000001", " 21  KSG000000000020"});
-  EXPECT_EQ(s[6].text.find("anteriores"), std::string::npos) << s[6].text;
+  // 6 numbers before the one the window holds and 6 from it.
+  shows(s[3].text, {"cadastro: 7/12\n", "\n   1  KSG000000000024  ", "\n  *7  KSG000000000030  ",
+                    "\n   12 KSG000000000035  "});
+  shows(s[4].text, {"\n   1  KSG000000000035  ", "\n   12 KSG000000000046  "});
+  shows(s[5].text, {"\n   1  KSG000000000023  ", "\n   12 KSG000000000034  "});
+  // The stretch that reaches the first number goes no further back.
+  for (const std::size_t at : {7, 8})
+    shows(s[at].text, {"\n   1  KSG000000000001  ", "\n   12 KSG000000000012  "});
   // The search takes the beginning of a number, in capitals, and the list
-  // opens where it stands.
-  shows(s[8].text, {"Começo do número: [KSG0000000001  ]"});
-  shows(s[9].text, {"  3  KSG000000000080", " 23  KSG000000000100"});
-  shows(s[10].text, {"[KSG000000000100]"});
+  // opens on the first number that begins so.
+  shows(s[9].text, {"Procurar pelo começo do número: [KSG0000000001  ]"});
+  shows(s[10].text, {"\n   1  KSG000000000094  ", "\n  *7  KSG000000000100  "});
+  shows(s[12].text, {"[KSG000000000101]"});
 }
 
 // The connection is opened once and kept while the modules that use it are

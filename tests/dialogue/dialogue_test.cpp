@@ -19,6 +19,26 @@ using Kind = scrrun::Control::Kind;
 using scrrun::ScreenData;
 using Name = appscreen::Key::Name;
 
+// What SCRRUN may be handed as a data block, known when the call compiles:
+// a record that opens with the head, or names its fields at their places.
+struct OwnRecord {
+  outside::ScreenHead head;
+  app::Chars<4> code;
+};
+struct HeadNotFirst {
+  app::Chars<4> code;
+  outside::ScreenHead head;
+};
+struct EndFlagElsewhere {
+  app::Chars<140> before;
+  app::Chars<1> event_code;
+  app::Chars<1> end_flag;
+  app::Chars<28> rest;
+};
+static_assert(outside::ScreenRecord<OwnRecord> && outside::ScreenRecord<ScreenData>);
+static_assert(!outside::ScreenRecord<HeadNotFirst> && !outside::ScreenRecord<EndFlagElsewhere> &&
+              !outside::ScreenRecord<app::Chars<170>>);
+
 const char* const options[] = {"Chamadas por N\xFAmero de S\xE9rie",
                                "Status do N\xFAmero de S\xE9rie",
                                "Observa\xE7\xE3o do N\xFAmero de S\xE9rie do Produto"};
@@ -416,6 +436,57 @@ TEST_F(Window, NothingToChooseFromAnEmptyList) {
 }
 
 // A set is found as a module is, by its name under the module root.
+// The detail window's set over a record of its size: the program places
+// the highlight through the list's choice, Esc and a script's "back" leave,
+// and a program that ends the dialogue has the set start afresh.
+TEST(DetailSet, TheProgramLeadsTheHighlightAndEndsTheDialogue) {
+  static const auto set = scrrun::load_screen_set(APP_MODULE_TREE "/PGMS/KST/KSTP2211.toml");
+  ASSERT_TRUE(set) << set.error();
+  std::string record(set->record.size, ' ');
+  const auto put = [&](std::size_t at, std::string_view bytes) {
+    record.replace(at, bytes.size(), bytes);
+  };
+  put(165, "00000");
+  put(200, "03");
+  for (const char* number : {"KS1", "KS2", "KS3"})
+    put(384 + 72 * static_cast<std::size_t>(number[2] - '1'), number);
+  put(185, "KS2");
+  const scrrun::DataBlock data(record.data(), record.size());
+  const auto event = [&] {
+    return std::string(1, record[141]) + " " +
+           std::string(app::without_trailing_spaces(record.substr(142, 18))) +
+           (record[140] == 'F' ? " F" : "");
+  };
+  Dialogue dialogue(*set);
+  const auto user = [&](const appscreen::Input& in) {
+    dialogue.take(in);
+    return dialogue.run(data);
+  };
+  ASSERT_FALSE(dialogue.take_up(data));
+  EXPECT_EQ(dialogue.highlight(0), 1u) << "opens on the choice the program holds";
+  put(185, "KS3");
+  ASSERT_FALSE(dialogue.take_up(data));
+  EXPECT_EQ(dialogue.highlight(0), 2u) << "a choice the program made moves the highlight";
+  ASSERT_TRUE(user(key({Name::up})));
+  EXPECT_EQ(event(), "C NUMEROS");
+  ASSERT_FALSE(dialogue.take_up(data));
+
+  // Ended by the program, the set starts again: the focus on the list.
+  ASSERT_FALSE(user(key({Name::tab})));
+  ASSERT_EQ(dialogue.focused().kind, Kind::entry);
+  dialogue.stop();
+  ASSERT_FALSE(dialogue.take_up(data));
+  EXPECT_EQ(dialogue.focused().kind, Kind::list);
+
+  ASSERT_TRUE(user(key({Name::escape})));
+  EXPECT_EQ(event(), "  WIN-KSTP2211 F");
+  ASSERT_FALSE(dialogue.take_up(data));
+  appscreen::Input back;
+  back.kind = appscreen::Input::Kind::back;
+  ASSERT_TRUE(user(back));
+  EXPECT_EQ(event(), "  WIN-KSTP2211 F");
+}
+
 TEST(ScreenSet, ItsNameGivesItsFile) {
   const struct {
     std::string name;

@@ -51,6 +51,10 @@ key = "F10"
 words = "Sair"
 script = "quit"
 ends = "F"
+
+[record]
+name = "SCREEN-DATA"
+size = 5930
 )toml";
 
 std::string with(std::string_view from, std::string_view to) {
@@ -88,19 +92,33 @@ TEST(ScreenSetFile, EachMistakeIsSaidWithItsLineAndColumn) {
       {good_set + "[[control]]\nkind = \"group\"\n[[control.value]]\nname = \"x\"\n"
                   "label = \"X\"\nat = { row = 3, column = 2 }\nvalue_column = 5\noffset = 0\n"
                   "width = 1\nshows = \"money\"\n",
-       "set.toml:40:9: unknown way \"money\" that x shows"},
+       "set.toml:44:9: unknown way \"money\" that x shows"},
       {with("object = \"NOME\"", "object = \"NOME-MUITO-MAIS-LONGO\""),
        "set.toml:12:10: control 1.object is an object name of 1 to 18 characters"},
       {with("allowed = \"A-Z\"", "allowed = \"Z-A\""),
        "set.toml:15:11: allowed: a range runs backwards"},
-      {with("script = \"quit\"", "script = \"sair\""),
-       "set.toml:29:10: \"sair\" is no script's word for a key"},
+      {with("script = \"quit\"", "script = \"ok\""),
+       "set.toml:29:10: \"ok\" is no script's word for a key"},
+      {with("script = \"quit\"", "script = \"leave\""),
+       "set.toml:29:10: \"leave\" is no script's word for a key"},
+      {with("script = \"quit\"", "script = \"sair agora\""),
+       "set.toml:29:10: \"sair agora\" is no script's word for a key"},
       {with("kind = \"key\"", "kind = \"key\"\nneeds = \"nome\""),
        "set.toml:27:9: \"nome\" names no entry with a validation"},
       {with("full = \"Cheio\"\n",
             "full = \"Cheio\"\n\n[[control]]\nkind = \"group\"\n\n[[control.value]]\n"
             "detail = \"lotes\"\n"),
        "set.toml:23:10: \"lotes\" is no detail of a serial number"},
+      {with("ends = \"F\"\n",
+            "ends = \"F\"\nescape = true\n[[control]]\nkind = \"key\"\nkey = \"F9\"\n"
+            "words = \"Sobre\"\nscript = \"about\"\nevent = { code = \"H\", object = \"X\" }\n"
+            "escape = true\n"),
+       "set.toml:38:10: Esc presses one key, no more"},
+      {with("size = 5930", "size = 250"),
+       "set.toml:13:10: 15 bytes from offset 249 go past the 250 bytes of SCREEN-DATA"},
+      {with("size = 5930", "size = 169"),
+       "set.toml:34:8: record.size is 170 or more: every record begins with the head"},
+      {with("[record]\n", "[recorde]\n"), "set.toml:1:1: the file lacks \"record\""},
   };
   for (const auto& c : cases) {
     const auto set = scrrun::parse_screen_set(c.text, "set.toml");
@@ -111,10 +129,13 @@ TEST(ScreenSetFile, EachMistakeIsSaidWithItsLineAndColumn) {
 }
 
 TEST(ScreenSetFile, CheckedFromTheCommandLineAsTheWindowReadsIt) {
-  const std::string installed = APP_MODULE_TREE "/PGMS/KST/KSTP2210.toml";
-  auto r = run({consulta(), "--check-screen-set", installed});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out + r.err, "");
+  dialogue_test::Outcome r{};
+  for (const char* set : {"KSTP2210", "KSTP2211"}) {
+    r = run({consulta(), "--check-screen-set",
+             APP_MODULE_TREE "/PGMS/KST/" + std::string(set) + ".toml"});
+    EXPECT_EQ(r.status, 0) << set << r.err;
+    EXPECT_EQ(r.out + r.err, "") << set;
+  }
 
   const TempFile broken(with("width = 15", "width = 15\nwidth = 16"));
   r = run({consulta(), "--check-screen-set", broken.path()});
@@ -144,7 +165,9 @@ TEST(ScreenSetFile, ABrokenSetEndsTheWindowWithItsLine) {
 
 // A set of no module of the application, served from its file alone: its
 // entry takes what it allows, its key waits for the validation of a changed
-// value and refuses one that was not accepted.
+// value and refuses one that was not accepted. Its keys are pressed by the
+// words its file gives them, and a word that it does not give ("query",
+// the query window's) is met as unknown.
 TEST(ScreenSetFile, SCRRUNServesASetOfItsOwn) {
   const struct {
     std::string script;
@@ -152,11 +175,11 @@ TEST(ScreenSetFile, SCRRUNServesASetOfItsOwn) {
     std::vector<std::string> events;
     std::vector<std::string> notices;
   } cases[] = {
-      {"type 12a4\nquery\nquit\n",
+      {"type 12a4\ngravar\nsair\n",
        "0",
        {"EVENT C CODIGO", "EVENT P WIN-TSTP0001", "EVENT   WIN-TSTP0001 END"},
        {"Só algarismos (U+0061)"}},
-      {"query\ntype 7\nquery\nquery\nquit\n",
+      {"gravar\ntype 7\ngravar\ngravar\nsair\n",
        "101",
        {"EVENT C CODIGO", "EVENT   WIN-TSTP0001 END"},
        {"Informe o código", "Recusado", "Corrija o código"}},
@@ -175,6 +198,11 @@ TEST(ScreenSetFile, SCRRUNServesASetOfItsOwn) {
     for (const auto& notice : c.notices)
       EXPECT_NE(r.out.find(notice), std::string::npos) << notice << "\n" << r.out;
   }
+  const TempFile other_window("query\n");
+  const auto r = run({SET_HOST_PATH, "PGMS\\TST\\TSTP0001", other_window.path()},
+                     {dialogue_test::in_front_of_the_tree(DIALOGUE_SET_TREE)});
+  EXPECT_NE(r.err.find(other_window.path() + ":1: unknown action \"query\"\n"), std::string::npos)
+      << r.err;
 }
 
 // The installed set, edited in front of the tree: the window shows what

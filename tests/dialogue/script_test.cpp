@@ -83,7 +83,8 @@ TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
   EXPECT_EQ(r.err, "");
   const auto s = screens(r.out);
   const std::vector<std::string> actions = {
-      "", "type KS23A00012345", "leave", "choose 9", "query", "ok", "detail", "pick 4", "quit"};
+      "",       "type KS23A00012345", "leave",  "choose 9", "query", "ok",
+      "detail", "choose 1",           "select", "quit"};
   ASSERT_EQ(s.size(), actions.size()) << r.out;
   for (std::size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].action, actions[i]);
 
@@ -106,9 +107,13 @@ TEST(Script, TheExampleRunsAQueryFromStartToEnd) {
             std::string::npos)
       << s[4].text;
   EXPECT_EQ(s[5].text, window_after_choosing);  // back from the query module
-  // The number picked in the detail window is validated at once.
-  EXPECT_NE(s[7].text.find("[KS22B00480017  ]"), std::string::npos) << s[7].text;
-  EXPECT_NE(s[7].text.find("Lavadora de Roupas 12 kg Água Quente 127 V"), std::string::npos);
+  // The detail window opens on the number the window holds, amid a
+  // stretch of the cadastro; the number taken from it is validated at once.
+  EXPECT_NE(s[6].text.find("\n  *7  KS23A00012345    Refrigerador Frost Free 410 L Inox 220 V\n"),
+            std::string::npos)
+      << s[6].text;
+  EXPECT_NE(s[8].text.find("[KS22B00480017  ]"), std::string::npos) << s[8].text;
+  EXPECT_NE(s[8].text.find("Lavadora de Roupas 12 kg Água Quente 127 V"), std::string::npos);
 }
 
 TEST(Script, AMessageIsShownOnceAndTheDialogueGoesOn) {
@@ -155,20 +160,21 @@ TEST(Script, AnEndedScriptEndsTheWindow) {
 
 // Refused before anything runs, or where the script meets a screen that it
 // does not fit: either way one line, "consulta: FILE:LINE: ...", and status 2.
+// A word that is no key's of any set read so far is met on the window.
 TEST(Script, MistakesAreReportedWithTheFileAndTheLine) {
   const struct {
     std::string script;
     bool before_anything;
     std::string error;
   } cases[] = {
-      {"# a comment\n\njump 3\n", true, ":3: unknown action \"jump\""},
+      {"# a comment\n\njump 3\n", false, ":3: unknown action \"jump\""},
       {"choose\n", true, ":1: \"choose\" needs a number from 1"},
       {"key f13\n", true, ":1: unknown key \"f13\""},
-      {"quit now\n", true, ":1: \"quit\" takes nothing after it"},
+      {"quit now\n", false, ":1: \"quit\" takes nothing after it"},
       {"type KS23A00012345\nquery\ntype KS1\n", false,
        ":3: \"type KS1\" does not fit here; expected \"ok\" or \"back\""},
-      {"type KS23A00012345\ndetail\npick 99\n", false,
-       ":3: \"pick 99\" does not fit here; expected \"pick 1\""},
+      {"type KS23A00012345\ndetail\nchoose 99\n", false,
+       ":3: \"choose 99\" does not fit here; expected \"choose 1\" to \"choose 12\""},
       {"choose 10\nhelp\n", false,
        ":1: \"choose 10\" does not fit here; expected \"choose 1\" to \"choose 9\""},
       {"ok\n", false, ":1: \"ok\" does not fit here; expected an action on the window"},

@@ -131,9 +131,12 @@ TEST(Terminal, KeysAsTheCommonTerminalsSendThem) {
   ASSERT_TRUE(tmux.shows([](const std::string& s) { return s.find("Ajuda:") == std::string::npos; },
                          "the help closed"));
 
-  // End in the detail window's list goes to its last number.
+  // F8 moves the detail window's stretch to the end of the cadastro, and
+  // End there goes to its last number.
   tmux.keys({"F6"});
   ASSERT_TRUE(tmux.shows("Para trocar de número"));
+  tmux.keys({"F8"});
+  ASSERT_TRUE(tmux.shows("*12 KSR-2301-001147  Refrigerador 410 L"));
   tmux.keys({"End", "Enter"});
   ASSERT_TRUE(tmux.shows("[KSR-2301-001147]"));
 
@@ -427,18 +430,19 @@ TEST(Terminal, ANarrowTerminalCutsWithAnEllipsisAndKeepsTheNumbers) {
   Tmux tmux(dialogue_test::consulta() + " --serial KS23A00012345; sleep 600", 80, 24);
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  // The detail window is a window of its own set: too narrow a terminal
+  // says what it needs, and the window comes back as it was.
   tmux.keys({"F6"});
   ASSERT_TRUE(tmux.shows("Para trocar de número"));
-  // Items that differ only at their end keep it.
   tmux.resize(60, 40);
-  ASSERT_TRUE(tmux.shows("KS22B00480017         Lavadora de Rou…Água Quente 127 V"));
-  EXPECT_TRUE(tmux.shows("KS22B00480112         Lavadora de Rou…Água Quente 220 V"));
-  EXPECT_TRUE(tmux.shows("   10/21"));
-  tmux.keys({"Down"});
-  EXPECT_TRUE(tmux.shows("   11/21"));
-  tmux.keys({"Escape"});
+  ASSERT_TRUE(tmux.shows("A janela precisa de 80 colunas"));
   tmux.resize(80, 24);
+  EXPECT_TRUE(tmux.shows("cadastro: 7/12"));
+  tmux.keys({"Down"});
+  EXPECT_TRUE(tmux.shows("cadastro: 8/12"));
+  tmux.keys({"Escape"});
   ASSERT_TRUE(tmux.shows("Lote de fabricação:"));
+  EXPECT_TRUE(tmux.shows("[KS23A00012345  ]")) << "Esc leaves the number as it was";
   tmux.keys({"F1"});
   ASSERT_TRUE(tmux.shows("Ajuda: Consulta de Número de Série"));
   tmux.resize(40, 10);

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       pwrite(script_fd, data, size, 0) != static_cast<ssize_t>(size))
     std::abort();
   const std::string path = "/proc/self/fd/" + std::to_string(script_fd);
-  auto loaded = appscreen::load_script(path, scrrun::window_actions);
+  auto loaded = appscreen::load_script(path, scrrun::control_actions,
+                                       appscreen::UnknownWords::check_when_met);
   if (!loaded) {
     if (loaded.error().empty()) std::abort();  // a refusal always says why
     return 0;

@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ftruncate(script_fd, 0) != 0 ||
       pwrite(script_fd, data, size, 0) != static_cast<ssize_t>(size))
     std::abort();
-  if (!appscreen::use_script(script_path, scrrun::window_actions)) return 0;
+  if (!appscreen::use_script(script_path, scrrun::control_actions,
+                             appscreen::UnknownWords::check_when_met))
+    return 0;
   const app::CommonArea before = caller_area();
   app::CommonArea area = before;
   app::CtxWord word_1{}, word_2{};

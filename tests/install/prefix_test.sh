@@ -162,6 +162,22 @@ grep -q "^Número de série  *KS23A00012345$" <<<"$page" || fail "the example's 
 page=$(query_page "$prefix")
 grep -q "^Status do Número de Série$" <<<"$page" || fail "the moved prefix was changed: $page"
 
+# The example with a window of its own through the CMake package: its
+# screen set beside it in its tree, which goes in front of the installed one.
+cmake -S "$source/examples/window-module" -B "$work/window" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+cmake --build "$work/window" >/dev/null
+window=$work/window/modules
+[ -f "$window/PGMS/KST/KSTP2234.toml" ] || fail "the window example's set is not beside it"
+"$prefix/$BINDIR/consulta" --check-screen-set "$window/PGMS/KST/KSTP2234.toml" ||
+  fail "the window example's set does not pass the check"
+printf 'type KS23A00012345\nleave\nchoose 4\nquery\ntype 24\ncalcular\nvoltar\nquit\n' \
+  >"$work/window.script"
+shown=$(APP_MODULE_ROOT="$window:$prefix/$MODULEDIR" "$prefix/$BINDIR/consulta" \
+  --script "$work/window.script")
+grep -q "^  Garantia até:         02/03/2026$" <<<"$shown" ||
+  fail "the window example did not show its window: $shown"
+
 # The same module through the pkg-config files alone, put in front of the
 # moved tree on the module search path.
 export PKG_CONFIG_PATH=$prefix/$PKGCONFIGDIR

@@ -30,17 +30,23 @@ void open_detail_window(app::CommonArea& area) {
   outside::Launched::unload(path);
 }
 
-TEST(DetailWindow, HandsBackTheNumberPickedAndNothingElse) {
+// Its window is its own screen set's, and SCRRUN's: the module fills the
+// set's record and answers its events.
+TEST(DetailWindow, HandsBackTheNumberChosenAndNothingElse) {
   const auto script = std::filesystem::path(testing::TempDir()) / "detail-window.script";
-  std::ofstream(script) << "pick 2\nback\n";
-  const auto loaded = appscreen::use_script(script.string(), {});
+  std::ofstream(script) << "choose 2\nselect\nback\n";
+  // The list's action, and the word the set gives the key that takes a number.
+  const appscreen::ActionSpelling actions[] = {
+      {"choose", appscreen::ActionSpelling::Argument::number}, {"select"}};
+  const auto loaded = appscreen::use_script(script.string(), actions);
   ASSERT_TRUE(loaded) << loaded.error();
   const auto data = appdata::every_serial();
   ASSERT_TRUE(data && data->size() >= 2) << data.error();
 
   app::CommonArea area = layout_a("KS22S00650808");
   app::CommonArea expected = area;
-  std::memcpy(expected.ca_param_data.bytes, (*data)[1].serial_no.bytes, 15);
+  // The stretch opens with the six numbers before the ninth, which it holds.
+  std::memcpy(expected.ca_param_data.bytes, (*data)[3].serial_no.bytes, 15);
   open_detail_window(area);
   EXPECT_EQ(app::bytes_of(area), app::bytes_of(expected));
 

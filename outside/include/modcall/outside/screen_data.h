@@ -9,10 +9,13 @@
 #include "modcall/common_area.h"
 #include "modcall/field.h"
 #include "modcall/outside/lstp0870.h"
+#include "modcall/outside/screen_head.h"
 #include "modcall/outside/serial_details.h"
 
 namespace outside {
 
+// Its first 170 bytes are the head of every window's record (screen_head.h),
+// named here as the front-end names them.
 struct ScreenData {
   app::Digits<2> reserved_0;
   app::Chars<62> msg_text;
@@ -54,16 +57,8 @@ struct ScreenData {
 };
 
 static_assert(sizeof(ScreenData) == 5930);
-static_assert(offsetof(ScreenData, msg_text) == 2);
-static_assert(offsetof(ScreenData, msg_number) == 64);
-static_assert(offsetof(ScreenData, help_arg) == 68);
-static_assert(offsetof(ScreenData, reserved_130) == 130);
-static_assert(offsetof(ScreenData, reserved_132) == 132);
-static_assert(offsetof(ScreenData, end_flag) == 140);
-static_assert(offsetof(ScreenData, event_code) == 141);
-static_assert(offsetof(ScreenData, object_name) == 142);
-static_assert(offsetof(ScreenData, reserved_160) == 160);
-static_assert(offsetof(ScreenData, status_code) == 165);
+// The head every window's record begins with, field by field.
+static_assert(ScreenRecord<ScreenData> && detail::NamesHead<ScreenData>);
 static_assert(offsetof(ScreenData, reserved_170) == 170);
 static_assert(offsetof(ScreenData, cat_function) == 172);
 static_assert(offsetof(ScreenData, reserved_173) == 173);

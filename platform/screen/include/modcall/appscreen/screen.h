@@ -41,12 +41,20 @@ struct ActionSpelling {
 // generic line that is wrong, is reported on standard error, and then no
 // screen is shown at all.
 //
+// What a script does with a line whose word is neither a generic action nor
+// one of the `actions` it was given: refuses the whole script as it is read,
+// or checks the line when it is met, against the actions that the forms'
+// owners have declared by then (declare_actions below), for forms whose
+// words are known only once they are shown, such as a screen set's keys.
+enum class UnknownWords { refuse, check_when_met };
+
 // Plays the user actions of a script file and prints every screen to
 // standard output instead of using the terminal. Besides the keys and the
 // answers to pages and lists, the script may hold the `actions` of the forms
 // it will meet. The reason, when the file cannot be read or is not a valid
 // script.
-app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions);
+app::Result<> use_script(const std::string& path, std::span<const ActionSpelling> actions,
+                         UnknownWords unknown = UnknownWords::refuse);
 // Shows the screens on the terminal from here on, or gives the reason it
 // cannot: no terminal, or one that cannot draw. For a host that wants to
 // know before the first screen; otherwise the terminal is tried on first
@@ -78,9 +86,12 @@ void finish();
 // ---- for the modules ----
 
 // The actions that scripts may take on the forms of the caller (SCRRUN's
-// window), for a script that the environment chose. Declaring a word again
-// replaces its argument; the words are copied.
+// window), for a script that checks its other words when it meets them.
+// Declaring a word again replaces its argument; the words are copied.
 void declare_actions(std::span<const ActionSpelling> actions);
+// Whether every script knows the word already (a key, an answer to a page
+// or a list), so that no form can give it an action of its own.
+[[nodiscard]] bool generic_action(std::string_view word);
 
 // A part of a page with a heading of its own: sentences, then pairs of a
 // label and its value, then a table under its column headings. Any of them
