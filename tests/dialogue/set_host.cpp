@@ -33,20 +33,20 @@ int main(int argc, char** argv) {
   control.sc_set_name.set(argv[1]);
   HostData record;
   app::fill_spaces(record);
-  outside::ScreenHead& data = record.head;
-  data.status_code.set(0);
+  outside::ScreenHead& head = record.head;
+  head.status_code.set(0);
   outside::ScreenExtra extra;
   app::fill_spaces(extra);
   const unsigned status = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 0;
   modcall::CallTableEntry entry{};
-  while (!data.end_flag.equals(outside::end_of_dialogue)) {
+  while (!head.end_flag.equals(outside::end_of_dialogue)) {
     (void)outside::ScrrunFor<HostData>::call(entry, control, record, extra);
-    std::printf("EVENT %c %.*s%s\n", data.event_code.bytes[0],
-                static_cast<int>(data.object_name.trimmed().size()),
-                data.object_name.trimmed().data(),
-                data.end_flag.equals(outside::end_of_dialogue) ? " END" : "");
-    data.status_code.set(status);
-    data.msg_text.set("Recusado");
+    std::printf("EVENT %c %.*s%s\n", head.event_code.bytes[0],
+                static_cast<int>(head.object_name.trimmed().size()),
+                head.object_name.trimmed().data(),
+                head.end_flag.equals(outside::end_of_dialogue) ? " END" : "");
+    head.status_code.set(status);
+    head.msg_text.set("Recusado");
   }
   appscreen::finish();
 }

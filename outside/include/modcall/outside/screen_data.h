@@ -14,20 +14,12 @@
 
 namespace outside {
 
-// Its first 170 bytes are the head of every window's record (screen_head.h),
-// named here as the front-end names them.
 struct ScreenData {
-  app::Digits<2> reserved_0;
-  app::Chars<62> msg_text;
-  app::Digits<4> msg_number;
-  app::Chars<62> help_arg;
-  app::Chars<2> reserved_130;
-  app::Chars<8> reserved_132;
-  app::Chars<1> end_flag;
-  app::Chars<1> event_code;
-  app::Chars<18> object_name;
-  app::Digits<5> reserved_160;
-  app::StatusCode status_code;
+  // The first 170 bytes are the head of every window's record, its fields
+  // named as screen_head.h names them: reserved_0, msg_text, msg_number,
+  // help_arg, reserved_130, reserved_132, end_flag, event_code, object_name,
+  // reserved_160 and status_code.
+  OUTSIDE_SCREEN_HEAD(OUTSIDE_SCREEN_HEAD_MEMBER)
   app::Chars<2> reserved_170;
   app::Chars<1> cat_function;
   app::Digits<2> reserved_173;

@@ -17,20 +17,27 @@
 #include "modcall/common_area.h"
 #include "modcall/field.h"
 
+// The head's fields, written once for ScreenHead and for SCREEN-DATA, which
+// names them as its own: F(kind, name) for each, in the order they lie.
+#define OUTSIDE_SCREEN_HEAD(F)    \
+  F(app::Digits<2>, reserved_0)   \
+  F(app::Chars<62>, msg_text)     \
+  F(app::Digits<4>, msg_number)   \
+  F(app::Chars<62>, help_arg)     \
+  F(app::Chars<2>, reserved_130)  \
+  F(app::Chars<8>, reserved_132)  \
+  F(app::Chars<1>, end_flag)      \
+  F(app::Chars<1>, event_code)    \
+  F(app::Chars<18>, object_name)  \
+  F(app::Digits<5>, reserved_160) \
+  F(app::StatusCode, status_code)
+// A field of the head as a member of a record.
+#define OUTSIDE_SCREEN_HEAD_MEMBER(kind, name) kind name;
+
 namespace outside {
 
 struct ScreenHead {
-  app::Digits<2> reserved_0;
-  app::Chars<62> msg_text;
-  app::Digits<4> msg_number;
-  app::Chars<62> help_arg;
-  app::Chars<2> reserved_130;
-  app::Chars<8> reserved_132;
-  app::Chars<1> end_flag;
-  app::Chars<1> event_code;
-  app::Chars<18> object_name;
-  app::Digits<5> reserved_160;
-  app::StatusCode status_code;
+  OUTSIDE_SCREEN_HEAD(OUTSIDE_SCREEN_HEAD_MEMBER)
 };
 
 static_assert(sizeof(ScreenHead) == 170);
@@ -52,30 +59,19 @@ namespace detail {
 template <class R>
 concept OpensWithHead = requires {
   requires std::same_as<decltype(R::head), ScreenHead>;
-  requires offsetof(R, head)
-  == 0;
+  requires(offsetof(R, head) == 0);
 };
 
 // A record that names the head's fields itself, each of the head's kind and
 // at its place, as SCREEN-DATA does.
-#define OUTSIDE_HEAD_FIELD(F)                                                      \
-  requires std::same_as<decltype(R::F), decltype(ScreenHead::F)> && offsetof(R, F) \
-  == offsetof(ScreenHead, F)
+#define OUTSIDE_SCREEN_HEAD_AT_ITS_PLACE(kind, name) \
+  requires(std::same_as<decltype(R::name), kind> &&  \
+           offsetof(R, name) == offsetof(ScreenHead, name));
 template <class R>
 concept NamesHead = requires {
-  OUTSIDE_HEAD_FIELD(reserved_0);
-  OUTSIDE_HEAD_FIELD(msg_text);
-  OUTSIDE_HEAD_FIELD(msg_number);
-  OUTSIDE_HEAD_FIELD(help_arg);
-  OUTSIDE_HEAD_FIELD(reserved_130);
-  OUTSIDE_HEAD_FIELD(reserved_132);
-  OUTSIDE_HEAD_FIELD(end_flag);
-  OUTSIDE_HEAD_FIELD(event_code);
-  OUTSIDE_HEAD_FIELD(object_name);
-  OUTSIDE_HEAD_FIELD(reserved_160);
-  OUTSIDE_HEAD_FIELD(status_code);
+  OUTSIDE_SCREEN_HEAD(OUTSIDE_SCREEN_HEAD_AT_ITS_PLACE)
 };
-#undef OUTSIDE_HEAD_FIELD
+#undef OUTSIDE_SCREEN_HEAD_AT_ITS_PLACE
 
 }  // namespace detail
 
