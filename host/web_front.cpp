@@ -48,6 +48,7 @@
 #include <optional>
 
 #include "host/levels.h"
+#include "host/window_template.h"
 #include "platform/screen/web.h"
 #include "platform/screen/web_page.h"
 #include "platform/screen/web_security.h"
@@ -58,6 +59,7 @@ namespace {
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
+namespace window_template = host::window_template;
 namespace net = boost::asio;
 using local = net::local::stream_protocol;
 using Clock = std::chrono::steady_clock;
@@ -187,54 +189,6 @@ class Ticket {
  private:
   std::size_t* count_;
 };
-
-struct Child {
-  pid_t pid;
-  int input;   // its standard input, ours to write
-  int output;  // its standard output, ours to read
-};
-
-// `argv[0]` with `argv` and `environment`, and nothing else of this process:
-// none of its descriptors but the two pipes, no signal it ignores.
-std::optional<Child> spawn(const std::vector<std::string>& argv,
-                           const std::vector<std::string>& environment) {
-  int to[2];
-  int from[2];
-  if (pipe2(to, O_CLOEXEC) != 0) return std::nullopt;
-  if (pipe2(from, O_CLOEXEC) != 0) {
-    ::close(to[0]);
-    ::close(to[1]);
-    return std::nullopt;
-  }
-  // execve's arrays, ended by a null pointer.
-  const auto pointers = [](const std::vector<std::string>& texts) {
-    std::vector<char*> out(texts.size() + 1, nullptr);
-    std::ranges::transform(texts, out.begin(),
-                           [](const auto& t) { return const_cast<char*>(t.c_str()); });
-    return out;
-  };
-  auto args = pointers(argv);
-  auto env = pointers(environment);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(to[0], STDIN_FILENO);
-    dup2(from[1], STDOUT_FILENO);
-    fcntl(STDIN_FILENO, F_SETFD, 0);
-    fcntl(STDOUT_FILENO, F_SETFD, 0);
-    close_range(STDERR_FILENO + 1, ~0U, 0);
-    signal(SIGPIPE, SIG_DFL);
-    execve(args[0], args.data(), env.data());
-    _exit(127);
-  }
-  ::close(to[0]);
-  ::close(from[1]);
-  if (pid < 0) {
-    ::close(to[1]);
-    ::close(from[0]);
-    return std::nullopt;
-  }
-  return Child{pid, to[1], from[0]};
-}
 
 // This process's environment for a window: the screen service asked for
 // over standard input and output and the grace time, nothing of a screen or
@@ -381,7 +335,7 @@ class Front;
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(Front& front, net::io_context& io, std::string id, std::string user, unsigned number,
-          const Child& child, std::chrono::seconds grace)
+          const window_template::Window& child, std::chrono::seconds grace)
       : front_(front),
         id_(std::move(id)),
         user_(std::move(user)),
@@ -583,7 +537,7 @@ class Front {
  public:
   explicit Front(const Settings& settings)
       : settings_(settings),
-        environment_(window_environment(settings.grace)),
+        template_(settings.consulta, window_environment(settings.grace)),
         acceptor_(io_),
         backoff_(io_),
         stopping_timer_(io_),
@@ -615,7 +569,7 @@ class Front {
   std::size_t connections_ = 0;  // open, a window's page or not
   std::size_t descriptor_limit_ = descriptor_limit();
   Settings settings_;
-  std::vector<std::string> environment_;
+  window_template::Template template_;
   net::io_context io_;
   local::acceptor acceptor_;
   net::steady_timer backoff_;
@@ -873,14 +827,14 @@ std::shared_ptr<Session> Front::start_window(const std::string& user, const std:
     return nullptr;
   }
   const unsigned number = ++started_;
-  std::vector<std::string> argv{settings_.consulta};
+  std::vector<std::string> argv;
   if (!level.empty()) argv.insert(argv.end(), {"--level", level});
   if (!settings_.trace_dir.empty()) {
     const auto trace = std::filesystem::path(settings_.trace_dir) /
                        ("session-" + std::to_string(number) + ".trace");
     argv.insert(argv.end(), {"--trace", trace.string()});
   }
-  const auto child = spawn(argv, environment_);
+  const auto child = template_.start_window(argv);
   if (!child) {
     log("cannot start " + settings_.consulta + ": " + std::strerror(errno));
     return nullptr;
