@@ -11,6 +11,7 @@
 // started itself.
 #include "host/window_template.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,6 +29,16 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+
+#include "modcall/module_call.h"
+#include "modcall/outside/kstp2210.h"
+#include "modcall/outside/kstv2210.h"
+#include "modcall/outside/lstp0870.h"
+#include "modcall/outside/rlsk0417.h"
+#include "modcall/outside/scrrun.h"
+#include "modcall/outside/utbusy.h"
+#include "modcall/outside/utgetdat.h"
+#include "modcall/outside/uttaskrg.h"
 
 namespace host::window_template {
 namespace {
@@ -117,6 +128,18 @@ void become_window(Request& request, int& argc, char**& argv) {
   argv = pointers.data();
 }
 
+// What every window loads on its way to its first screen and back out,
+// loaded here once: the front-end and the modules it calls, the data library
+// with them, and the library of SQLite that the data library loads.
+void load_what_every_window_loads() {
+  using namespace outside;
+  for (const std::string_view name : {Kstp2210::name, Lstp0870::name, Scrrun::name, Utgetdat::name,
+                                      Utbusy::name, Kstv2210::name, Uttaskrg::name, Rlsk0417::name})
+    modcall::preload(name);
+  // Held for the template's life: a window keeps it as long once loaded.
+  (void)dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+}
+
 bool is_socket(int fd) {
   struct stat st {};
   return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
@@ -131,6 +154,7 @@ void serve_if_asked(int& argc, char**& argv) {
     std::exit(2);
   }
   prctl(PR_SET_NAME, template_name);
+  load_what_every_window_loads();
   const int control = STDIN_FILENO;
   for (;;) {
     Request request;
