@@ -101,7 +101,16 @@ bool receive(int control, Request& request) {
   }
   for (const char* at = text.data(); at < text.data() + n; at += std::strlen(at) + 1)
     request.args.emplace_back(at);
+  explicit_bzero(text.data(), static_cast<std::size_t>(n));
   return true;
+}
+
+// The template keeps nothing of a window once it has forked it: not its
+// pipes, and not the bytes of its command line in memory it frees, which
+// the next window would be forked with.
+void forget(Request& request) {
+  close_all(request.fds);
+  for (auto& arg : request.args) explicit_bzero(arg.data(), arg.size());
 }
 
 void answer(int control, Answer value) { (void)send(control, &value, sizeof value, MSG_NOSIGNAL); }
@@ -167,7 +176,7 @@ void serve_if_asked(int& argc, char**& argv) {
       _exit(0);
     }
     const int failed = errno;
-    close_all(request.fds);
+    forget(request);
     if (middle < 0)
       answer(control, -failed);
     else

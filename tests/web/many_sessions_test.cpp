@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <latch>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -283,6 +284,88 @@ TEST(ManySessions, AStopSignalEndsAWindowThatWaitsForItsPage) {
   EXPECT_TRUE(within(5s, [&] {
     return front.log().find("window 1 ended, status 143") != std::string::npos;
   })) << front.log();
+}
+
+// What /proc says of a process: its parent, its name, what its open
+// descriptors are open on.
+struct Process {
+  pid_t parent = 0;
+  std::string name;
+  std::map<int, std::string> descriptors;
+};
+
+Process process(pid_t pid) {
+  const fs::path dir = "/proc/" + std::to_string(pid);
+  Process out;
+  const std::string stat = read_file(dir / "stat");
+  const auto open = stat.find('(');
+  const auto close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return out;
+  out.name = stat.substr(open + 1, close - open - 1);
+  std::istringstream(stat.substr(close + 4)) >> out.parent;  // after ") S "
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator(dir / "fd", ec))
+    out.descriptors[std::stoi(fd.path().filename().string())] = fs::read_symlink(fd.path(), ec);
+  return out;
+}
+
+// The processes the log names for windows, in their order.
+std::vector<pid_t> window_processes(const std::string& log) {
+  std::vector<pid_t> out;
+  for (auto at = log.find(", process "); at != std::string::npos;
+       at = log.find(", process ", at + 1))
+    out.push_back(std::stoi(log.substr(at + 10)));
+  return out;
+}
+
+// The server's child that every window is forked from.
+pid_t template_of(pid_t server) {
+  std::ifstream in("/proc/" + std::to_string(server) + "/task/" + std::to_string(server) +
+                   "/children");
+  for (pid_t child = 0; in >> child;)
+    if (process(child).name == "window-template") return child;
+  return 0;
+}
+
+// Every window is forked from one template and holds nothing of it: not
+// the socket the template is asked for windows on (of any level), and it is
+// the server's child, not the template's. A window that crashes ends alone; a template that dies is
+// started again for the next window.
+TEST(ManySessions, WindowsForkedFromOneTemplateStandApartFromItAndFromEachOther) {
+  Front front({});
+  ASSERT_TRUE(front.ready());
+  Page first(front, std::nullopt);
+  ASSERT_NE(first.until(R"({"t":"form")"), "");
+  Page second(front, std::nullopt);
+  ASSERT_NE(second.until(R"({"t":"form")"), "");
+  const auto windows = window_processes(front.log());
+  ASSERT_EQ(windows.size(), 2u) << front.log();
+  const pid_t forked_from = template_of(front.pid());
+  ASSERT_NE(forked_from, 0);
+  const std::string asked_on = process(forked_from).descriptors[0];
+  ASSERT_TRUE(asked_on.starts_with("socket:")) << asked_on;
+  for (const pid_t window : windows) {
+    const Process p = process(window);
+    EXPECT_EQ(p.name, "consulta");
+    EXPECT_EQ(p.parent, front.pid());
+    for (const auto& [fd, on] : p.descriptors) EXPECT_NE(on, asked_on) << fd;
+  }
+
+  kill(windows[0], SIGSEGV);
+  EXPECT_TRUE(within(5s, [&] {
+    return front.log().find("window 1 ended by signal") != std::string::npos;
+  })) << front.log();
+  second.say("type KS23A00012345");
+  second.say("key tab");
+  EXPECT_NE(second.until("RF410FFX-220"), "") << "the other window goes on";
+
+  kill(forked_from, SIGKILL);
+  EXPECT_TRUE(within(5s, [&] { return process(forked_from).name.empty(); }));
+  Page third(front, std::nullopt);
+  EXPECT_NE(third.until(R"({"t":"form")"), "") << front.log();
+  const pid_t again = template_of(front.pid());
+  EXPECT_NE(again, 0);
+  EXPECT_NE(again, forked_from);
 }
 
 TEST(ManySessions, AFullServerSaysSoAndTakesTheNextWindowOnceOneEnds) {
