@@ -98,6 +98,12 @@ constexpr std::string_view said_connected =
 
 void log(const std::string& text) { std::fprintf(stderr, "consulta-web-many: %s\n", text.c_str()); }
 
+// How a child ended, as the log says it.
+std::string ended_how(int status) {
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  return "ended, status " + std::to_string(WEXITSTATUS(status));
+}
+
 // A trouble that may come back many times a second, said once a minute at
 // most.
 class Trouble {
@@ -349,7 +355,10 @@ class Session : public std::enable_shared_from_this<Session> {
   [[nodiscard]] pid_t pid() const { return pid_; }
   [[nodiscard]] unsigned number() const { return number_; }
 
-  void start() { read_output(); }
+  void start() {
+    output_.non_blocking(true);
+    read_output();
+  }
 
   // Whether a page of `user` that comes back with `id` takes this window up.
   [[nodiscard]] bool taken_up_by(std::string_view id, std::string_view user) const {
@@ -435,15 +444,9 @@ class Session : public std::enable_shared_from_this<Session> {
     input_.close(ignored);
   }
 
-  void read_output() {
-    output_.async_read_some(net::buffer(chunk_),
-                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                              if (ec) return self->output_ended();
-                              self->pending_.append(self->chunk_.data(), n);
-                              self->take_lines();
-                              self->read_output();
-                            });
-  }
+  // Read when there is something to read, into the server's one buffer for
+  // every window's output: a window costs the server no buffer of its own.
+  void read_output();
   void take_lines() {
     std::size_t start = 0;
     for (auto newline = pending_.find('\n'); newline != std::string::npos;
@@ -496,7 +499,6 @@ class Session : public std::enable_shared_from_this<Session> {
   bool output_closed_ = false;
   std::deque<std::string> inbox_;  // for the window, not written yet
   std::size_t unread_ = 0;
-  std::array<char, 16384> chunk_{};
   std::string pending_;  // the window's output after its last whole line
   bool skipping_ = false;
   std::string screen_;
@@ -554,6 +556,7 @@ class Front {
   [[nodiscard]] bool origin_allowed(std::string_view origin, std::string_view host) const;
   void admit(const std::shared_ptr<Page>& page, const Visit& visit);
   void forget(const Session* session);
+  std::array<char, 16384>& output_chunk() { return output_chunk_; }
 
  private:
   void accept();
@@ -579,6 +582,7 @@ class Front {
   std::vector<std::shared_ptr<Session>> sessions_;
   unsigned started_ = 0;
   int stopped_by_ = 0;
+  std::array<char, 16384> output_chunk_{};
   Trouble accept_failing_;
   Trouble crowded_;
   Trouble short_of_descriptors_;
@@ -681,13 +685,22 @@ class Request : public std::enable_shared_from_this<Request> {
 void Session::exited(int status) {
   exited_ = true;
   timer_.cancel();
-  if (WIFSIGNALED(status))
-    log("window " + std::to_string(number_) + " ended by signal " +
-        std::to_string(WTERMSIG(status)));
-  else
-    log("window " + std::to_string(number_) + " ended, status " +
-        std::to_string(WEXITSTATUS(status)));
+  log("window " + std::to_string(number_) + " " + ended_how(status));
   if (output_closed_) front_.forget(this);
+}
+
+void Session::read_output() {
+  output_.async_wait(net::posix::stream_descriptor::wait_read,
+                     [self = shared_from_this()](beast::error_code ec) {
+                       auto& chunk = self->front_.output_chunk();
+                       std::size_t n = 0;
+                       if (!ec) n = self->output_.read_some(net::buffer(chunk), ec);
+                       if (ec == net::error::would_block) return self->read_output();
+                       if (ec) return self->output_ended();
+                       self->pending_.append(chunk.data(), n);
+                       self->take_lines();
+                       self->read_output();
+                     });
 }
 
 void Session::output_ended() {
@@ -859,9 +872,12 @@ void Front::wait_for_children() {
   children_.async_wait([this](beast::error_code ec, int) {
     if (ec) return;
     int status = 0;
-    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;)
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
+      if (pid == template_.pid())
+        log("the windows' template " + ended_how(status) + "; the next window starts another");
       for (const auto& session : sessions_)
         if (session->pid() == pid) session->exited(status);
+    }
     wait_for_children();
   });
 }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,7 +53,7 @@ constexpr std::string_view window_word = "window";
 // A request's arguments, a trace's path among them, fit in this.
 constexpr std::size_t request_limit = 16384;
 // A template that has not answered in this time is taken for gone.
-constexpr int answer_ms = 10000;
+constexpr std::chrono::seconds answer_time{10};
 
 using Answer = std::int32_t;
 
@@ -240,6 +241,23 @@ std::optional<Window> Template::start_window(const std::vector<std::string>& arg
   return ask(args);
 }
 
+namespace {
+
+// Whether the template's answer is there to read within its time; the
+// windows' ends (SIGCHLD) interrupt the wait and do not shorten it.
+bool answered(int control) {
+  const auto until = std::chrono::steady_clock::now() + answer_time;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd ready{control, POLLIN, 0};
+    const int n = poll(&ready, 1, static_cast<int>(std::max(left.count(), 0L)));
+    if (n >= 0 || errno != EINTR) return n == 1;
+  }
+}
+
+}  // namespace
+
 // A window of the template; errno EPIPE when the template cannot be reached.
 std::optional<Window> Template::ask(const std::vector<std::string>& args) {
   std::string text;
@@ -270,11 +288,13 @@ std::optional<Window> Template::ask(const std::vector<std::string>& args) {
   rights->cmsg_len = CMSG_LEN(sizeof(Rights));
   const Rights theirs{to[0], from[1]};
   std::memcpy(CMSG_DATA(rights), theirs.data(), sizeof(Rights));
-  const bool sent = sendmsg(control_, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  ssize_t put = -1;
+  do put = sendmsg(control_, &message, MSG_NOSIGNAL);
+  while (put < 0 && errno == EINTR);
+  const bool sent = put == static_cast<ssize_t>(text.size());
   close_all(theirs);
   Answer pid = -EPIPE;
-  pollfd ready{control_, POLLIN, 0};
-  if (sent && poll(&ready, 1, answer_ms) == 1 &&
+  if (sent && answered(control_) &&
       recv(control_, &pid, sizeof pid, 0) != static_cast<ssize_t>(sizeof pid))
     pid = -EPIPE;
   if (pid <= 0) {

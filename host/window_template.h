@@ -44,6 +44,8 @@ class Template {
   // when none could be started. A template that has gone is started again
   // once.
   std::optional<Window> start_window(const std::vector<std::string>& args);
+  // The template's process; -1 before the first window.
+  [[nodiscard]] pid_t pid() const { return pid_; }
 
  private:
   bool start();
