@@ -1,8 +1,9 @@
 // The many-user server, on one thread: HTTP and WebSocket by Boost.Beast
-// (platform/screen/web_transport.h) on a Unix socket, and for every window a consulta whose
-// standard input and output carry its page's messages (APP_SCREEN_WEB=stdio). The server keeps each
-// window's last screen, so that a page that comes back within the grace time takes the same window
-// up where it was.
+// (platform/screen/web_transport.h) on a Unix socket, and for every window a
+// consulta, forked from one that has started (host/window_template.h), whose
+// standard input and output carry its page's messages (APP_SCREEN_WEB=stdio).
+// The server keeps each window's last screen, so that a page that comes back
+// within the grace time takes the same window up where it was.
 //
 // What a page is told besides the window's own messages, each a JSON
 // object of one member "t":
