@@ -45,6 +45,7 @@
 #include <deque>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,8 @@ constexpr std::size_t descriptors_kept = 32;
 // A window past its grace is given this long to end by itself, then its
 // input is closed, and as long again before it is sent SIGTERM.
 constexpr auto ending_time = 10s;
+// A template that has not answered in this time is taken for gone.
+constexpr auto template_time = 10s;
 
 // The user header, as the proxy spells it: the only header a user is taken from.
 constexpr std::string_view user_header = "X-Forwarded-User";
@@ -566,7 +569,10 @@ class Front {
   void wait_for_stop();
   void stop(int signal_number);
   std::optional<std::string> level_of(const std::optional<std::string>& user) const;
-  std::shared_ptr<Session> start_window(const std::string& user, const std::string& level);
+  void start_window(const std::shared_ptr<Page>& page, const std::string& user,
+                    const std::string& level, bool came_back);
+  void wait_for_template();
+  void take_answers();
 
   // Declared first, so that what the io_context's handlers hold goes first.
   std::size_t waiting_ = 0;
@@ -575,6 +581,20 @@ class Front {
   Settings settings_;
   window_template::Template template_;
   net::io_context io_;
+  // A window asked of the template, with the page it is for.
+  struct Starting {
+    std::shared_ptr<Page> page;
+    std::string id;
+    std::string user;
+    std::string level;
+    unsigned number;
+    bool came_back;  // the page asked for a window that had gone
+  };
+  std::deque<Starting> starting_;
+  net::posix::stream_descriptor control_{io_};
+  net::steady_timer template_timer_{io_};
+  // Windows that ended before the template's answer named them.
+  std::map<pid_t, int> exited_early_;
   local::acceptor acceptor_;
   net::steady_timer backoff_;
   net::steady_timer stopping_timer_;
@@ -777,7 +797,8 @@ void Front::take(local::socket socket) {
     return;  // the socket closes here
   }
   // Each window holds two pipes besides its page's connection.
-  if (connections_ + 2 * sessions_.size() + descriptors_kept >= descriptor_limit_) {
+  if (connections_ + 2 * (sessions_.size() + starting_.size()) + descriptors_kept >=
+      descriptor_limit_) {
     short_of_descriptors_.say("too few descriptors left for more connections: closing them");
     return;
   }
@@ -824,21 +845,21 @@ void Front::admit(const std::shared_ptr<Page>& page, const Visit& visit) {
     for (const auto& session : sessions_)
       if (session->taken_up_by(visit.session, user)) return session->take(page);
   }
-  if (sessions_.size() >= settings_.max_sessions) {
+  if (sessions_.size() + starting_.size() >= settings_.max_sessions) {
     log("no room for a window for " + as_logged(user));
     return page->finish(said_full);
   }
-  const auto session = start_window(user, *level);
-  if (!session) return page->finish(said_full);
-  if (!visit.session.empty()) page->send(said_new);
-  session->take(page);
+  start_window(page, user, *level, !visit.session.empty());
 }
 
-std::shared_ptr<Session> Front::start_window(const std::string& user, const std::string& level) {
+// Asked of the template, which answers later: the server goes on with the
+// other windows meanwhile.
+void Front::start_window(const std::shared_ptr<Page>& page, const std::string& user,
+                         const std::string& level, bool came_back) {
   const auto id = appscreen::web::random_token();
   if (!id) {
     log("no random bytes for a window's id");
-    return nullptr;
+    return page->finish(said_full);
   }
   const unsigned number = ++started_;
   std::vector<std::string> argv;
@@ -848,24 +869,72 @@ std::shared_ptr<Session> Front::start_window(const std::string& user, const std:
                        ("session-" + std::to_string(number) + ".trace");
     argv.insert(argv.end(), {"--trace", trace.string()});
   }
-  const auto child = template_.start_window(argv);
-  if (!child) {
+  if (!template_.ask(argv)) {
     log("cannot start " + settings_.consulta + ": " + std::strerror(errno));
-    return nullptr;
+    return page->finish(said_full);
   }
-  auto session = std::make_shared<Session>(*this, io_, *id, user, number, *child, settings_.grace);
-  sessions_.push_back(session);
-  session->start();
-  log("window " + std::to_string(number) + " for " + as_logged(user) +
-      (level.empty() ? "" : " at level " + level) + ", process " + std::to_string(child->pid));
-  return session;
+  starting_.push_back({page, *id, user, level, number, came_back});
+  if (starting_.size() == 1) wait_for_template();
+}
+
+void Front::wait_for_template() {
+  beast::error_code ignored;
+  if (control_.is_open()) control_.release();
+  control_.assign(template_.control(), ignored);
+  template_timer_.expires_after(template_time);
+  template_timer_.async_wait([this](beast::error_code ec) {
+    // One that ran out as it was set again is of the answer before.
+    if (ec || starting_.empty() || template_timer_.expiry() > net::steady_timer::clock_type::now())
+      return;
+    log("the windows' template did not answer for " + std::to_string(template_time.count()) +
+        " s: ending it");
+    beast::error_code ignored;
+    control_.cancel(ignored);
+    control_.release();
+    template_.give_up();
+  });
+  control_.async_wait(net::posix::stream_descriptor::wait_read, [this](beast::error_code) {
+    template_timer_.cancel();
+    take_answers();
+    if (!starting_.empty()) wait_for_template();
+  });
+}
+
+void Front::take_answers() {
+  while (!starting_.empty()) {
+    auto window = template_.answer();
+    if (!window && errno == EAGAIN) return;
+    Starting s = std::move(starting_.front());
+    starting_.pop_front();
+    if (!window) {
+      log("cannot start " + settings_.consulta + ": " + std::strerror(errno));
+      s.page->finish(said_full);
+      continue;
+    }
+    auto session =
+        std::make_shared<Session>(*this, io_, s.id, s.user, s.number, *window, settings_.grace);
+    sessions_.push_back(session);
+    session->start();
+    log("window " + std::to_string(s.number) + " for " + as_logged(s.user) +
+        (s.level.empty() ? "" : " at level " + s.level) + ", process " +
+        std::to_string(window->pid));
+    // It may have ended before its process was known.
+    if (const auto ended = exited_early_.extract(window->pid)) session->exited(ended.mapped());
+    if (stopped_by_) {
+      session->stop();
+      s.page->finish();
+      continue;
+    }
+    if (s.came_back) s.page->send(said_new);
+    session->take(s.page);
+  }
 }
 
 void Front::forget(const Session* session) {
   // Later, so that the window is not destroyed inside its own call.
   net::post(io_, [this, session] {
     std::erase_if(sessions_, [session](const auto& s) { return s.get() == session; });
-    if (stopped_by_ && sessions_.empty()) io_.stop();
+    if (stopped_by_ && sessions_.empty() && starting_.empty()) io_.stop();
   });
 }
 
@@ -874,10 +943,15 @@ void Front::wait_for_children() {
     if (ec) return;
     int status = 0;
     for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
-      if (pid == template_.pid())
+      if (template_.was_template(pid)) {
         log("the windows' template " + ended_how(status) + "; the next window starts another");
-      for (const auto& session : sessions_)
-        if (session->pid() == pid) session->exited(status);
+        continue;
+      }
+      const auto known = std::ranges::find(sessions_, pid, &Session::pid);
+      if (known != sessions_.end())
+        (*known)->exited(status);
+      else
+        exited_early_[pid] = status;
     }
     wait_for_children();
   });
@@ -899,7 +973,7 @@ void Front::stop(int signal_number) {
   ::unlink(settings_.socket.c_str());
   backoff_.cancel();
   for (const auto& session : sessions_) session->stop();
-  if (sessions_.empty()) return io_.stop();
+  if (sessions_.empty() && starting_.empty()) return io_.stop();
   stopping_timer_.expires_after(ending_time);
   stopping_timer_.async_wait([this](beast::error_code ec) {
     if (ec) return;

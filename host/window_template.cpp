@@ -13,7 +13,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -24,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,8 +50,6 @@ constexpr const char* template_name = "window-template";
 constexpr std::string_view window_word = "window";
 // A request's arguments, a trace's path among them, fit in this.
 constexpr std::size_t request_limit = 16384;
-// A template that has not answered in this time is taken for gone.
-constexpr std::chrono::seconds answer_time{10};
 
 using Answer = std::int32_t;
 
@@ -195,6 +191,7 @@ Template::Template(std::string consulta, std::vector<std::string> environment)
 
 Template::~Template() {
   if (control_ >= 0) ::close(control_);
+  for (const auto& ours : waiting_) close_all(ours);
 }
 
 // The template as consulta-web-many once started every window: none of this
@@ -230,52 +227,34 @@ bool Template::start() {
   return true;
 }
 
-std::optional<Window> Template::start_window(const std::vector<std::string>& args) {
-  if (control_ < 0 && !start()) return std::nullopt;
-  if (auto window = ask(args); window || errno != EPIPE) return window;
-  // The template has gone (it is waited for with the windows): a new one.
-  ::close(control_);
-  control_ = -1;
-  kill(pid_, SIGKILL);
-  if (!start()) return std::nullopt;
-  return ask(args);
-}
-
-namespace {
-
-// Whether the template's answer is there to read within its time; the
-// windows' ends (SIGCHLD) interrupt the wait and do not shorten it.
-bool answered(int control) {
-  const auto until = std::chrono::steady_clock::now() + answer_time;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    pollfd ready{control, POLLIN, 0};
-    const int n = poll(&ready, 1, static_cast<int>(std::max(left.count(), 0L)));
-    if (n >= 0 || errno != EINTR) return n == 1;
-  }
-}
-
-}  // namespace
-
-// A window of the template; errno EPIPE when the template cannot be reached.
-std::optional<Window> Template::ask(const std::vector<std::string>& args) {
+bool Template::ask(const std::vector<std::string>& args) {
   std::string text;
   for (const auto& arg : args) text.append(arg).push_back('\0');
   if (text.size() >= request_limit) {
     errno = E2BIG;
-    return std::nullopt;
+    return false;
   }
+  if (control_ < 0 && !start()) return false;
+  if (send(text)) return true;
+  if (errno != EPIPE) return false;
+  // The template has gone (it is waited for with the windows): a new one.
+  give_up();
+  return start() && send(text);
+}
+
+// The request, with the window's ends of two new pipes; the server's ends
+// wait for the answer.
+bool Template::send(const std::string& text) {
   int to[2];
   int from[2];
-  if (pipe2(to, O_CLOEXEC) != 0) return std::nullopt;
+  if (pipe2(to, O_CLOEXEC) != 0) return false;
   if (pipe2(from, O_CLOEXEC) != 0) {
     const int failed = errno;
     close_all({to[0], to[1]});
     errno = failed;
-    return std::nullopt;
+    return false;
   }
-  iovec part{text.data(), text.size()};
+  iovec part{const_cast<char*>(text.data()), text.size()};
   RightsSpace space{};
   msghdr message{};
   message.msg_iov = &part;
@@ -289,20 +268,63 @@ std::optional<Window> Template::ask(const std::vector<std::string>& args) {
   const Rights theirs{to[0], from[1]};
   std::memcpy(CMSG_DATA(rights), theirs.data(), sizeof(Rights));
   ssize_t put = -1;
-  do put = sendmsg(control_, &message, MSG_NOSIGNAL);
+  do put = sendmsg(control_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
   while (put < 0 && errno == EINTR);
-  const bool sent = put == static_cast<ssize_t>(text.size());
+  const int failed = errno;
   close_all(theirs);
-  Answer pid = -EPIPE;
-  if (sent && answered(control_) &&
-      recv(control_, &pid, sizeof pid, 0) != static_cast<ssize_t>(sizeof pid))
-    pid = -EPIPE;
-  if (pid <= 0) {
+  if (put != static_cast<ssize_t>(text.size())) {
     close_all({to[1], from[0]});
+    errno = put < 0 && failed != EAGAIN ? failed : EPIPE;
+    return false;
+  }
+  waiting_.push_back({to[1], from[0]});
+  return true;
+}
+
+std::optional<Window> Template::answer() {
+  if (lost_ > 0) {
+    --lost_;
+    errno = EPIPE;
+    return std::nullopt;
+  }
+  if (waiting_.empty()) {
+    errno = EAGAIN;
+    return std::nullopt;
+  }
+  Answer pid = 0;
+  ssize_t n = -1;
+  do n = recv(control_, &pid, sizeof pid, MSG_DONTWAIT);
+  while (n < 0 && errno == EINTR);
+  if (n < 0 && errno == EAGAIN) return std::nullopt;
+  if (n != static_cast<ssize_t>(sizeof pid)) {
+    give_up();
+    return answer();
+  }
+  const auto ours = waiting_.front();
+  waiting_.pop_front();
+  if (pid <= 0) {
+    close_all(ours);
     errno = pid < 0 ? -pid : EPIPE;
     return std::nullopt;
   }
-  return Window{pid, to[1], from[0]};
+  return Window{pid, ours[0], ours[1]};
+}
+
+// Every answer still awaited from it is lost with it, in its order.
+void Template::give_up() {
+  if (control_ < 0) return;
+  ::close(control_);
+  control_ = -1;
+  kill(pid_, SIGKILL);
+  retired_.push_back(pid_);
+  for (const auto& ours : waiting_) close_all(ours);
+  lost_ += waiting_.size();
+  waiting_.clear();
+}
+
+bool Template::was_template(pid_t pid) {
+  if (pid == pid_) return true;
+  return std::erase(retired_, pid) > 0;
 }
 
 }  // namespace host::window_template

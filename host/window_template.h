@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include <array>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +33,8 @@ struct Window {
 };
 
 // consulta-web-many's part: one template, a child of this process, and the
-// windows forked from it, which become children of this process too.
+// windows forked from it, which become children of this process too. It is
+// asked for windows without waiting, and answers in the order asked.
 class Template {
  public:
   // `environment` is every window's; `consulta` the program that serves.
@@ -40,21 +43,35 @@ class Template {
   Template(const Template&) = delete;
   Template& operator=(const Template&) = delete;
 
-  // A window with `args` after the program's name; nothing, with errno set,
-  // when none could be started. A template that has gone is started again
-  // once.
-  std::optional<Window> start_window(const std::vector<std::string>& args);
-  // The template's process; -1 before the first window.
-  [[nodiscard]] pid_t pid() const { return pid_; }
+  // Asks for a window with `args` after the program's name; false, with
+  // errno set, when it cannot be asked. A template that has gone is started
+  // again once.
+  bool ask(const std::vector<std::string>& args);
+  // Where the next answer is read once it can be; -1 when no template runs.
+  [[nodiscard]] int control() const { return control_; }
+  // The answer to the oldest request not answered: its window, or nothing
+  // with errno set: EAGAIN while the answer has not come, EPIPE when the
+  // template has gone (and every answer awaited from it with it), another
+  // when it could not fork the window.
+  std::optional<Window> answer();
+  // The template taken for gone: ended, and its answers awaited in vain.
+  void give_up();
+  // Whether `pid` is the template's, or an earlier template's (then
+  // forgotten).
+  bool was_template(pid_t pid);
 
  private:
   bool start();
-  std::optional<Window> ask(const std::vector<std::string>& args);
+  bool send(const std::string& text);
 
+  using Ends = std::array<int, 2>;  // a window's input and output, ours
   std::string consulta_;
   std::vector<std::string> environment_;
   pid_t pid_ = -1;
   int control_ = -1;
+  std::deque<Ends> waiting_;
+  std::size_t lost_ = 0;  // answers awaited from templates that have gone
+  std::vector<pid_t> retired_;
 };
 
 }  // namespace host::window_template
