@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <latch>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -286,29 +285,6 @@ TEST(ManySessions, AStopSignalEndsAWindowThatWaitsForItsPage) {
   })) << front.log();
 }
 
-// What /proc says of a process: its parent, its name, what its open
-// descriptors are open on.
-struct Process {
-  pid_t parent = 0;
-  std::string name;
-  std::map<int, std::string> descriptors;
-};
-
-Process process(pid_t pid) {
-  const fs::path dir = "/proc/" + std::to_string(pid);
-  Process out;
-  const std::string stat = read_file(dir / "stat");
-  const auto open = stat.find('(');
-  const auto close = stat.rfind(')');
-  if (open == std::string::npos || close == std::string::npos) return out;
-  out.name = stat.substr(open + 1, close - open - 1);
-  std::istringstream(stat.substr(close + 4)) >> out.parent;  // after ") S "
-  std::error_code ec;
-  for (const auto& fd : fs::directory_iterator(dir / "fd", ec))
-    out.descriptors[std::stoi(fd.path().filename().string())] = fs::read_symlink(fd.path(), ec);
-  return out;
-}
-
 // The processes the log names for windows, in their order.
 std::vector<pid_t> window_processes(const std::string& log) {
   std::vector<pid_t> out;
@@ -316,15 +292,6 @@ std::vector<pid_t> window_processes(const std::string& log) {
        at = log.find(", process ", at + 1))
     out.push_back(std::stoi(log.substr(at + 10)));
   return out;
-}
-
-// The server's child that every window is forked from.
-pid_t template_of(pid_t server) {
-  std::ifstream in("/proc/" + std::to_string(server) + "/task/" + std::to_string(server) +
-                   "/children");
-  for (pid_t child = 0; in >> child;)
-    if (process(child).name == "window-template") return child;
-  return 0;
 }
 
 // Every window is forked from one template and holds nothing of it: not
