@@ -57,9 +57,24 @@ using Answer = std::int32_t;
 constexpr std::size_t pipe_ends = 2;
 using Rights = std::array<int, pipe_ends>;
 
-union RightsSpace {
-  cmsghdr header;
-  char bytes[CMSG_SPACE(sizeof(Rights))];
+struct RightsSpace {
+  alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(Rights))];
+};
+
+// One packet's header, over `size` bytes at `data` and room for the rights.
+struct Packet {
+  iovec part;
+  RightsSpace space{};
+  msghdr message{};
+
+  Packet(char* data, std::size_t size) : part{data, size} {
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = space.bytes;
+    message.msg_controllen = sizeof space.bytes;
+  }
+  Packet(const Packet&) = delete;
+  Packet& operator=(const Packet&) = delete;
 };
 
 void close_all(const Rights& fds) {
@@ -78,13 +93,8 @@ struct Request {
 // never would.
 bool receive(int control, Request& request) {
   std::vector<char> text(request_limit);
-  iovec part{text.data(), text.size()};
-  RightsSpace space{};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = space.bytes;
-  message.msg_controllen = sizeof space.bytes;
+  Packet packet(text.data(), text.size());
+  msghdr& message = packet.message;
   const ssize_t n = recvmsg(control, &message, MSG_CMSG_CLOEXEC);
   if (n <= 0) return false;
   const cmsghdr* rights = CMSG_FIRSTHDR(&message);
@@ -254,13 +264,8 @@ bool Template::send(const std::string& text) {
     errno = failed;
     return false;
   }
-  iovec part{const_cast<char*>(text.data()), text.size()};
-  RightsSpace space{};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = space.bytes;
-  message.msg_controllen = sizeof space.bytes;
+  Packet packet(const_cast<char*>(text.data()), text.size());
+  msghdr& message = packet.message;
   cmsghdr* rights = CMSG_FIRSTHDR(&message);
   rights->cmsg_level = SOL_SOCKET;
   rights->cmsg_type = SCM_RIGHTS;
