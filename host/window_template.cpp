@@ -138,8 +138,8 @@ void become_window(Request& request, int& argc, char**& argv) {
   static std::vector<char*> pointers;
   args = std::move(request.args);
   args.insert(args.begin(), program);
-  for (auto& arg : args) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
+  pointers.assign(args.size() + 1, nullptr);
+  std::ranges::transform(args, pointers.begin(), [](auto& arg) { return arg.data(); });
   argc = static_cast<int>(args.size());
   argv = pointers.data();
 }
