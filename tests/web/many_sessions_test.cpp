@@ -295,9 +295,9 @@ std::vector<pid_t> window_processes(const std::string& log) {
 }
 
 // Every window is forked from one template and holds nothing of it: not
-// the socket the template is asked for windows on (of any level), and it is
-// the server's child, not the template's. A window that crashes ends alone; a template that dies is
-// started again for the next window.
+// the socket the template is asked for windows on (of any level), and it
+// is the server's child, not the template's. A window that dies ends
+// alone; a template that dies is started again for the next window.
 TEST(ManySessions, WindowsForkedFromOneTemplateStandApartFromItAndFromEachOther) {
   Front front({});
   ASSERT_TRUE(front.ready());
@@ -318,7 +318,8 @@ TEST(ManySessions, WindowsForkedFromOneTemplateStandApartFromItAndFromEachOther)
     for (const auto& [fd, on] : p.descriptors) EXPECT_NE(on, asked_on) << fd;
   }
 
-  kill(windows[0], SIGSEGV);
+  // Ended as abruptly as a crash can end it, with no handler of its own.
+  kill(windows[0], SIGKILL);
   EXPECT_TRUE(within(5s, [&] {
     return front.log().find("window 1 ended by signal") != std::string::npos;
   })) << front.log();
