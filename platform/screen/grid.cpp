@@ -10,35 +10,173 @@
 namespace appscreen {
 namespace {
 
-// The grid being drawn: its rows a character at a time, and the rest as
-// it is found.
-class Drawing {
+// The grid's rows a character at a time, of which only the rows open to
+// drawing take any: the others keep what they hold.
+class Cells {
  public:
+  Cells(std::vector<std::u32string>& rows, const std::vector<bool>& open, DecodedTexts& texts)
+      : rows_(rows), open_(open), texts_(texts) {}
+
+  [[nodiscard]] bool open(std::size_t row) const { return row < open_.size() && open_[row]; }
+  // Valid until the next text is decoded or put.
+  [[nodiscard]] const std::u32string& decoded(std::string_view text) { return texts_.of(text); }
+
   // `text` from `at` on, over whatever stands there; the row grows to hold it.
-  void put(Place at, std::string_view text) { put(at, cp1252::decode_utf8(text)); }
-  void put(Place at, const std::u32string& text) {
-    if (cells_.size() <= at.row) cells_.resize(at.row + 1);
-    std::u32string& row = cells_[at.row];
+  void put(Place at, std::string_view text) {
+    if (open(at.row)) put(at, std::u32string_view(texts_.of(text)));
+  }
+  void put(Place at, std::u32string_view text) {
+    if (!open(at.row)) return;
+    std::u32string& row = rows_[at.row];
     if (row.size() < at.column + text.size()) row.resize(at.column + text.size(), U' ');
     std::ranges::copy(text, row.begin() + static_cast<std::ptrdiff_t>(at.column));
   }
 
-  Grid finished() && {
-    for (const auto& row : cells_) {
-      std::string& out = grid.rows.emplace_back();
-      for (const char32_t c : row) cp1252::append_utf8(out, c);
-    }
-    return std::move(grid);
-  }
-
-  Grid grid;  // all but the rows, which come with finished()
-
  private:
-  std::vector<std::u32string> cells_;
+  std::vector<std::u32string>& rows_;
+  const std::vector<bool>& open_;
+  DecodedTexts& texts_;
 };
 
-std::u32string repeated(std::string_view line, std::size_t width) {
-  const std::u32string one = cp1252::decode_utf8(line);
+// Calls `on` with each row that the control draws on.
+template <class On>
+void each_row(const Form::Control& control, On on) {
+  if (const auto* text = std::get_if<Form::Text>(&control)) return on(text->at.row);
+  if (const auto* entry = std::get_if<Form::Entry>(&control)) return on(entry->at.row);
+  if (const auto* list = std::get_if<Form::List>(&control)) {
+    for (std::size_t i = 0; i <= list->items.size(); ++i) on(list->at.row + i);
+    return;
+  }
+  if (const auto* group = std::get_if<Form::Group>(&control)) {
+    if (group->heading) on(group->heading->at.row);
+    for (const auto& v : group->values) on(v.at.row);
+    return;
+  }
+  if (const auto* message = std::get_if<Form::Message>(&control)) return on(message->at.row);
+  if (const auto* button = std::get_if<Form::Button>(&control); button && button->at)
+    on(button->at->row);
+}
+
+void open_row(std::size_t row, std::vector<bool>& rows) {
+  if (rows.size() <= row) rows.resize(row + 1);
+  rows[row] = true;
+}
+
+void open_rows(const Form::Control& control, std::vector<bool>& rows) {
+  each_row(control, [&](std::size_t row) { open_row(row, rows); });
+}
+
+// The rows on which a list or a group that stays in its place shows
+// something else: those of the items and values that differ, and of the
+// label that tells the current item.
+bool open_changed_rows(const Form::List& was, const Form::List& is, std::vector<bool>& rows) {
+  if (was.label != is.label || was.at != is.at || was.item_column != is.item_column ||
+      was.items.size() != is.items.size())
+    return false;
+  if (was.current != is.current) open_row(is.at.row, rows);
+  for (std::size_t i = 0; i < is.items.size(); ++i)
+    if (was.items[i] != is.items[i] || (i == was.current) != (i == is.current))
+      open_row(is.at.row + 1 + i, rows);
+  return true;
+}
+
+bool open_changed_rows(const Form::Group& was, const Form::Group& is, std::vector<bool>& rows) {
+  if (was.values.size() != is.values.size()) return false;
+  if (was.heading != is.heading) {
+    if (was.heading) open_row(was.heading->at.row, rows);
+    if (is.heading) open_row(is.heading->at.row, rows);
+  }
+  for (std::size_t i = 0; i < is.values.size(); ++i)
+    if (was.values[i] != is.values[i]) {
+      open_row(was.values[i].at.row, rows);
+      open_row(is.values[i].at.row, rows);
+    }
+  return true;
+}
+
+template <class Control>
+bool open_changed_rows_of(const Form::Control& was, const Form::Control& is,
+                          std::vector<bool>& rows) {
+  const auto* before = std::get_if<Control>(&was);
+  const auto* now = std::get_if<Control>(&is);
+  return before != nullptr && now != nullptr && open_changed_rows(*before, *now, rows);
+}
+
+// The rows on which a control that has changed may show something else.
+void open_changed_rows(const Form::Control& was, const Form::Control& is, std::vector<bool>& rows) {
+  if (open_changed_rows_of<Form::List>(was, is, rows) ||
+      open_changed_rows_of<Form::Group>(was, is, rows))
+    return;
+  open_rows(was, rows);
+  open_rows(is, rows);
+}
+
+// The row that shows which control has the focus: that of its label.
+void open_focus_row(const Form::Control& control, std::vector<bool>& rows) {
+  if (const auto* entry = std::get_if<Form::Entry>(&control)) return open_row(entry->at.row, rows);
+  if (const auto* list = std::get_if<Form::List>(&control)) return open_row(list->at.row, rows);
+  open_rows(control, rows);
+}
+
+// How many rows the form takes: down to the lowest one drawn on.
+std::size_t rows_of(const Form& form) {
+  std::size_t rows = 0;
+  const auto take = [&](std::size_t row) { rows = std::max(rows, row + 1); };
+  if (form.title_at) take(form.title_at->row);
+  if (form.id_at) take(form.id_at->row);
+  for (const auto& control : form.controls) each_row(control, take);
+  return rows;
+}
+
+// Where the control's words start as its owner places them: of a key and
+// of a text, which are drawn at their place.
+Place place_of(const Form::Control& control) {
+  if (const auto* button = std::get_if<Form::Button>(&control); button && button->at)
+    return *button->at;
+  if (const auto* text = std::get_if<Form::Text>(&control)) return text->at;
+  return {};
+}
+
+// Words that stand on their row by themselves: keys, and texts that are no
+// line.
+const std::string* words_of(const Form::Control& control) {
+  if (const auto* button = std::get_if<Form::Button>(&control); button && button->at)
+    return &button->words;
+  if (const auto* text = std::get_if<Form::Text>(&control))
+    if (text->kind == Form::Text::Kind::words || text->kind == Form::Text::Kind::hint)
+      return &text->text;
+  return nullptr;
+}
+
+// Along each row, the words in the order of their columns, each pushed
+// right past the one before it where it would run into it, with one space.
+class WordsInARow {
+ public:
+  void add(Place& at, const std::string& words) {
+    if (!words.empty()) words_.push_back({&at, cp1252::columns(words)});
+  }
+
+  void push_apart() {
+    std::ranges::stable_sort(words_, [](const Words& a, const Words& b) {
+      return a.at->row != b.at->row ? a.at->row < b.at->row : a.at->column < b.at->column;
+    });
+    for (std::size_t i = 1; i < words_.size(); ++i) {
+      const Words& before = words_[i - 1];
+      Place& at = *words_[i].at;
+      if (at.row == before.at->row)
+        at.column = std::max(at.column, before.at->column + before.width + 1);
+    }
+  }
+
+ private:
+  struct Words {
+    Place* at;
+    std::size_t width;
+  };
+  std::vector<Words> words_;
+};
+
+std::u32string repeated(const std::u32string& one, std::size_t width) {
   std::u32string out;
   while (!one.empty() && out.size() + one.size() <= width) out += one;
   return out;
@@ -47,28 +185,35 @@ std::u32string repeated(std::string_view line, std::size_t width) {
 // A label is followed by ":" on the grid.
 std::string labelled(const std::string& label) { return label.empty() ? label : label + ":"; }
 
-void draw(Drawing& d, const Form::Text& text) {
+void draw(Cells& cells, const Form::Text& text, Place at) {
+  if (!cells.open(at.row)) return;
   using Kind = Form::Text::Kind;
   switch (text.kind) {
     case Kind::words:
     case Kind::hint:
-      return d.put(text.at, text.text);
+      return cells.put(at, text.text);
     case Kind::rule:
-      return d.put(text.at, repeated(text.line, text.width));
+      return cells.put(at, repeated(cells.decoded(text.line), text.width));
     case Kind::heading: {
-      std::u32string heading =
-          repeated(text.line, 2) + U' ' + cp1252::decode_utf8(text.text) + U' ';
-      if (heading.size() < text.width) heading += repeated(text.line, text.width - heading.size());
-      return d.put(text.at, heading);
+      const std::u32string line = cells.decoded(text.line);
+      std::u32string heading = repeated(line, 2) + U' ' + cells.decoded(text.text) + U' ';
+      if (heading.size() < text.width) heading += repeated(line, text.width - heading.size());
+      return cells.put(at, heading);
     }
   }
 }
 
-// Each control drawn as its kind is; `index` is its place among the
-// form's controls, which a click on it carries.
+// Each control drawn as its kind is, its characters on the open rows alone;
+// `index` is its place among the form's controls, which a click on it
+// carries, and `words_at` where its words start on their row.
 struct Draw {
-  Drawing& d;
+  Cells& cells;
+  // What it puts on the grid besides its characters.
+  std::vector<Grid::Spot>& spots;
+  std::optional<Grid::Mark>& mark;
+  std::optional<Grid::Mark>& cursor;
   std::size_t index;
+  Place words_at;
   bool focused;
   const Form::FocusLook& look;
 
@@ -76,73 +221,116 @@ struct Draw {
   // its value in reverse video.
   void show_focus(std::size_t row, std::optional<Grid::Mark> value) const {
     if (!focused) return;
-    if (!look.marker.empty()) d.put({row, 0}, look.marker);
-    if (look.reversed && value) d.grid.marks.push_back(*value);
+    if (!look.marker.empty()) cells.put({row, 0}, look.marker);
+    if (look.reversed && value) mark = *value;
   }
 
-  void operator()(const Form::Text& text) const { draw(d, text); }
+  void operator()(const Form::Text& text) const { draw(cells, text, words_at); }
 
   void operator()(const Form::Entry& entry) const {
     const std::size_t row = entry.at.row;
-    d.put(entry.at, labelled(entry.label));
-    std::u32string value = cp1252::decode_utf8(entry.value);
-    if (value.size() < entry.width) value.resize(entry.width, U' ');
-    if (entry.value_column > 0) d.put({row, entry.value_column - 1}, "[");
-    d.put({row, entry.value_column}, value + U']');
-    const Grid::Mark cells{row, entry.value_column, entry.width};
-    d.grid.spots.push_back({cells, {Key::Name::point, 0, 0, index}});
-    show_focus(row, cells);
-    if (focused) d.grid.cursor = Grid::Mark{row, entry.value_column + entry.cursor, 0};
+    if (cells.open(row)) {
+      cells.put(entry.at, labelled(entry.label));
+      std::u32string value = cells.decoded(entry.value);
+      if (value.size() < entry.width) value.resize(entry.width, U' ');
+      if (entry.value_column > 0) cells.put({row, entry.value_column - 1}, "[");
+      cells.put({row, entry.value_column}, value + U']');
+    }
+    const Grid::Mark value{row, entry.value_column, entry.width};
+    spots.push_back({value, {Key::Name::point, 0, 0, index}});
+    show_focus(row, value);
+    if (focused) cursor = Grid::Mark{row, entry.value_column + entry.cursor, 0};
   }
 
   void operator()(const Form::List& list) const {
     const std::size_t count = list.items.size();
-    const std::string place =
-        count > 0 ? " " + std::to_string(list.current + 1) + "/" + std::to_string(count) : "";
-    d.put(list.at, labelled(list.label) + place);
+    if (cells.open(list.at.row)) {
+      const std::string place =
+          count > 0 ? " " + std::to_string(list.current + 1) + "/" + std::to_string(count) : "";
+      cells.put(list.at, labelled(list.label) + place);
+    }
     std::optional<Grid::Mark> current;
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t row = list.at.row + 1 + i;
       const std::string number = (i == list.current ? "*" : " ") + std::to_string(i + 1);
       const std::size_t text_column =
           list.item_column + std::max<std::size_t>(4, number.size() + 1);
-      d.put({row, list.item_column}, number);
-      d.put({row, text_column}, list.items[i]);
-      const Grid::Mark item{row, list.item_column,
-                            text_column + cp1252::columns(list.items[i]) - list.item_column};
-      d.grid.spots.push_back({item, {Key::Name::point, 0, static_cast<int>(i + 1), index}});
+      cells.put({row, list.item_column}, number);
+      const std::u32string& text = cells.decoded(list.items[i]);
+      cells.put({row, text_column}, text);
+      const Grid::Mark item{row, list.item_column, text_column + text.size() - list.item_column};
+      spots.push_back({item, {Key::Name::point, 0, static_cast<int>(i + 1), index}});
       if (i == list.current) current = item;
     }
     show_focus(list.at.row, current);
   }
 
   void operator()(const Form::Group& group) const {
-    if (group.heading) draw(d, *group.heading);
+    if (group.heading) draw(cells, *group.heading, group.heading->at);
     for (const auto& v : group.values) {
-      d.put(v.at, labelled(v.label));
-      d.put({v.at.row, v.value_column}, v.value);
+      if (!cells.open(v.at.row)) continue;
+      cells.put(v.at, labelled(v.label));
+      cells.put({v.at.row, v.value_column}, v.value);
     }
   }
 
-  void operator()(const Form::Message& message) const { d.put(message.at, message.text); }
+  void operator()(const Form::Message& message) const { cells.put(message.at, message.text); }
 
   void operator()(const Form::Button& button) const {
     if (!button.at) return;
-    d.put(*button.at, button.words);
-    d.grid.spots.push_back(
-        {{button.at->row, button.at->column, cp1252::columns(button.words)}, button.key});
+    cells.put(words_at, button.words);
+    spots.push_back({{words_at.row, words_at.column, cp1252::columns(button.words)}, button.key});
   }
 };
 
+// Whether `now` is `before` with only what the owner fills in changed: the
+// same controls, of the same kinds, the same texts and keys, under the same
+// title and look.
+bool same_layout(const Form& before, const Form& now) {
+  if (before.title != now.title || before.id != now.id || before.title_at != now.title_at ||
+      before.id_at != now.id_at || before.focus_look != now.focus_look ||
+      before.controls.size() != now.controls.size())
+    return false;
+  for (std::size_t i = 0; i < now.controls.size(); ++i) {
+    const auto& was = before.controls[i];
+    const auto& is = now.controls[i];
+    if (was.index() != is.index()) return false;
+    if ((std::holds_alternative<Form::Text>(is) || std::holds_alternative<Form::Button>(is)) &&
+        was != is)
+      return false;
+  }
+  return true;
+}
+
+void assign_utf8(std::string& out, std::u32string_view cells) {
+  out.clear();
+  out.reserve(cells.size());
+  for (const char32_t c : cells) {
+    if (c < 0x80)
+      out.push_back(static_cast<char>(c));
+    else
+      cp1252::append_utf8(out, c);
+  }
+}
+
 }  // namespace
 
+const std::u32string& DecodedTexts::of(std::string_view text) {
+  if (std::ranges::all_of(text, [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+    ascii_.assign(text.begin(), text.end());
+    return ascii_;
+  }
+  if (const auto known = known_.find(text); known != known_.end()) return known->second;
+  // A window's texts are far fewer: past this, values that keep changing
+  // have filled it.
+  constexpr std::size_t most = 1024;
+  if (known_.size() >= most) known_.clear();
+  return known_.emplace(text, cp1252::decode_utf8(text)).first->second;
+}
+
 Grid grid_of(const Form& form) {
-  Drawing d;
-  if (form.title_at) d.put(*form.title_at, form.title);
-  if (form.id_at) d.put(*form.id_at, form.id);
-  for (std::size_t i = 0; i < form.controls.size(); ++i)
-    std::visit(Draw{d, i, form.focus == i, form.focus_look}, form.controls[i]);
-  return std::move(d).finished();
+  KeptGrid kept;
+  return kept.of(form);
 }
 
 std::optional<Key> Grid::click(std::size_t row, std::size_t column) const {
@@ -156,10 +344,82 @@ std::optional<Key> Grid::click(std::size_t row, std::size_t column) const {
 }
 
 const Grid& KeptGrid::of(const Form& form) {
-  if (form_ && *form_ == form) return grid_;
-  grid_ = grid_of(form);
-  form_ = form;
+  if (!form_ || !same_layout(*form_, form)) {
+    lay_out(form);
+    form_ = form;
+    return grid_;
+  }
+  const std::size_t count = form.controls.size();
+  std::vector<bool> rows;
+  std::vector<bool> changed(count, false);
+  for (std::size_t i = 0; i < count; ++i)
+    if (form_->controls[i] != form.controls[i]) {
+      changed[i] = true;
+      open_changed_rows(form_->controls[i], form.controls[i], rows);
+    }
+  if (form_->focus != form.focus)
+    for (const auto focus : {form_->focus, form.focus})
+      if (focus && *focus < count) {
+        changed[*focus] = true;
+        open_focus_row(form.controls[*focus], rows);
+      }
+  if (std::ranges::find(changed, true) == changed.end()) return grid_;
+  draw(form, std::move(rows), changed);
+  for (std::size_t i = 0; i < count; ++i)
+    if (changed[i]) form_->controls[i] = form.controls[i];
+  form_->focus = form.focus;
   return grid_;
+}
+
+void KeptGrid::lay_out(const Form& form) {
+  WordsInARow words;
+  title_at_ = form.title_at;
+  id_at_ = form.id_at;
+  if (title_at_) words.add(*title_at_, form.title);
+  if (id_at_) words.add(*id_at_, form.id);
+  words_at_.clear();
+  for (const auto& control : form.controls) words_at_.push_back(place_of(control));
+  for (std::size_t i = 0; i < form.controls.size(); ++i)
+    if (const std::string* text = words_of(form.controls[i])) words.add(words_at_[i], *text);
+  words.push_apart();
+  cells_.clear();
+  drawn_.assign(form.controls.size(), {});
+  draw(form, std::vector<bool>(rows_of(form), true), std::vector<bool>(form.controls.size(), true));
+}
+
+void KeptGrid::draw(const Form& form, std::vector<bool> rows, const std::vector<bool>& changed) {
+  const std::size_t count = rows_of(form);
+  rows.resize(count);
+  cells_.resize(count);
+  grid_.rows.resize(count);
+  for (std::size_t r = 0; r < count; ++r)
+    if (rows[r]) cells_[r].clear();
+
+  Cells cells(cells_, rows, texts_);
+  if (title_at_) cells.put(*title_at_, form.title);
+  if (id_at_) cells.put(*id_at_, form.id);
+  for (std::size_t i = 0; i < form.controls.size(); ++i) {
+    const auto& control = form.controls[i];
+    bool on_open_row = false;
+    each_row(control, [&](std::size_t row) { on_open_row = on_open_row || cells.open(row); });
+    if (!changed[i] && !on_open_row) continue;
+    Drawn& drawn = drawn_[i];
+    drawn = {};
+    std::visit(Draw{cells, drawn.spots, drawn.mark, drawn.cursor, i, words_at_[i], form.focus == i,
+                    form.focus_look},
+               control);
+  }
+
+  for (std::size_t r = 0; r < count; ++r)
+    if (rows[r]) assign_utf8(grid_.rows[r], cells_[r]);
+  grid_.spots.clear();
+  grid_.marks.clear();
+  grid_.cursor.reset();
+  for (const auto& drawn : drawn_) {
+    grid_.spots.insert(grid_.spots.end(), drawn.spots.begin(), drawn.spots.end());
+    if (drawn.mark) grid_.marks.push_back(*drawn.mark);
+    if (drawn.cursor) grid_.cursor = drawn.cursor;
+  }
 }
 
 }  // namespace appscreen

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "modcall/appscreen/screen.h"
@@ -40,17 +43,63 @@ struct Grid {
 
 // The form drawn on a grid: every control at its place, later controls over
 // earlier ones where they meet, the spots of its entries, list items and
-// keys, and the focused control marked as its focus look says.
+// keys, and the focused control marked as its focus look says. Words that
+// stand on a row by themselves (keys, words, hints, the title and the
+// identifier) keep their order along it and one space at least between
+// them: one that would run into the one before it is pushed right past it,
+// and a row that grows past the width is one that does not fit.
 [[nodiscard]] Grid grid_of(const Form& form);
 
-// The grid of the form last laid out, laid out again only when the form
-// differs from it: a form shown again unchanged costs one comparison.
+// UTF-8 texts as the characters of a grid. The texts of a window come back
+// on every screen (its labels, its options, the meanings of its codes), so
+// each one that is not ASCII is decoded once; ASCII takes no decoding.
+class DecodedTexts {
+ public:
+  // Valid until the next call.
+  [[nodiscard]] const std::u32string& of(std::string_view text);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  std::unordered_map<std::string, std::u32string, Hash, std::equal_to<>> known_;
+  std::u32string ascii_;
+};
+
+// The grid of the form last laid out, kept from one form to the next. A
+// form that differs from the last only in what its owner fills in (the
+// values of its entries, lists, groups and message, and the focus) has only
+// the rows of those controls drawn again; any other change lays it out anew.
+// A form shown again unchanged costs one comparison.
 class KeptGrid {
  public:
   [[nodiscard]] const Grid& of(const Form& form);
 
  private:
+  // What a control has put on the grid besides its characters.
+  struct Drawn {
+    std::vector<Grid::Spot> spots;
+    std::optional<Grid::Mark> mark;
+    std::optional<Grid::Mark> cursor;
+  };
+
+  void lay_out(const Form& form);
+  // Draws again the rows open in `rows`, and with them every control that
+  // has changed or stands on one of them.
+  void draw(const Form& form, std::vector<bool> rows, const std::vector<bool>& changed);
+
   std::optional<Form> form_;
+  // Where the words of the title, the identifier and each control start,
+  // once pushed apart on their rows.
+  std::optional<Place> title_at_;
+  std::optional<Place> id_at_;
+  std::vector<Place> words_at_;
+  DecodedTexts texts_;
+  std::vector<std::u32string> cells_;  // the rows, a character at a time
+  std::vector<Drawn> drawn_;           // of each control
   Grid grid_;
 };
 

@@ -147,13 +147,18 @@ app::Result<Input> parse(std::string_view line, std::span<const ActionSpelling> 
   return app::Failure{"unknown action \"" + std::string(word) + "\""};
 }
 
-// Every screen reaches standard output as it is printed, so that a run that
-// ends by a signal has left everything it showed.
+// Every screen reaches standard output as it is printed, in one write, so
+// that a run that ends by a signal has left everything it showed.
 void print_rows(const Grid& grid) {
+  std::size_t size = 0;
+  for (const auto& row : grid.rows) size += row.size() + 1;
+  std::string text;
+  text.reserve(size);
   for (const auto& row : grid.rows) {
-    const std::string_view text = app::without_trailing_spaces(row);
-    std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
+    text += app::without_trailing_spaces(row);
+    text += '\n';
   }
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 

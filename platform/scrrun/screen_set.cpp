@@ -3,6 +3,10 @@
 // the line and column toml++ keeps for every key and value.
 #include "platform/scrrun/screen_set.h"
 
+// The parser alone, from the headers (see CMakeLists.txt): nothing here
+// writes TOML.
+#define TOML_HEADER_ONLY 1
+#define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 #include <algorithm>
 #include <fstream>
@@ -55,8 +59,9 @@ class Table {
   [[nodiscard]] const toml::source_region& source() const { return table_.source(); }
 
   [[nodiscard]] const toml::node* find(std::string_view key) {
-    asked_.insert(std::string(key));
-    return table_.get(key);
+    const toml::node* node = table_.get(key);
+    if (node != nullptr) asked_.push_back(node);
+    return node;
   }
   [[nodiscard]] const toml::node& get(std::string_view key) {
     const toml::node* node = find(key);
@@ -92,7 +97,7 @@ class Table {
   // Every key of the table that nothing asked for is a mistake: the first one.
   void done() const {
     for (const auto& [key, node] : table_)
-      if (!asked_.contains(std::string(key.str())))
+      if (std::ranges::find(asked_, &node) == asked_.end())
         wrong(key.source(), "unknown key " + quoted(key.str()) + " in " + name());
   }
 
@@ -113,7 +118,9 @@ class Table {
  private:
   const toml::table& table_;
   std::string name_;
-  std::set<std::string> asked_;
+  // The values that something asked for; a table holds a few, so a list
+  // is searched faster than a set of their keys is built.
+  std::vector<const toml::node*> asked_;
 };
 
 // A text for SCREEN-DATA: Windows-1252, which the file's UTF-8 must fit.

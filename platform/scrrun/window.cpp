@@ -135,8 +135,19 @@ Form laid_out(const ScreenSet& set, const std::vector<std::size_t>& items) {
   return form;
 }
 
-// What the controls of a laid-out form show now.
-void fill(Form& form, const ScreenData& data, const Dialogue& dialogue) {
+// Whether `field` holds other bytes than it did in `before`, the data that
+// the form was filled from last; always, for a form not filled yet.
+bool changed(const ScreenData* before, const ScreenData& data, Bytes field) {
+  return before == nullptr || field_of(*before, field) != field_of(data, field);
+}
+
+bool changed(const ScreenData* before, const ScreenData& data, const Value& v) {
+  return changed(before, data, v.field) || (v.beside && changed(before, data, *v.beside));
+}
+
+// What the controls of a laid-out form show now; of a form filled from
+// `before`, only what its fields show again is converted again.
+void fill(Form& form, const ScreenData& data, const Dialogue& dialogue, const ScreenData* before) {
   const ScreenSet& set = dialogue.set();
   form.focus.reset();
   for (std::size_t i = 0; i < set.controls.size(); ++i) {
@@ -146,7 +157,8 @@ void fill(Form& form, const ScreenData& data, const Dialogue& dialogue) {
     switch (c.kind) {
       case Control::Kind::entry: {
         auto& entry = std::get<Form::Entry>(control);
-        entry.value = shown_bytes(field_of(data, set.entries[c.index].field));
+        const Bytes field = set.entries[c.index].field;
+        if (changed(before, data, field)) entry.value = shown_bytes(field_of(data, field));
         entry.invalid = dialogue.in_error(c.index);
         entry.cursor = dialogue.cursor();
         break;
@@ -157,14 +169,16 @@ void fill(Form& form, const ScreenData& data, const Dialogue& dialogue) {
         list.current = dialogue.highlight(c.index);
         list.items.resize(item_count(data, l));
         for (std::size_t n = 0; n < list.items.size(); ++n)
-          list.items[n] = shown_bytes(item_text(data, l, n));
+          if (before == nullptr || item_text(*before, l, n) != item_text(data, l, n))
+            list.items[n] = shown_bytes(item_text(data, l, n));
         break;
       }
       case Control::Kind::group: {
         auto& group = std::get<Form::Group>(control);
         const Group& g = set.groups[c.index];
         for (std::size_t n = 0; n < g.values.size(); ++n)
-          group.values[n].value = value_text(data, g.values[n], g.blank);
+          if (changed(before, data, g.values[n]))
+            group.values[n].value = value_text(data, g.values[n], g.blank);
         break;
       }
       case Control::Kind::message:
@@ -181,7 +195,7 @@ void fill(Form& form, const ScreenData& data, const Dialogue& dialogue) {
 
 Form window_form(const ScreenData& data, const Dialogue& dialogue) {
   Form form = laid_out(dialogue.set(), item_counts(data, dialogue.set()));
-  fill(form, data, dialogue);
+  fill(form, data, dialogue, nullptr);
   return form;
 }
 
@@ -204,12 +218,14 @@ const Form& WindowForm::of(const ScreenData& data, const Dialogue& dialogue) {
   Shown now(data, dialogue);
   if (shown_ && *shown_ == now) return form_;
   auto items = item_counts(data, dialogue.set());
+  const ScreenData* before = shown_ ? &shown_->data : nullptr;
   if (set_ != &dialogue.set() || items != items_) {
     form_ = laid_out(dialogue.set(), items);
     set_ = &dialogue.set();
     items_ = std::move(items);
+    before = nullptr;
   }
-  fill(form_, data, dialogue);
+  fill(form_, data, dialogue, before);
   shown_ = std::move(now);
   return form_;
 }

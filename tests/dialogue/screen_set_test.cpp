@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "modcall/cp1252.h"
 #include "platform/scrrun/screen_set.h"
+#include "tests/dialogue/edited_set.h"
 #include "tests/dialogue/process.h"
+#include "tests/dialogue/tmux.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ TEST(ScreenSetFile, EachMistakeIsSaidWithItsLineAndColumn) {
       {with("title = \"Cadastro\"", "title = \"Cadastro"), "set.toml:2:18: Error while parsing"},
       {with("title = \"Cadastro\"\n", ""), "set.toml:1:1: window lacks \"title\""},
       {with("id =", "colour = \"red\"\nid ="), "set.toml:3:1: unknown key \"colour\" in window"},
+      {with("label = \"Nome\"", "label = \"Nome\"\ncolour = \"red\""),
+       "set.toml:10:1: unknown key \"colour\" in control 1"},
+      {with("column = 2 }", "column = 2, colour = 1 }"),
+       "set.toml:10:29: unknown key \"colour\" in control 1.at"},
       {with("kind = \"message\"", "kind = \"messages\""),
        "set.toml:20:8: unknown kind \"messages\" of control 2"},
       {with("offset = 249", "offset = 5920"),
@@ -173,37 +178,32 @@ TEST(ScreenSetFile, SCRRUNServesASetOfItsOwn) {
 }
 
 // The installed set, edited in front of the tree: the window shows what
-// the file now says, with nothing built again.
+// the file now says, in a script and on the terminal, with nothing built
+// again.
 TEST(ScreenSetFile, TheWindowShowsWhatTheEditedFileSays) {
-  std::ifstream installed(APP_MODULE_TREE "/PGMS/KST/KSTP2210.toml");
-  std::string text{std::istreambuf_iterator<char>(installed), {}};
-  const auto edit = [&](std::string_view from, std::string_view to) {
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-  };
-  edit("detail = \"lote\"\nat = { row = 11, column = 2 }\nvalue_column = 24",
-       "detail = \"lote\"\nlabel = \"Lote\"\nat = { row = 11, column = 44 }\nvalue_column = 64");
-  // Longer words for a key: the hint after it moves with them, as the grid
-  // moves nothing to fit.
-  edit("words = \"Sair\"", "words = \"Encerrar\"");
-  edit("at = { row = 14, column = 11 }", "at = { row = 14, column = 15 }");
   const TempDir tree;
-  std::filesystem::create_directories(tree.path() + "/PGMS/KST");
-  std::ofstream(tree.path() + "/PGMS/KST/KSTP2210.toml") << text;
-
-  const TempFile script("quit\n");
+  dialogue_test::write_edited_set(tree.path());
+  const TempFile script("type KS23A00012345\nleave\nquit\n");
   const auto r = run({consulta(), "--script", script.path()},
                      {dialogue_test::in_front_of_the_tree(tree.path())});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.find("Lote de fabricação"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("F10 Sair"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" F10 Encerrar  Tab campo"), std::string::npos) << r.out;
-  std::istringstream lines(r.out);
-  std::size_t column = std::u32string::npos;
-  for (std::string line; std::getline(lines, line);)
-    if (line.find("Lote:") != std::string::npos) column = cp1252::decode_utf8(line).find(U"Lote:");
-  EXPECT_EQ(column, 44u) << r.out;
+  const auto shown = dialogue_test::screens(r.out);
+  ASSERT_GE(shown.size(), 3u) << r.out;
+  ASSERT_EQ(shown[2].action, "leave");
+  EXPECT_TRUE(dialogue_test::shows_the_edits(shown[2].text));
+}
+
+TEST(ScreenSetFile, TheTerminalShowsWhatTheEditedFileSays) {
+  if (!dialogue_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const TempDir tree;
+  dialogue_test::write_edited_set(tree.path());
+  dialogue_test::Tmux tmux(
+      dialogue_test::in_front_of_the_tree(tree.path()) + " " + consulta() + "; sleep 600", 80, 24);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.shows("Opções de consulta:"));
+  tmux.keys({"KS23A00012345", "Tab"});
+  ASSERT_TRUE(tmux.shows("L2301-FAB01-T1"));
+  EXPECT_TRUE(dialogue_test::shows_the_edits(tmux.screen()));
 }
 
 }  // namespace

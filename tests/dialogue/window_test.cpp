@@ -2,7 +2,9 @@
 // field shows, that it keeps its columns, and where a click acts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "modcall/cp1252.h"
 #include "platform/screen/grid.h"
@@ -123,6 +125,15 @@ TEST(KeptWindowForm, FollowsEveryChangeOfWhatItShows) {
   EXPECT_NE(rows(), first);
 
   data.sn_detail_4.set("");
+  EXPECT_EQ(rows(), first);
+  // The entry and a line of the option list, each alone.
+  data.serial_no.set("KSG1");
+  EXPECT_EQ(rows(), built());
+  EXPECT_NE(rows(), first);
+  std::ranges::copy(std::string_view("Op\xE7\xE3o nova"), data.option_list.bytes + 56);
+  EXPECT_EQ(rows(), built());
+  data.serial_no.set("");
+  std::ranges::fill_n(data.option_list.bytes + 56, 10, ' ');
   EXPECT_EQ(rows(), first);
   appscreen::Input tab;
   tab.kind = appscreen::Input::Kind::key;

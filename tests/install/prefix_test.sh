@@ -97,15 +97,27 @@ shows() {
   done
   fail "the window never showed \"$1\": $(tmux_ capture-pane -p -t window)"
 }
-tmux_ new-session -d -s window -x 80 -y 24 "$prefix/$BINDIR/consulta; echo EXIT=\$?; sleep 600"
-trap 'tmux_ kill-server 2>/dev/null || true' EXIT
-shows "Opções de consulta:"
-tmux_ send-keys -t window KS23A00012345 Tab
-shows "Refrigerador Frost Free 410 L Inox 220 V"
-tmux_ send-keys -t window Escape 0
-shows "^EXIT=0$"
-tmux_ kill-server
-trap - EXIT
+# Each argument is something the window shows once the number is accepted.
+window() {
+  tmux_ new-session -d -s window -x 80 -y 24 "$prefix/$BINDIR/consulta; echo EXIT=\$?; sleep 600"
+  trap 'tmux_ kill-server 2>/dev/null || true' EXIT
+  shows "Opções de consulta:"
+  tmux_ send-keys -t window KS23A00012345 Tab
+  for seen in "$@"; do shows "$seen"; done
+  tmux_ send-keys -t window Escape 0
+  shows "^EXIT=0$"
+  tmux_ kill-server
+  trap - EXIT
+}
+window "Refrigerador Frost Free 410 L Inox 220 V"
+# The installed screen set edited in place, as the tests of the tree edit
+# a copy of it: the window shows the new label and key words at once, with
+# nothing built again. The file is put back for what follows.
+set_file=$prefix/$MODULEDIR/PGMS/KST/KSTP2210.toml
+cp "$set_file" "$work/KSTP2210.toml"
+sed -i -f "$source/tests/support/edited-set.sed" "$set_file"
+window "^  Lote:  *L2301-FAB01-T1 " "^ F10 Encerrar  Tab campo"
+cp "$work/KSTP2210.toml" "$set_file"
 
 cd "$prefix/include"
 for header in $(find modcall -name '*.h' | sort); do

@@ -3,6 +3,9 @@
 // where a click acts), and as a script plays them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "modcall/field.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/grid.h"
@@ -148,6 +151,90 @@ TEST(FormGrid, TheKeptGridFollowsTheForm) {
   EXPECT_NE(text_of(kept.of(form)).find("[BETO      ]"), std::string::npos);
   form.focus = 1;
   EXPECT_EQ(kept.of(form).cursor->row, 2u);
+}
+
+// All that a grid shows and answers, as text to compare.
+std::string described(const Grid& grid) {
+  std::string text = text_of(grid);
+  const auto place = [](const Grid::Mark& m) {
+    return std::to_string(m.row) + "," + std::to_string(m.column) + "+" + std::to_string(m.width);
+  };
+  for (const auto& mark : grid.marks) text += "mark " + place(mark) + "\n";
+  if (grid.cursor) text += "cursor " + place(*grid.cursor) + "\n";
+  for (const auto& [at, key] : grid.spots)
+    text += "spot " + place(at) + " " + std::to_string(static_cast<int>(key.name)) + " " +
+            std::to_string(key.number) + " " + std::to_string(key.control) + "\n";
+  return text;
+}
+
+// A form changed a step at a time, as its owner fills it in: the kept grid,
+// which draws only the rows that changed, shows at every step what a grid
+// laid out anew shows, where a long value runs under the value after it,
+// where a list grows and shrinks, and when a key's words change.
+TEST(FormGrid, TheKeptGridDrawsWhatAFreshOneDraws) {
+  Form form = customer_form();
+  form.controls.push_back(Form::List{.label = "Cores",
+                                     .at = {10, 2},
+                                     .item_column = 1,
+                                     .items = {"azul", "verde"},
+                                     .action = "color"});
+  form.controls.push_back(Form::Message{.at = {11, 30}});  // over the list's first item
+  const auto entry = [&](std::size_t i) -> Form::Entry& {
+    return std::get<Form::Entry>(form.controls[i]);
+  };
+  const auto value = [&](std::size_t i) -> std::string& {
+    return std::get<Form::Group>(form.controls[3]).values[i].value;
+  };
+  const auto list = [&]() -> Form::List& { return std::get<Form::List>(form.controls[8]); };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"typed", [&] { entry(2).value = "Olinda", entry(2).cursor = 6; }},
+      {"focus on the first entry", [&] { form.focus = 1; }},
+      {"a value under the next one", [&] { value(0) = "1234567890123456789012345"; }},
+      {"the value short again", [&] { value(0) = "7"; }},
+      {"a message over a row of the list",
+       [&] { std::get<Form::Message>(form.controls[9]).text = "Cor não encontrada"; }},
+      {"another item current", [&] { list().current = 1, form.focus = 8; }},
+      {"an item renamed", [&] { list().items[0] = "anil"; }},
+      {"the list grown",
+       [&] { list().items.push_back("vermelho"), list().items.push_back("ocre"); }},
+      {"the list shrunk", [&] { list().items.resize(1), list().current = 0; }},
+      {"no focus", [&] { form.focus.reset(); }},
+      {"a key's words", [&] { std::get<Form::Button>(form.controls[5]).words = "F3 Gravar já"; }},
+  };
+  appscreen::KeptGrid kept;
+  EXPECT_EQ(described(kept.of(form)), described(appscreen::grid_of(form)));
+  for (const auto& [step, change] : steps) {
+    change();
+    EXPECT_EQ(described(kept.of(form)), described(appscreen::grid_of(form))) << step;
+  }
+}
+
+// Words alone on a row keep their order along it, and one that the words
+// before it would run into is pushed past them with a space; the row grows
+// past the width, and a click on the words acts where they now stand.
+TEST(FormGrid, WordsThatGrowPushTheWordsAfterThemAlong) {
+  Form form;
+  form.title = "Cadastro de Clientes Especiais";
+  form.id = "CLIP0100";
+  form.title_at = appscreen::Place{0, 0};
+  form.id_at = appscreen::Place{0, 24};
+  form.controls = {
+      Form::Text{.kind = Kind::hint, .text = "Tab campo", .at = {1, 30}},
+      Form::Button{
+          .words = "F5 Consultar tudo", .key = {Key::Name::function, 0, 5}, .at = {{1, 1}}},
+      Form::Button{.words = "F6 Detalhes", .key = {Key::Name::function, 0, 6}, .at = {{1, 15}}},
+      Form::Button{.words = "F10 Sair", .key = {Key::Name::function, 0, 10}, .at = {{2, 1}}},
+      Form::Text{.kind = Kind::hint, .text = "Esc 5 = F5", .at = {2, 11}},
+  };
+  const Grid grid = appscreen::grid_of(form);
+  EXPECT_EQ(text_of(grid),
+            "Cadastro de Clientes Especiais CLIP0100\n"
+            " F5 Consultar tudo F6 Detalhes Tab campo\n"
+            " F10 Sair  Esc 5 = F5\n");
+  for (const auto& [column, key] : {std::pair{17, 5}, {18, 0}, {19, 6}, {29, 6}, {30, 0}}) {
+    const auto clicked = grid.click(1, column);
+    EXPECT_EQ(clicked ? clicked->number : 0, key) << column;
+  }
 }
 
 // A script prints the form as the grid lays it out, and hands over the

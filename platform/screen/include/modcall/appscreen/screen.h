@@ -190,7 +190,10 @@ struct Place {
 // Each back-end lays them out itself:
 // - the terminal and a script draw each control at its place on a grid of
 //   characters, a label followed by ":". The places are the owner's, rows
-//   below a list of any length included: nothing is moved to fit, and a
+//   below a list of any length included: nothing is moved to fit but words
+//   that stand alone on a row (keys, words, hints, the title and the
+//   identifier), which keep their order along it, each pushed right past
+//   the one before it with a space where it would run into it; otherwise a
 //   control drawn later stands over one drawn before where they meet. A
 //   click on the terminal acts as the user's key would: on an entry it
 //   gives it the focus with the cursor where it fell, on a list item it
