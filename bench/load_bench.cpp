@@ -162,8 +162,15 @@ std::vector<std::pair<long, std::string>> largest_mappings(pid_t pid, std::size_
   return out;
 }
 
+// The process the server forks its windows from: the server's, not a window.
+bool is_template(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  return std::getline(in, name) && name == "window-template";
+}
+
 struct Memory {
-  long front_pss = 0;
+  long front_pss = 0;  // the server's, with the template's
   long windows_pss = 0;
   long windows_anon = 0;
   std::size_t windows = 0;
@@ -175,6 +182,10 @@ Memory memory_of(pid_t front) {
   m.front_pss = rollup(front)["Pss"];
   for (pid_t child : children_of(front)) {
     auto kb = rollup(child);
+    if (is_template(child)) {
+      m.front_pss += kb["Pss"];
+      continue;
+    }
     m.windows_pss += kb["Pss"];
     m.windows_anon += kb["Pss_Anon"];
     ++m.windows;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "common/byte_reader.h"
 #include "common/module_call_testing.h"
@@ -48,6 +51,30 @@ struct Registry {
 Registry& registry() {
   static Registry& r = *new Registry;
   return r;
+}
+
+// Files loaded ahead of any call (modcall::preload), each held by one
+// reference of its own until the first load of its file takes that
+// reference over. Never destroyed, as the registry.
+struct Held {
+  std::string path;
+  void* library;
+};
+std::vector<Held>& held() {
+  static std::vector<Held>& h = *new std::vector<Held>;
+  return h;
+}
+
+// The first load of a preloaded file drops the preload's reference, so that
+// the file is the loads' alone again: its unload unmaps it, and a load after
+// that is a fresh one.
+void take_over_held(std::string_view path) {
+  auto& h = held();
+  if (h.empty()) return;
+  const auto it = std::ranges::find(h, path, &Held::path);
+  if (it == h.end()) return;
+  dlclose(it->library);
+  h.erase(it);
 }
 
 // A loaded file as the loader placed it: its link map, and its program
@@ -177,6 +204,7 @@ void* open_module(std::string_view name, const MappedName& mapped, Image& image,
     explain_refused(file, dlerror(), why);
     return nullptr;
   }
+  take_over_held({file.path, file.len});
   entry = dlsym(library, mapped.entry);
   if (entry == nullptr || !own_image(library, entry, image)) {
     why.say("no entry %s in %s", mapped.entry, file.path);
@@ -273,6 +301,24 @@ void renew_load_ids() {
 }
 
 }  // namespace internal
+
+void preload(std::string_view name) noexcept {
+  internal::MappedName mapped;
+  if (!internal::map_name(name, mapped)) return;
+  internal::RootedFile file;
+  internal::locate(mapped.relative_view(), file);
+  void* library;
+  {
+    const detail::CallingScope scope(name);
+    library = dlopen(file.path, RTLD_NOW | RTLD_LOCAL);
+  }
+  if (library == nullptr) return;
+  try {
+    internal::held().push_back({std::string(file.path, file.len), library});
+  } catch (...) {
+    dlclose(library);
+  }
+}
 
 void testing::unload_all() noexcept {
   for (auto& [relative, m] : internal::registry().modules)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/caller.h"
+#include "host/window_template.h"
 #include "modcall/appscreen/screen.h"
 #include "modcall/module_call.h"
 #include "modcall/outside/kstp2210.h"
@@ -231,6 +232,7 @@ int parse_and_run(int argc, char** argv) {
 // An exception that reaches here ends the run in one line, the terminal
 // given back first.
 int main(int argc, char** argv) {
+  host::window_template::serve_if_asked(argc, argv);
   try {
     return parse_and_run(argc, argv);
   } catch (const std::exception& e) {

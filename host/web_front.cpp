@@ -1,8 +1,9 @@
 // The many-user server, on one thread: HTTP and WebSocket by Boost.Beast
-// (platform/screen/web_transport.h) on a Unix socket, and for every window a consulta whose
-// standard input and output carry its page's messages (APP_SCREEN_WEB=stdio). The server keeps each
-// window's last screen, so that a page that comes back within the grace time takes the same window
-// up where it was.
+// (platform/screen/web_transport.h) on a Unix socket, and for every window a
+// consulta, forked from one that has started (host/window_template.h), whose
+// standard input and output carry its page's messages (APP_SCREEN_WEB=stdio).
+// The server keeps each window's last screen, so that a page that comes back
+// within the grace time takes the same window up where it was.
 //
 // What a page is told besides the window's own messages, each a JSON
 // object of one member "t":
@@ -44,10 +45,12 @@
 #include <deque>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "host/levels.h"
+#include "host/window_template.h"
 #include "platform/screen/web.h"
 #include "platform/screen/web_page.h"
 #include "platform/screen/web_security.h"
@@ -58,6 +61,7 @@ namespace {
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
+namespace window_template = host::window_template;
 namespace net = boost::asio;
 using local = net::local::stream_protocol;
 using Clock = std::chrono::steady_clock;
@@ -80,6 +84,8 @@ constexpr std::size_t descriptors_kept = 32;
 // A window past its grace is given this long to end by itself, then its
 // input is closed, and as long again before it is sent SIGTERM.
 constexpr auto ending_time = 10s;
+// A template that has not answered in this time is taken for gone.
+constexpr auto template_time = 10s;
 
 // The user header, as the proxy spells it: the only header a user is taken from.
 constexpr std::string_view user_header = "X-Forwarded-User";
@@ -95,6 +101,12 @@ constexpr std::string_view said_connected =
     "connected\n";
 
 void log(const std::string& text) { std::fprintf(stderr, "consulta-web-many: %s\n", text.c_str()); }
+
+// How a child ended, as the log says it.
+std::string ended_how(int status) {
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  return "ended, status " + std::to_string(WEXITSTATUS(status));
+}
 
 // A trouble that may come back many times a second, said once a minute at
 // most.
@@ -187,54 +199,6 @@ class Ticket {
  private:
   std::size_t* count_;
 };
-
-struct Child {
-  pid_t pid;
-  int input;   // its standard input, ours to write
-  int output;  // its standard output, ours to read
-};
-
-// `argv[0]` with `argv` and `environment`, and nothing else of this process:
-// none of its descriptors but the two pipes, no signal it ignores.
-std::optional<Child> spawn(const std::vector<std::string>& argv,
-                           const std::vector<std::string>& environment) {
-  int to[2];
-  int from[2];
-  if (pipe2(to, O_CLOEXEC) != 0) return std::nullopt;
-  if (pipe2(from, O_CLOEXEC) != 0) {
-    ::close(to[0]);
-    ::close(to[1]);
-    return std::nullopt;
-  }
-  // execve's arrays, ended by a null pointer.
-  const auto pointers = [](const std::vector<std::string>& texts) {
-    std::vector<char*> out(texts.size() + 1, nullptr);
-    std::ranges::transform(texts, out.begin(),
-                           [](const auto& t) { return const_cast<char*>(t.c_str()); });
-    return out;
-  };
-  auto args = pointers(argv);
-  auto env = pointers(environment);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(to[0], STDIN_FILENO);
-    dup2(from[1], STDOUT_FILENO);
-    fcntl(STDIN_FILENO, F_SETFD, 0);
-    fcntl(STDOUT_FILENO, F_SETFD, 0);
-    close_range(STDERR_FILENO + 1, ~0U, 0);
-    signal(SIGPIPE, SIG_DFL);
-    execve(args[0], args.data(), env.data());
-    _exit(127);
-  }
-  ::close(to[0]);
-  ::close(from[1]);
-  if (pid < 0) {
-    ::close(to[1]);
-    ::close(from[0]);
-    return std::nullopt;
-  }
-  return Child{pid, to[1], from[0]};
-}
 
 // This process's environment for a window: the screen service asked for
 // over standard input and output and the grace time, nothing of a screen or
@@ -381,7 +345,7 @@ class Front;
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(Front& front, net::io_context& io, std::string id, std::string user, unsigned number,
-          const Child& child, std::chrono::seconds grace)
+          const window_template::Window& child, std::chrono::seconds grace)
       : front_(front),
         id_(std::move(id)),
         user_(std::move(user)),
@@ -395,7 +359,10 @@ class Session : public std::enable_shared_from_this<Session> {
   [[nodiscard]] pid_t pid() const { return pid_; }
   [[nodiscard]] unsigned number() const { return number_; }
 
-  void start() { read_output(); }
+  void start() {
+    output_.non_blocking(true);
+    read_output();
+  }
 
   // Whether a page of `user` that comes back with `id` takes this window up.
   [[nodiscard]] bool taken_up_by(std::string_view id, std::string_view user) const {
@@ -481,15 +448,9 @@ class Session : public std::enable_shared_from_this<Session> {
     input_.close(ignored);
   }
 
-  void read_output() {
-    output_.async_read_some(net::buffer(chunk_),
-                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                              if (ec) return self->output_ended();
-                              self->pending_.append(self->chunk_.data(), n);
-                              self->take_lines();
-                              self->read_output();
-                            });
-  }
+  // Read when there is something to read, into the server's one buffer for
+  // every window's output: a window costs the server no buffer of its own.
+  void read_output();
   void take_lines() {
     std::size_t start = 0;
     for (auto newline = pending_.find('\n'); newline != std::string::npos;
@@ -542,7 +503,6 @@ class Session : public std::enable_shared_from_this<Session> {
   bool output_closed_ = false;
   std::deque<std::string> inbox_;  // for the window, not written yet
   std::size_t unread_ = 0;
-  std::array<char, 16384> chunk_{};
   std::string pending_;  // the window's output after its last whole line
   bool skipping_ = false;
   std::string screen_;
@@ -583,7 +543,7 @@ class Front {
  public:
   explicit Front(const Settings& settings)
       : settings_(settings),
-        environment_(window_environment(settings.grace)),
+        template_(settings.consulta, window_environment(settings.grace)),
         acceptor_(io_),
         backoff_(io_),
         stopping_timer_(io_),
@@ -600,6 +560,7 @@ class Front {
   [[nodiscard]] bool origin_allowed(std::string_view origin, std::string_view host) const;
   void admit(const std::shared_ptr<Page>& page, const Visit& visit);
   void forget(const Session* session);
+  std::array<char, 16384>& output_chunk() { return output_chunk_; }
 
  private:
   void accept();
@@ -608,15 +569,32 @@ class Front {
   void wait_for_stop();
   void stop(int signal_number);
   std::optional<std::string> level_of(const std::optional<std::string>& user) const;
-  std::shared_ptr<Session> start_window(const std::string& user, const std::string& level);
+  void start_window(const std::shared_ptr<Page>& page, const std::string& user,
+                    const std::string& level, bool came_back);
+  void wait_for_template();
+  void take_answers();
 
   // Declared first, so that what the io_context's handlers hold goes first.
   std::size_t waiting_ = 0;
   std::size_t connections_ = 0;  // open, a window's page or not
   std::size_t descriptor_limit_ = descriptor_limit();
   Settings settings_;
-  std::vector<std::string> environment_;
+  window_template::Template template_;
   net::io_context io_;
+  // A window asked of the template, with the page it is for.
+  struct Starting {
+    std::shared_ptr<Page> page;
+    std::string id;
+    std::string user;
+    std::string level;
+    unsigned number;
+    bool came_back;  // the page asked for a window that had gone
+  };
+  std::deque<Starting> starting_;
+  net::posix::stream_descriptor control_{io_};
+  net::steady_timer template_timer_{io_};
+  // Windows that ended before the template's answer named them.
+  std::map<pid_t, int> exited_early_;
   local::acceptor acceptor_;
   net::steady_timer backoff_;
   net::steady_timer stopping_timer_;
@@ -625,6 +603,7 @@ class Front {
   std::vector<std::shared_ptr<Session>> sessions_;
   unsigned started_ = 0;
   int stopped_by_ = 0;
+  std::array<char, 16384> output_chunk_{};
   Trouble accept_failing_;
   Trouble crowded_;
   Trouble short_of_descriptors_;
@@ -727,13 +706,22 @@ class Request : public std::enable_shared_from_this<Request> {
 void Session::exited(int status) {
   exited_ = true;
   timer_.cancel();
-  if (WIFSIGNALED(status))
-    log("window " + std::to_string(number_) + " ended by signal " +
-        std::to_string(WTERMSIG(status)));
-  else
-    log("window " + std::to_string(number_) + " ended, status " +
-        std::to_string(WEXITSTATUS(status)));
+  log("window " + std::to_string(number_) + " " + ended_how(status));
   if (output_closed_) front_.forget(this);
+}
+
+void Session::read_output() {
+  output_.async_wait(net::posix::stream_descriptor::wait_read,
+                     [self = shared_from_this()](beast::error_code ec) {
+                       auto& chunk = self->front_.output_chunk();
+                       std::size_t n = 0;
+                       if (!ec) n = self->output_.read_some(net::buffer(chunk), ec);
+                       if (ec == net::error::would_block) return self->read_output();
+                       if (ec) return self->output_ended();
+                       self->pending_.append(chunk.data(), n);
+                       self->take_lines();
+                       self->read_output();
+                     });
 }
 
 void Session::output_ended() {
@@ -809,7 +797,8 @@ void Front::take(local::socket socket) {
     return;  // the socket closes here
   }
   // Each window holds two pipes besides its page's connection.
-  if (connections_ + 2 * sessions_.size() + descriptors_kept >= descriptor_limit_) {
+  if (connections_ + 2 * (sessions_.size() + starting_.size()) + descriptors_kept >=
+      descriptor_limit_) {
     short_of_descriptors_.say("too few descriptors left for more connections: closing them");
     return;
   }
@@ -856,48 +845,96 @@ void Front::admit(const std::shared_ptr<Page>& page, const Visit& visit) {
     for (const auto& session : sessions_)
       if (session->taken_up_by(visit.session, user)) return session->take(page);
   }
-  if (sessions_.size() >= settings_.max_sessions) {
+  if (sessions_.size() + starting_.size() >= settings_.max_sessions) {
     log("no room for a window for " + as_logged(user));
     return page->finish(said_full);
   }
-  const auto session = start_window(user, *level);
-  if (!session) return page->finish(said_full);
-  if (!visit.session.empty()) page->send(said_new);
-  session->take(page);
+  start_window(page, user, *level, !visit.session.empty());
 }
 
-std::shared_ptr<Session> Front::start_window(const std::string& user, const std::string& level) {
+// Asked of the template, which answers later: the server goes on with the
+// other windows meanwhile.
+void Front::start_window(const std::shared_ptr<Page>& page, const std::string& user,
+                         const std::string& level, bool came_back) {
   const auto id = appscreen::web::random_token();
   if (!id) {
     log("no random bytes for a window's id");
-    return nullptr;
+    return page->finish(said_full);
   }
   const unsigned number = ++started_;
-  std::vector<std::string> argv{settings_.consulta};
+  std::vector<std::string> argv;
   if (!level.empty()) argv.insert(argv.end(), {"--level", level});
   if (!settings_.trace_dir.empty()) {
     const auto trace = std::filesystem::path(settings_.trace_dir) /
                        ("session-" + std::to_string(number) + ".trace");
     argv.insert(argv.end(), {"--trace", trace.string()});
   }
-  const auto child = spawn(argv, environment_);
-  if (!child) {
+  if (!template_.ask(argv)) {
     log("cannot start " + settings_.consulta + ": " + std::strerror(errno));
-    return nullptr;
+    return page->finish(said_full);
   }
-  auto session = std::make_shared<Session>(*this, io_, *id, user, number, *child, settings_.grace);
-  sessions_.push_back(session);
-  session->start();
-  log("window " + std::to_string(number) + " for " + as_logged(user) +
-      (level.empty() ? "" : " at level " + level) + ", process " + std::to_string(child->pid));
-  return session;
+  starting_.push_back({page, *id, user, level, number, came_back});
+  if (starting_.size() == 1) wait_for_template();
+}
+
+void Front::wait_for_template() {
+  beast::error_code ignored;
+  if (control_.is_open()) control_.release();
+  control_.assign(template_.control(), ignored);
+  template_timer_.expires_after(template_time);
+  template_timer_.async_wait([this](beast::error_code ec) {
+    // One that ran out as it was set again is of the answer before.
+    if (ec || starting_.empty() || template_timer_.expiry() > net::steady_timer::clock_type::now())
+      return;
+    log("the windows' template did not answer for " + std::to_string(template_time.count()) +
+        " s: ending it");
+    beast::error_code ignored;
+    control_.cancel(ignored);
+    control_.release();
+    template_.give_up();
+  });
+  control_.async_wait(net::posix::stream_descriptor::wait_read, [this](beast::error_code) {
+    template_timer_.cancel();
+    take_answers();
+    if (!starting_.empty()) wait_for_template();
+  });
+}
+
+void Front::take_answers() {
+  while (!starting_.empty()) {
+    auto window = template_.answer();
+    if (!window && errno == EAGAIN) return;
+    Starting s = std::move(starting_.front());
+    starting_.pop_front();
+    if (!window) {
+      log("cannot start " + settings_.consulta + ": " + std::strerror(errno));
+      s.page->finish(said_full);
+      continue;
+    }
+    auto session =
+        std::make_shared<Session>(*this, io_, s.id, s.user, s.number, *window, settings_.grace);
+    sessions_.push_back(session);
+    session->start();
+    log("window " + std::to_string(s.number) + " for " + as_logged(s.user) +
+        (s.level.empty() ? "" : " at level " + s.level) + ", process " +
+        std::to_string(window->pid));
+    // It may have ended before its process was known.
+    if (const auto ended = exited_early_.extract(window->pid)) session->exited(ended.mapped());
+    if (stopped_by_) {
+      session->stop();
+      s.page->finish();
+      continue;
+    }
+    if (s.came_back) s.page->send(said_new);
+    session->take(s.page);
+  }
 }
 
 void Front::forget(const Session* session) {
   // Later, so that the window is not destroyed inside its own call.
   net::post(io_, [this, session] {
     std::erase_if(sessions_, [session](const auto& s) { return s.get() == session; });
-    if (stopped_by_ && sessions_.empty()) io_.stop();
+    if (stopped_by_ && sessions_.empty() && starting_.empty()) io_.stop();
   });
 }
 
@@ -905,9 +942,17 @@ void Front::wait_for_children() {
   children_.async_wait([this](beast::error_code ec, int) {
     if (ec) return;
     int status = 0;
-    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;)
-      for (const auto& session : sessions_)
-        if (session->pid() == pid) session->exited(status);
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
+      if (template_.was_template(pid)) {
+        log("the windows' template " + ended_how(status) + "; the next window starts another");
+        continue;
+      }
+      const auto known = std::ranges::find(sessions_, pid, &Session::pid);
+      if (known != sessions_.end())
+        (*known)->exited(status);
+      else
+        exited_early_[pid] = status;
+    }
     wait_for_children();
   });
 }
@@ -928,7 +973,7 @@ void Front::stop(int signal_number) {
   ::unlink(settings_.socket.c_str());
   backoff_.cancel();
   for (const auto& session : sessions_) session->stop();
-  if (sessions_.empty()) return io_.stop();
+  if (sessions_.empty() && starting_.empty()) return io_.stop();
   stopping_timer_.expires_after(ending_time);
   stopping_timer_.async_wait([this](beast::error_code ec) {
     if (ec) return;

@@ -171,6 +171,27 @@ TEST_F(Runtime, AnUnloadLeavesEveryHandleStaleAndTheNextCallFindsTheModuleFresh)
   EXPECT_EQ(other_caller.handle.load_id, entry.handle.load_id);
 }
 
+// A file loaded ahead of its calls, as a process that forks its runs
+// loads it: its first call finds it as at load, and the file is the calls'
+// own after it, so that its unload unloads it and the next load is fresh.
+TEST_F(Runtime, APreloadedModuleIsAsFreshAsALoadedOneAndItsUnloadUnloadsIt) {
+  const std::string file = file_in(test_tree, "PGMS/TST/COUNTER.so");
+  modcall::preload(Counter::name);
+  modcall::preload("PGMS\\TST\\ABSENT.DLL");  // passed over
+  EXPECT_TRUE(loaded(file));
+  modcall::CallTableEntry entry{};
+  app::Digits<4> calls;
+  Chars<1> never_set;
+  for (const auto* expected : {"0001", "0002"}) {
+    Counter::call(entry, calls, never_set);
+    EXPECT_EQ(calls.view(), std::string_view(expected));
+  }
+  Counter::unload();
+  EXPECT_FALSE(loaded(file));
+  Counter::call(entry, calls, never_set);
+  EXPECT_EQ(calls.view(), "0001"sv);
+}
+
 TEST_F(Runtime, ThePathFieldIsResolvedAfreshOnEveryCall) {
   modcall::PathCallEntry entry{};
   Chars<8> who;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -69,6 +70,38 @@ inline bool within(std::chrono::milliseconds timeout, const std::function<bool()
 inline bool shut_down(const std::string& trace) {
   return trace.find("> PGMS\\UTTASKRG.DLL 1:1\"E\"") != std::string::npos &&
          trace.find("> PGMS\\RLS\\RLSK0417.DLL") != std::string::npos;
+}
+
+// What /proc says of a process: its parent, its name, what its open
+// descriptors are open on.
+struct Process {
+  pid_t parent = 0;
+  std::string name;
+  std::map<int, std::string> descriptors;
+};
+
+inline Process process(pid_t pid) {
+  const fs::path dir = "/proc/" + std::to_string(pid);
+  Process out;
+  const std::string stat = read_file(dir / "stat");
+  const auto open = stat.find('(');
+  const auto close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return out;
+  out.name = stat.substr(open + 1, close - open - 1);
+  std::istringstream(stat.substr(close + 4)) >> out.parent;  // after ") S "
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator(dir / "fd", ec))
+    out.descriptors[std::stoi(fd.path().filename().string())] = fs::read_symlink(fd.path(), ec);
+  return out;
+}
+
+// The server's child that every window is forked from.
+inline pid_t template_of(pid_t server) {
+  std::ifstream in("/proc/" + std::to_string(server) + "/task/" + std::to_string(server) +
+                   "/children");
+  for (pid_t child = 0; in >> child;)
+    if (process(child).name == "window-template") return child;
+  return 0;
 }
 
 // The server, started with `options` besides its socket and trace folder,

@@ -199,4 +199,28 @@ TEST(ManyLimits, APageThatTakesNothingForThePageTimeoutIsLostAndItsWindowEnds) {
   }
 }
 
+// A template that no longer answers holds no page for ever, nor the other
+// windows meanwhile: after its time it is ended, the page that waited is
+// told there is no window for it, and the next page has one of a new
+// template.
+TEST(ManyLimits, ATemplateThatStopsAnsweringIsEndedAndANewOneServesTheNextPage) {
+  Front front({});
+  ASSERT_TRUE(front.ready());
+  Page open(front, std::nullopt);
+  ASSERT_NE(open.until(R"({"t":"form")"), "");
+  const pid_t silent = template_of(front.pid());
+  ASSERT_NE(silent, 0);
+  kill(silent, SIGSTOP);
+
+  Page waiting(front, std::nullopt);
+  open.say("type KS23A00012345");
+  open.say("key tab");
+  EXPECT_NE(open.until("RF410FFX-220"), "") << "the open window goes on";
+  EXPECT_EQ(waiting.next(), R"({"t":"full"})");
+  EXPECT_NE(front.log().find("did not answer"), std::string::npos) << front.log();
+  Page next(front, std::nullopt);
+  EXPECT_NE(next.until(R"({"t":"form")"), "") << front.log();
+  EXPECT_NE(template_of(front.pid()), silent);
+}
+
 }  // namespace

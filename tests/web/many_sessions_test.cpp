@@ -285,6 +285,57 @@ TEST(ManySessions, AStopSignalEndsAWindowThatWaitsForItsPage) {
   })) << front.log();
 }
 
+// The processes the log names for windows, in their order.
+std::vector<pid_t> window_processes(const std::string& log) {
+  std::vector<pid_t> out;
+  for (auto at = log.find(", process "); at != std::string::npos;
+       at = log.find(", process ", at + 1))
+    out.push_back(std::stoi(log.substr(at + 10)));
+  return out;
+}
+
+// Every window is forked from one template and holds nothing of it: not
+// the socket the template is asked for windows on (of any level), and it
+// is the server's child, not the template's. A window that dies ends
+// alone; a template that dies is started again for the next window.
+TEST(ManySessions, WindowsForkedFromOneTemplateStandApartFromItAndFromEachOther) {
+  Front front({});
+  ASSERT_TRUE(front.ready());
+  Page first(front, std::nullopt);
+  ASSERT_NE(first.until(R"({"t":"form")"), "");
+  Page second(front, std::nullopt);
+  ASSERT_NE(second.until(R"({"t":"form")"), "");
+  const auto windows = window_processes(front.log());
+  ASSERT_EQ(windows.size(), 2u) << front.log();
+  const pid_t forked_from = template_of(front.pid());
+  ASSERT_NE(forked_from, 0);
+  const std::string asked_on = process(forked_from).descriptors[0];
+  ASSERT_TRUE(asked_on.starts_with("socket:")) << asked_on;
+  for (const pid_t window : windows) {
+    const Process p = process(window);
+    EXPECT_EQ(p.name, "consulta");
+    EXPECT_EQ(p.parent, front.pid());
+    for (const auto& [fd, on] : p.descriptors) EXPECT_NE(on, asked_on) << fd;
+  }
+
+  // Ended as abruptly as a crash can end it, with no handler of its own.
+  kill(windows[0], SIGKILL);
+  EXPECT_TRUE(within(5s, [&] {
+    return front.log().find("window 1 ended by signal") != std::string::npos;
+  })) << front.log();
+  second.say("type KS23A00012345");
+  second.say("key tab");
+  EXPECT_NE(second.until("RF410FFX-220"), "") << "the other window goes on";
+
+  kill(forked_from, SIGKILL);
+  EXPECT_TRUE(within(5s, [&] { return process(forked_from).name.empty(); }));
+  Page third(front, std::nullopt);
+  EXPECT_NE(third.until(R"({"t":"form")"), "") << front.log();
+  const pid_t again = template_of(front.pid());
+  EXPECT_NE(again, 0);
+  EXPECT_NE(again, forked_from);
+}
+
 TEST(ManySessions, AFullServerSaysSoAndTakesTheNextWindowOnceOneEnds) {
   Front front({"--max-sessions", "1"});
   ASSERT_TRUE(front.ready());

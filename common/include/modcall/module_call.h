@@ -196,6 +196,15 @@ void set_module_root(std::string_view roots);
 // the one in the first root that has it, or else the one under the first.
 [[nodiscard]] std::string file_under_roots(std::string_view relative);
 
+// For a host that forks every run from one process started for it: loads
+// a module's file ahead of its first call, so that the loader's work on it
+// is done once and shared by every process forked after. Nothing of the
+// module runs but what loading its file runs. The first load of the name
+// takes the file over, so that its unload unloads it as ever and a load
+// after that is as fresh as the first. A name that loads nothing is passed
+// over.
+void preload(std::string_view name) noexcept;
+
 // The ways out of the process that skip its normal end (a literal name that
 // cannot be resolved, and any other fatal path of the run-time) first run
 // these hooks, the last one registered first, so that whatever holds the
