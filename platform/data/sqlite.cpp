@@ -89,18 +89,25 @@ class Sqlite final : public Database {
 
 }  // namespace
 
+// Set before SQLite's first use in the process; refused after, and then
+// left as they are.
+//
 // SQLite's page cache takes room for 20 pages in one allocation at a
 // connection's first read, and writes to all of it (87 kB), where a window
 // copies in few pages, if any (the file is read in place). Each page is
-// taken as it is needed instead. Only before SQLite's first use in the
-// process; refused after, and then left as it is.
-void take_pages_as_read() {
-  static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+// taken as it is needed instead.
+//
+// SQLite counts every allocation it makes for its memory statistics, under
+// a lock of its own, and a window asks for none: the library as built here
+// has no lookaside, so preparing a statement is some hundred allocations.
+void configure_before_first_use() {
+  static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) |
+                                sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   (void)configured;
 }
 
 app::Result<std::unique_ptr<Database>> open_sqlite_file(std::string_view path, Access access) {
-  take_pages_as_read();
+  configure_before_first_use();
   sqlite3* db = nullptr;
   const std::string file(path);
   const int flags = access == Access::read_only ? SQLITE_OPEN_READONLY
