@@ -46,7 +46,10 @@ class Utf8Decoder {
     const auto ascii = [](char b) { return static_cast<unsigned char>(b) < 0x80; };
     for (auto at = text.begin(); at != text.end();) {
       const auto run = std::find_if_not(at, text.end(), ascii);
-      out.append(at, run);
+      // Widened in place: append() from bytes would build a wide copy first.
+      const std::size_t before = out.size();
+      out.resize(before + static_cast<std::size_t>(run - at));
+      std::copy(at, run, out.begin() + static_cast<std::ptrdiff_t>(before));
       at = std::find_if(run, text.end(), ascii);
       if (run != at) decode_run(std::string_view(run, at), out);
     }
