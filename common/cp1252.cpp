@@ -68,7 +68,9 @@ class Utf8Decoder {
     std::size_t in_left = run.size();
     char* to = reinterpret_cast<char*>(out.data() + before);
     std::size_t to_left = run.size() * sizeof(char32_t);
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    // The descriptor starts each run as it was opened: a run converted to
+    // its end leaves no shift state (UTF-8 has none), and a failed step is
+    // followed by a reset.
     while (in_left > 0 &&
            iconv(cd_, &in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1)) {
       // EILSEQ or EINVAL: the sequence at `in` is malformed or cut short.
