@@ -113,7 +113,9 @@ app::Result<std::unique_ptr<Database>> open_sqlite_file(std::string_view path, A
   const int flags = access == Access::read_only ? SQLITE_OPEN_READONLY
                     : access == Access::create  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                 : SQLITE_OPEN_READWRITE;
-  const int opened = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+  // A connection, with its kept statements, is used by one thread at a
+  // time, so SQLite takes no lock of its own around each of its calls.
+  const int opened = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   auto connection = std::make_unique<Sqlite>(db, file);
   if (opened != SQLITE_OK) return connection->failure();
   sqlite3_busy_timeout(db, lock_wait_ms);
