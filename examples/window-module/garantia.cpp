@@ -45,10 +45,7 @@ constexpr unsigned never_sold = 2;
 
 void start_values(GarantiaData& data, const outside::LayoutC& received) {
   app::fill_spaces(data);
-  data.head.reserved_0.set(0);
-  data.head.msg_number.set(0);
-  data.head.reserved_160.set(0);
-  data.head.status_code.set(0);
+  outside::start_head(data.head);
   data.serial_no = received.serial_no;
   data.description = received.sn_detail_4;
   data.sale_date = received.sn_detail_2;

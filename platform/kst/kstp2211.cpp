@@ -149,10 +149,7 @@ class DetailWindow {
  public:
   explicit DetailWindow(const app::Chars<15>& serial_no) {
     app::fill_spaces(data_);
-    data_.head.reserved_0.set(0);
-    data_.head.msg_number.set(0);
-    data_.head.reserved_160.set(0);
-    data_.head.status_code.set(0);
+    outside::start_head(data_.head);
     data_.count.set(0);
     outside::clear_details(data_);
     data_.serial_no = serial_no;

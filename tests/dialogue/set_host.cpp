@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   HostData record;
   app::fill_spaces(record);
   outside::ScreenHead& head = record.head;
-  head.status_code.set(0);
+  outside::start_head(head);
   outside::ScreenExtra extra;
   app::fill_spaces(extra);
   const unsigned status = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 0;

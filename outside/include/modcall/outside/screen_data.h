@@ -77,10 +77,7 @@ static_assert(holds_details<ScreenData>());
 
 inline void ScreenData::start_values() noexcept {
   app::fill_spaces(*this);
-  reserved_0.set(0);
-  msg_number.set(0);
-  reserved_160.set(0);
-  status_code.set(0);
+  start_head(*this);
   reserved_173.set(0);
   option_level.set(0);
   clear_details(*this);

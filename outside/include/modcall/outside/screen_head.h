@@ -53,6 +53,17 @@ static_assert(offsetof(ScreenHead, reserved_160) == 160);
 static_assert(offsetof(ScreenHead, status_code) == 165);
 static_assert(app::Record<ScreenHead>);
 
+// What a window's head starts from, once its record has been filled with
+// spaces: its display digits zeros. For ScreenHead, and for a record that
+// names the head's fields itself, as SCREEN-DATA does.
+template <class Head>
+void start_head(Head& h) noexcept {
+  h.reserved_0.set(0);
+  h.msg_number.set(0);
+  h.reserved_160.set(0);
+  h.status_code.set(0);
+}
+
 namespace detail {
 
 // A record whose first member is the head.
