@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 namespace scrrun {
@@ -20,12 +21,18 @@ namespace {
 
 std::uint64_t check_of(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
+// Read through the C library: a file stream would build its locale for
+// each file, which costs a start more than the rest of reading it.
 std::optional<std::string> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char block[8192];
+  while (const std::size_t read = std::fread(block, 1, sizeof block, file.get()))
+    bytes.append(block, read);
+  if (std::ferror(file.get())) return std::nullopt;
+  return bytes;
 }
 
 app::Result<std::string> set_text(const std::string& path) {
