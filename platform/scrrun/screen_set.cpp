@@ -9,10 +9,8 @@
 #define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "modcall/cp1252.h"
 #include "modcall/module_call.h"
@@ -594,14 +592,6 @@ app::Result<ScreenSet> parse_screen_set(std::string_view text, const std::string
   } catch (const Wrong& w) {
     return app::Failure{at(path, w.at) + w.what};
   }
-}
-
-app::Result<ScreenSet> load_screen_set(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return app::Failure{path + ": cannot read the screen set"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_screen_set(text.str(), path);
 }
 
 std::optional<std::string> screen_set_file(std::string_view set_name) {

@@ -3,6 +3,11 @@
 // modules ("PGMS\KST\KSTP2210" is PGMS/KST/KSTP2210.toml under the module
 // root) and checked as a whole before any of it is used. Texts are UTF-8;
 // object names and codes are the bytes the record holds.
+//
+// Each part has its `serialize` beside it, which writes it to the set's
+// compiled form and reads it back (compiled_set.h) field by field, as cereal
+// calls it: a field added to a part goes into its serialize too, and
+// compiled_format goes up by one.
 #pragma once
 
 #include <array>
@@ -21,20 +26,38 @@ namespace scrrun {
 struct DataRecord {
   std::string name;
   std::size_t size = 0;
+  bool operator==(const DataRecord&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, DataRecord& x) {
+  a(x.name, x.size);
+}
 
 // Bytes of the record, inside its size.
 struct Bytes {
   std::size_t offset = 0;
   std::size_t width = 0;
+  bool operator==(const Bytes&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, Bytes& x) {
+  a(x.offset, x.width);
+}
 
 // Where something stands on the window's grid of characters, from its top
 // left corner.
 struct Place {
   std::size_t row = 0;
   std::size_t column = 0;
+  bool operator==(const Place&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, Place& x) {
+  a(x.row, x.column);
+}
 
 // An event the window hands to the program: its code (one of
 // outside::event's) on the object named, or on the object of the control
@@ -43,7 +66,13 @@ struct Event {
   char code = ' ';
   std::string object;
   bool of_focus = false;
+  bool operator==(const Event&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, Event& x) {
+  a(x.code, x.object, x.of_focus);
+}
 
 // Words on the grid, or a line across it.
 struct Text {
@@ -53,7 +82,13 @@ struct Text {
   Place at;
   std::size_t width = 0;  // of a rule or a heading's line
   std::string line;       // the character that line is drawn with
+  bool operator==(const Text&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, Text& x) {
+  a(x.kind, x.text, x.at, x.width, x.line);
+}
 
 // A field the user types into: its label at `at`, its value from
 // `value_column`.
@@ -75,7 +110,14 @@ struct Entry {
   // no room left, and a key that needs an accepted value when the field is
   // empty or its value was not accepted.
   std::string refused, full, missing, not_accepted;
+  bool operator==(const Entry&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, Entry& x) {
+  a(x.name, x.object, x.label, x.at, x.value_column, x.field, x.allowed, x.capitals, x.validation,
+    x.refused, x.full, x.missing, x.not_accepted);
+}
 
 // A list to choose from: lines of the record, as many as a count says. Its
 // label at `at`, its items on the rows below from `item_column`.
@@ -96,7 +138,14 @@ struct List {
   std::vector<Event> on_choice;
   bool choose_at_start = false;  // when the program holds no choice yet
   int enter_key = 0;             // Enter chooses, then presses this key; 0: none
+  bool operator==(const List&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, List& x) {
+  a(x.name, x.object, x.label, x.at, x.item_column, x.first_line, x.lines, x.line_width,
+    x.item_width, x.count, x.chosen, x.on_choice, x.choose_at_start, x.enter_key);
+}
 
 // A field that is only shown: its label at `at`, its value from
 // `value_column`.
@@ -110,6 +159,7 @@ struct Value {
   struct Meaning {
     std::string code;  // the field's bytes, trailing spaces left out
     std::string meaning;
+    bool operator==(const Meaning&) const = default;
   };
   std::string name;
   std::string label;
@@ -120,14 +170,31 @@ struct Value {
   std::vector<Meaning> meanings;  // of a coded value
   // Shown after the value in brackets.
   std::optional<Bytes> beside;
+  bool operator==(const Value&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, Value::Meaning& x) {
+  a(x.code, x.meaning);
+}
+
+template <class Archive>
+void serialize(Archive& a, Value& x) {
+  a(x.name, x.label, x.at, x.value_column, x.field, x.shows, x.meanings, x.beside);
+}
 
 // Values that belong together, under a heading or none.
 struct Group {
   std::optional<Text> heading;
   std::vector<Value> values;
   std::string blank;  // what a value shows when its field holds nothing
+  bool operator==(const Group&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, Group& x) {
+  a(x.heading, x.values, x.blank);
+}
 
 // A function key of the window, with the words that name it.
 struct Key {
@@ -142,14 +209,26 @@ struct Key {
   std::string said;
   bool ends = false;    // ends the dialogue with outside::end_of_dialogue
   bool escape = false;  // Esc presses it too
+  bool operator==(const Key&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, Key& x) {
+  a(x.number, x.words, x.at, x.script, x.event, x.needs, x.said, x.ends, x.escape);
+}
 
 // A control of the window, in the order the file gives them: the one of
 // that index among those of its kind.
 struct Control {
   enum class Kind { text, entry, list, group, message, key } kind;
   std::size_t index;
+  bool operator==(const Control&) const = default;
 };
+
+template <class Archive>
+void serialize(Archive& a, Control& x) {
+  a(x.kind, x.index);
+}
 
 struct ScreenSet {
   DataRecord record;
@@ -174,10 +253,21 @@ struct ScreenSet {
   // The entries and lists in the order of the controls, which Tab follows;
   // the first has the focus when the set starts.
   std::vector<Control> focus;
+  bool operator==(const ScreenSet&) const = default;
 };
 
+template <class Archive>
+void serialize(Archive& a, ScreenSet& x) {
+  a(x.record, x.title, x.id, x.title_at, x.id_at, x.object, x.focus_marker, x.focus_reversed,
+    x.message, x.status, x.message_at, x.texts, x.entries, x.lists, x.groups, x.keys, x.controls,
+    x.focus);
+}
+
 // The set in the file, or one line that names the file, the line and the
-// column of what is wrong, and what is: "FILE:LINE:COLUMN: what".
+// column of what is wrong, and what is: "FILE:LINE:COLUMN: what". The set
+// is taken from the compiled form beside the file when that was made from
+// the very text the file holds (compiled_set.h), and read from the text
+// otherwise.
 [[nodiscard]] app::Result<ScreenSet> load_screen_set(const std::string& path);
 // The same for a text, named `path` in the messages.
 [[nodiscard]] app::Result<ScreenSet> parse_screen_set(std::string_view text,

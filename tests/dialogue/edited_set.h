@@ -17,13 +17,15 @@
 namespace dialogue_test {
 
 // The edited copy of the installed set in `root`, a module root to search
-// in front of the tree.
+// in front of the tree, with the compiled form of the set as it was beside
+// it, as an edit of the installed file leaves it.
 inline void write_edited_set(const std::string& root) {
-  const auto edited = run({"/bin/sed", "-f", source_file("tests/support/edited-set.sed"),
-                           APP_MODULE_TREE "/PGMS/KST/KSTP2210.toml"});
+  const std::string set = APP_MODULE_TREE "/PGMS/KST/KSTP2210.toml";
+  const auto edited = run({"/bin/sed", "-f", source_file("tests/support/edited-set.sed"), set});
   ASSERT_EQ(edited.status, 0) << edited.err;
   std::filesystem::create_directories(root + "/PGMS/KST");
   std::ofstream(root + "/PGMS/KST/KSTP2210.toml") << edited.out;
+  std::filesystem::copy_file(set + ".compiled", root + "/PGMS/KST/KSTP2210.toml.compiled");
 }
 
 // Whether `screen`, the window of 80 columns with KS23A00012345 accepted,

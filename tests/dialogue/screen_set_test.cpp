@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/scrrun/compiled_set.h"
 #include "platform/scrrun/screen_set.h"
 #include "tests/dialogue/edited_set.h"
 #include "tests/dialogue/process.h"
@@ -146,6 +148,98 @@ TEST(ScreenSetFile, CheckedFromTheCommandLineAsTheWindowReadsIt) {
   r = run({consulta(), "--check-screen-set", "/nonexistent/set.toml"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "/nonexistent/set.toml: cannot read the screen set\n");
+}
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Every part of a set that the sets hold comes back from its compiled form as
+// it was read, and the build's forms beside the shipped sets are current.
+TEST(CompiledScreenSet, HoldsTheSetItsFileIsReadInto) {
+  const std::string shipped[] = {APP_MODULE_TREE "/PGMS/KST/KSTP2210.toml",
+                                 APP_MODULE_TREE "/PGMS/KST/KSTP2211.toml"};
+  for (const std::string& file :
+       {shipped[0], shipped[1], std::string(DIALOGUE_SET_TREE "/PGMS/TST/TSTP0001.toml"),
+        std::string(EXAMPLE_WINDOW_SET)}) {
+    const std::string text = bytes_of(file);
+    const auto read = scrrun::parse_screen_set(text, file);
+    ASSERT_TRUE(read) << read.error();
+    const auto again = scrrun::from_compiled_form(scrrun::compiled_form(*read, text), text);
+    ASSERT_TRUE(again) << file;
+    EXPECT_TRUE(*again == *read) << file;
+  }
+  for (const std::string& file : shipped) {
+    const std::string text = bytes_of(file);
+    const auto built = scrrun::from_compiled_form(bytes_of(file + ".compiled"), text);
+    ASSERT_TRUE(built) << "no current compiled form beside " << file;
+    EXPECT_TRUE(*built == *scrrun::parse_screen_set(text, file)) << file;
+  }
+}
+
+// The form beside the file holds another title than the file, so that the
+// title loaded tells which of the two was read: the form only while it was
+// made from the file's very text and is whole and of this format.
+TEST(CompiledScreenSet, TakenOnlyWhileMadeFromTheFileAndWhole) {
+  auto marked = scrrun::parse_screen_set(good_set, "set.toml");
+  ASSERT_TRUE(marked);
+  marked->title = "Do compilado";
+  const std::string form = scrrun::compiled_form(*marked, good_set);
+  std::string other_format = form;
+  other_format[0] ^= 1;  // the format comes first
+  std::string changed = form;
+  changed[form.size() / 2] ^= 0x20;
+  const struct {
+    const char* what;
+    std::string text;
+    std::optional<std::string> form;
+    std::string title;
+  } cases[] = {
+      {"made from the file", good_set, form, "Do compilado"},
+      {"the file edited since", with("\"Cadastro\"", "\"Editado\""), form, "Editado"},
+      {"none", good_set, std::nullopt, "Cadastro"},
+      {"empty", good_set, "", "Cadastro"},
+      {"cut short", good_set, form.substr(0, form.size() - 1), "Cadastro"},
+      {"cut in its format", good_set, form.substr(0, 3), "Cadastro"},
+      {"of another format", good_set, other_format, "Cadastro"},
+      {"a byte changed", good_set, changed, "Cadastro"},
+      {"a byte more", good_set, form + "x", "Cadastro"},
+      {"garbage", good_set, std::string(form.size(), '\xff'), "Cadastro"},
+      {"garbage after its format", good_set, form.substr(0, 4) + std::string(form.size(), '\x7f'),
+       "Cadastro"},
+  };
+  for (const auto& c : cases) {
+    const TempDir dir;
+    const std::string file = dir.path() + "/set.toml";
+    std::ofstream(file) << c.text;
+    if (c.form) std::ofstream(file + ".compiled", std::ios::binary) << *c.form;
+    const auto set = scrrun::load_screen_set(file);
+    ASSERT_TRUE(set) << c.what << ": " << set.error();
+    EXPECT_EQ(set->title, c.title) << c.what;
+  }
+
+  const TempDir dir;
+  const std::string file = dir.path() + "/set.toml";
+  std::ofstream(file) << with("width = 15", "width = \"15\"");
+  std::ofstream(file + ".compiled", std::ios::binary) << form;
+  const auto broken = scrrun::load_screen_set(file);
+  ASSERT_FALSE(broken) << "a file broken since its form was made";
+  EXPECT_EQ(broken.error(), file + ":14:9: control 1.width is a number from 0");
+}
+
+// The build's maker of the forms fails on a set the window refuses, with
+// the window's line, and leaves no form.
+TEST(CompiledScreenSet, MadeOfNoSetTheWindowRefuses) {
+  const TempDir dir;
+  const std::string file = dir.path() + "/set.toml";
+  std::ofstream(file) << with("width = 15", "width = \"15\"");
+  const app::Result<> made = scrrun::compile_screen_set(file, file + ".compiled");
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error(), file + ":14:9: control 1.width is a number from 0");
+  EXPECT_FALSE(std::filesystem::exists(file + ".compiled"));
 }
 
 // A broken set in front of the tree: the window does not open, and the one

@@ -114,6 +114,7 @@ window "Refrigerador Frost Free 410 L Inox 220 V"
 # a copy of it: the window shows the new label and key words at once, with
 # nothing built again. The file is put back for what follows.
 set_file=$prefix/$MODULEDIR/PGMS/KST/KSTP2210.toml
+[ -f "$set_file.compiled" ] || fail "the window's set has no compiled form beside it"
 cp "$set_file" "$work/KSTP2210.toml"
 sed -i -f "$source/tests/support/edited-set.sed" "$set_file"
 window "^  Lote:  *L2301-FAB01-T1 " "^ F10 Encerrar  Tab campo"

@@ -23,6 +23,9 @@ os.makedirs(f"{root}/PGMS/KST")
 with open(f"{root}/PGMS/KST/KSTP2210.toml", "w") as edited:
     subprocess.run(["sed", "-f", edit, f"{tree}/PGMS/KST/KSTP2210.toml"], stdout=edited,
                    check=True)
+# The compiled form of the set as it was stays beside it, as an edit of the
+# installed file leaves it.
+shutil.copy(f"{tree}/PGMS/KST/KSTP2210.toml.compiled", f"{root}/PGMS/KST/")
 
 br = b.chromium()
 process, address = b.serve(consulta, env={"APP_MODULE_ROOT": f"{root}:{tree}"})
