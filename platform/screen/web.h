@@ -51,7 +51,8 @@ class Channel {
   virtual void close(std::string last) = 0;
 };
 
-// The listening side: "[ADDRESS:]PORT". Prints the address to open.
+// The listening side: "[ADDRESS:]PORT". Prints the address to open. Its
+// server is the web library's, loaded on the first call (web_server_library.h).
 [[nodiscard]] app::Result<std::unique_ptr<Channel>> listen(std::string_view where);
 // Standard input and output, one message a line, for a server that starts
 // one process per window (consulta-web-many); standard output is kept for the

@@ -27,6 +27,7 @@
 #include "platform/screen/web.h"
 #include "platform/screen/web_page.h"
 #include "platform/screen/web_security.h"
+#include "platform/screen/web_server_library.h"
 
 namespace appscreen::web {
 namespace {
@@ -575,7 +576,7 @@ void Socket::lost() {
 
 }  // namespace
 
-app::Result<std::unique_ptr<Channel>> listen(std::string_view where) {
+Listening listen_here(std::string_view where) {
   std::string address = "127.0.0.1";
   std::string_view port_text = where;
   if (const auto colon = where.rfind(':'); colon != std::string_view::npos) {
