@@ -21,10 +21,22 @@ bool is_postgres_uri(std::string_view where) {
   return where.starts_with("postgresql://") || where.starts_with("postgres://");
 }
 
-// The one connection of the process.
+// Where a connection left open at the end of the process stays, found
+// still (by a leak checker too).
+Database* left_open = nullptr;
+
+// The one connection of the process, closed at its end unless it may be
+// left open.
+struct Shared {
+  std::unique_ptr<Database> open_one;
+  ~Shared() {
+    if (open_one && open_one->left_at_exit()) left_open = open_one.release();
+  }
+};
+
 std::unique_ptr<Database>& connection() {
-  static std::unique_ptr<Database> open_one;
-  return open_one;
+  static Shared shared;
+  return shared.open_one;
 }
 
 template <class Out>
