@@ -30,10 +30,11 @@ class Sqlite final : public Database {
       sqlite3_bind_text(statement, static_cast<int>(i + 1), params[i].data(),
                         static_cast<int>(params[i].size()), SQLITE_STATIC);
     Rows rows;
+    const int columns = sqlite3_column_count(statement);
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
       Row& row = rows.emplace_back();
-      const int columns = sqlite3_column_count(statement);
+      row.reserve(static_cast<std::size_t>(columns));
       for (int c = 0; c < columns; ++c) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
         row.emplace_back(text == nullptr ? "" : text,
