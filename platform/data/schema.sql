@@ -131,13 +131,18 @@ CREATE TABLE IF NOT EXISTS registro_tarefas (
   encerrado     TEXT,                   -- quando a liberação o fechou
   operador      TEXT                    -- CA-CTX-3, dado pela liberação
 );
-CREATE INDEX IF NOT EXISTS registro_abertos_por_terminal ON registro_tarefas (terminal, encerrado);
+-- Só os abertos, que a liberação procura: um registro fechado sai do índice,
+-- que fica do tamanho do que está aberto, por maior que o registro fique.
+CREATE INDEX IF NOT EXISTS registro_em_aberto_por_terminal
+  ON registro_tarefas (terminal) WHERE encerrado IS NULL;
 
 -- Os índices de versões anteriores, que os de cima substituem: só pela
--- primeira coluna, deixavam cada listagem para ordenar.
+-- primeira coluna, deixavam cada listagem para ordenar; o do registro
+-- guardava também os registros já fechados.
 DROP INDEX IF EXISTS numeros_serie_por_cliente;
 DROP INDEX IF EXISTS chamadas_por_numero_serie;
 DROP INDEX IF EXISTS contratos_por_numero_serie;
 DROP INDEX IF EXISTS observacoes_por_numero_serie;
 DROP INDEX IF EXISTS historico_por_numero_serie;
 DROP INDEX IF EXISTS rastreabilidade_por_numero_serie;
+DROP INDEX IF EXISTS registro_abertos_por_terminal;
