@@ -5,7 +5,8 @@
 // a run that only quits, counted by callgrind when valgrind is there.
 //
 // The cadastro is made once, by consulta-data, in the build folder
-// (bench-data/cadastro-1m.db), on the first run: about ten seconds.
+// (bench-data/cadastro-1m.db), on the first run and again after the schema
+// has changed: about ten seconds.
 //   build/bench/data_bench
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -63,9 +64,29 @@ void add_many_calls(const std::string& path) {
   (void)(*db)->run_script("COMMIT");
 }
 
-// The cadastro of the benchmarks, made when the build folder has none.
+// The tables and indexes a database holds, as SQLite keeps their text.
+appdata::Rows schema_held(appdata::Database& db) {
+  auto rows = db.query("SELECT type, name, sql FROM sqlite_master ORDER BY type, name", {});
+  if (!rows) throw std::runtime_error(rows.error());
+  return std::move(*rows);
+}
+
+// True when the cadastro kept in the build folder was made by the schema
+// of this build: an older one, say without an index added since, would
+// measure what the cadastro no longer is.
+bool cadastro_is_current() {
+  if (!std::filesystem::exists(cadastro)) return false;
+  auto kept = appdata::open(cadastro, appdata::Access::read_only);
+  auto fresh = appdata::open(":memory:", appdata::Access::create);
+  if (!kept || !fresh || !(*fresh)->run_script(appdata::schema()))
+    throw std::runtime_error("cannot compare the schema of " + cadastro);
+  return schema_held(**kept) == schema_held(**fresh);
+}
+
+// The cadastro of the benchmarks, made when the build folder has none of
+// this schema.
 void make_cadastro() {
-  if (std::filesystem::exists(cadastro)) return;
+  if (cadastro_is_current()) return;
   std::filesystem::create_directories(BENCH_DATA_DIR);
   const std::string making = cadastro + ".new";
   std::filesystem::remove(making);

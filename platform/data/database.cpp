@@ -21,10 +21,22 @@ bool is_postgres_uri(std::string_view where) {
   return where.starts_with("postgresql://") || where.starts_with("postgres://");
 }
 
-// The one connection of the process.
+// Where a connection left open at the end of the process stays, found
+// still (by a leak checker too).
+Database* left_open = nullptr;
+
+// The one connection of the process, closed at its end unless it may be
+// left open.
+struct Shared {
+  std::unique_ptr<Database> open_one;
+  ~Shared() {
+    if (open_one && open_one->left_at_exit()) left_open = open_one.release();
+  }
+};
+
 std::unique_ptr<Database>& connection() {
-  static std::unique_ptr<Database> open_one;
-  return open_one;
+  static Shared shared;
+  return shared.open_one;
 }
 
 template <class Out>
@@ -133,11 +145,16 @@ std::string param(std::string_view field_bytes) {
 }
 
 app::Result<> fill(std::string_view utf8, char* bytes, std::size_t width) {
-  const auto text = cp1252::from_utf8(utf8);
-  if (!text) return app::Failure{"texto fora do Windows-1252 ou UTF-8 inválido"};
-  if (text->size() > width) return app::Failure{"texto longo demais para o campo"};
+  // Most values are ASCII, the same bytes in both: only the others are
+  // converted.
+  const bool ascii =
+      std::ranges::all_of(utf8, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const auto converted = ascii ? std::nullopt : cp1252::from_utf8(utf8);
+  if (!ascii && !converted) return app::Failure{"texto fora do Windows-1252 ou UTF-8 inválido"};
+  const std::string_view text = ascii ? utf8 : *converted;
+  if (text.size() > width) return app::Failure{"texto longo demais para o campo"};
   std::fill(bytes, bytes + width, ' ');
-  std::copy(text->begin(), text->end(), bytes);
+  std::ranges::copy(text, bytes);
   return {};
 }
 

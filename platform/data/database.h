@@ -44,6 +44,9 @@ class Database {
   [[nodiscard]] virtual std::string describe() const = 0;
   // True when nothing can be written to it.
   [[nodiscard]] virtual bool read_only() const = 0;
+  // True when the end of the process may leave it open: what it holds goes
+  // with the process, and no one else waits to be told it is closed.
+  [[nodiscard]] virtual bool left_at_exit() const { return false; }
 
   app::Result<> execute(std::string_view sql, std::span<const std::string> params = {});
 };

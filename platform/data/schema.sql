@@ -1,6 +1,7 @@
 -- O cadastro da consulta de números de série: o mesmo esquema em SQLite e
 -- em PostgreSQL. Textos em UTF-8; datas como 'AAAA-MM-DD'; códigos com os
--- zeros à esquerda, como os campos os levam.
+-- zeros à esquerda, como os campos os levam. Cada listagem lê um índice que
+-- já dá as suas linhas na ordem em que ela as mostra, sem as ordenar.
 
 -- Os produtos fabricados.
 CREATE TABLE IF NOT EXISTS produtos (
@@ -44,8 +45,8 @@ CREATE TABLE IF NOT EXISTS numeros_serie (
   codigo_cliente    TEXT NOT NULL,      -- SN-DETAIL-9
   lote              TEXT NOT NULL       -- SN-DETAIL-10
 );
-CREATE INDEX IF NOT EXISTS numeros_serie_por_cliente
-  ON numeros_serie (tipo_cliente, codigo_cliente);
+CREATE INDEX IF NOT EXISTS numeros_serie_por_cliente_e_numero
+  ON numeros_serie (tipo_cliente, codigo_cliente, numero_serie);
 
 -- As chamadas de assistência técnica de cada número de série.
 CREATE TABLE IF NOT EXISTS chamadas (
@@ -57,7 +58,8 @@ CREATE TABLE IF NOT EXISTS chamadas (
   problema      TEXT NOT NULL,
   tecnico       TEXT NOT NULL
 );
-CREATE INDEX IF NOT EXISTS chamadas_por_numero_serie ON chamadas (numero_serie);
+CREATE INDEX IF NOT EXISTS chamadas_por_numero_serie_e_abertura
+  ON chamadas (numero_serie, abertura, numero);
 
 -- Os contratos de garantia estendida.
 CREATE TABLE IF NOT EXISTS contratos_garantia (
@@ -68,7 +70,8 @@ CREATE TABLE IF NOT EXISTS contratos_garantia (
   fim           TEXT NOT NULL,
   estado        TEXT NOT NULL           -- Ativo, Cancelado, ...
 );
-CREATE INDEX IF NOT EXISTS contratos_por_numero_serie ON contratos_garantia (numero_serie);
+CREATE INDEX IF NOT EXISTS contratos_por_numero_serie_e_inicio
+  ON contratos_garantia (numero_serie, inicio DESC, contrato);
 
 -- Os arquivos externos ligados a um número de série.
 CREATE TABLE IF NOT EXISTS arquivos_externos (
@@ -80,6 +83,8 @@ CREATE TABLE IF NOT EXISTS arquivos_externos (
   local         TEXT NOT NULL,          -- onde o arquivo está
   PRIMARY KEY (numero_serie, nome)
 );
+CREATE INDEX IF NOT EXISTS arquivos_por_numero_serie_e_data
+  ON arquivos_externos (numero_serie, data, nome);
 
 -- As observações sobre um número de série.
 CREATE TABLE IF NOT EXISTS observacoes (
@@ -88,7 +93,8 @@ CREATE TABLE IF NOT EXISTS observacoes (
   autor         TEXT NOT NULL,
   texto         TEXT NOT NULL
 );
-CREATE INDEX IF NOT EXISTS observacoes_por_numero_serie ON observacoes (numero_serie);
+CREATE INDEX IF NOT EXISTS observacoes_por_numero_serie_e_data
+  ON observacoes (numero_serie, data, autor);
 
 -- O histórico das situações de um número de série.
 CREATE TABLE IF NOT EXISTS historico_status (
@@ -97,7 +103,8 @@ CREATE TABLE IF NOT EXISTS historico_status (
   situacao      TEXT NOT NULL,          -- como SN-DETAIL-5
   motivo        TEXT NOT NULL
 );
-CREATE INDEX IF NOT EXISTS historico_por_numero_serie ON historico_status (numero_serie);
+CREATE INDEX IF NOT EXISTS historico_por_numero_serie_e_data
+  ON historico_status (numero_serie, data DESC);
 
 -- A rastreabilidade: o componente (um número de série, do cadastro ou não)
 -- que foi montado em outro número de série. Cada componente vai em um só.
@@ -108,7 +115,8 @@ CREATE TABLE IF NOT EXISTS rastreabilidade (
   descricao      TEXT NOT NULL,         -- do componente
   data_montagem  TEXT NOT NULL
 );
-CREATE INDEX IF NOT EXISTS rastreabilidade_por_numero_serie ON rastreabilidade (numero_serie);
+CREATE INDEX IF NOT EXISTS rastreabilidade_por_numero_serie_e_componente
+  ON rastreabilidade (numero_serie, componente);
 
 -- O registro de acessos: cada "I" e "E" do registro de tarefas UTTASKRG,
 -- e o fechamento pela liberação RLSK0417 do que o terminal deixou aberto.
@@ -123,4 +131,18 @@ CREATE TABLE IF NOT EXISTS registro_tarefas (
   encerrado     TEXT,                   -- quando a liberação o fechou
   operador      TEXT                    -- CA-CTX-3, dado pela liberação
 );
-CREATE INDEX IF NOT EXISTS registro_abertos_por_terminal ON registro_tarefas (terminal, encerrado);
+-- Só os abertos, que a liberação procura: um registro fechado sai do índice,
+-- que fica do tamanho do que está aberto, por maior que o registro fique.
+CREATE INDEX IF NOT EXISTS registro_em_aberto_por_terminal
+  ON registro_tarefas (terminal) WHERE encerrado IS NULL;
+
+-- Os índices de versões anteriores, que os de cima substituem: só pela
+-- primeira coluna, deixavam cada listagem para ordenar; o do registro
+-- guardava também os registros já fechados.
+DROP INDEX IF EXISTS numeros_serie_por_cliente;
+DROP INDEX IF EXISTS chamadas_por_numero_serie;
+DROP INDEX IF EXISTS contratos_por_numero_serie;
+DROP INDEX IF EXISTS observacoes_por_numero_serie;
+DROP INDEX IF EXISTS historico_por_numero_serie;
+DROP INDEX IF EXISTS rastreabilidade_por_numero_serie;
+DROP INDEX IF EXISTS registro_abertos_por_terminal;

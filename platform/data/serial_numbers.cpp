@@ -15,14 +15,17 @@ constexpr std::size_t shortest_serial = 6;
 using outside::Detail;
 using outside::Look;
 
-// Every column of numeros_serie, in the order of the record's fields.
+// The columns of numeros_serie from the `first` on, in the order of the
+// record's fields, as a statement reads them.
+std::string select_columns(std::size_t first) {
+  std::string text = "SELECT ";
+  for (std::size_t c = first; c < column_count; ++c)
+    text.append(serial_columns[c]).append(c + 1 < column_count ? ", " : " FROM numeros_serie");
+  return text;
+}
+
 const std::string& select_serials() {
-  static const std::string select = [] {
-    std::string text = "SELECT ";
-    for (const std::string_view column : serial_columns)
-      text.append(column).append(column == serial_columns.back() ? "" : ", ");
-    return text + " FROM numeros_serie";
-  }();
+  static const std::string select = select_columns(0);
   return select;
 }
 
@@ -165,12 +168,11 @@ Row serial_row(const SerialRecord& r) {
 
 app::Result<SerialRecord> serial_record(const Row& row) {
   if (row.size() != column_count) return app::Failure{"numeros_serie: colunas faltando"};
-  std::array<std::string, column_count> values;
-  std::ranges::copy(row, values.begin());
-  for (std::size_t n = 1; n < column_count; ++n)
-    if (outside::details[n - 1].look == Look::date) values[n] = field_date(values[n]);
+  std::array<std::string, column_count> dates;
   std::array<std::string_view, column_count> views;
-  std::ranges::copy(values, views.begin());
+  std::ranges::copy(row, views.begin());
+  for (std::size_t n = 1; n < column_count; ++n)
+    if (outside::details[n - 1].look == Look::date) views[n] = dates[n] = field_date(row[n]);
   auto record = record_of(views);
   if (!record)
     return app::Failure{"numeros_serie, número de série \"" + row[0] + "\": " + record.error()};
@@ -186,11 +188,16 @@ std::string serial_text_line(const SerialRecord& r) {
 }
 
 app::Result<std::optional<SerialRecord>> find_serial(const Chars<15>& serial_no) {
+  // The number is the one asked for: only its details are read, one column
+  // fewer for SQLite to prepare and give back.
+  static const std::string select_details = select_columns(1) + " WHERE numero_serie = ?";
   const std::string key[] = {param(serial_no)};
-  const auto rows = query(select_serials() + " WHERE numero_serie = ?", key);
+  auto rows = query(select_details, key);
   if (!rows) return app::Failure{rows.error()};
   if (rows->empty()) return std::optional<SerialRecord>{};
-  auto record = serial_record(rows->front());
+  Row& row = rows->front();
+  row.insert(row.begin(), key[0]);
+  auto record = serial_record(row);
   if (!record) {
     report(record.error());
     return app::Failure{record.error()};

@@ -30,10 +30,11 @@ class Sqlite final : public Database {
       sqlite3_bind_text(statement, static_cast<int>(i + 1), params[i].data(),
                         static_cast<int>(params[i].size()), SQLITE_STATIC);
     Rows rows;
+    const int columns = sqlite3_column_count(statement);
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
       Row& row = rows.emplace_back();
-      const int columns = sqlite3_column_count(statement);
+      row.reserve(static_cast<std::size_t>(columns));
       for (int c = 0; c < columns; ++c) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
         row.emplace_back(text == nullptr ? "" : text,
@@ -68,6 +69,13 @@ class Sqlite final : public Database {
 
   [[nodiscard]] std::string describe() const override { return "SQLite " + path_; }
   [[nodiscard]] bool read_only() const override { return sqlite3_db_readonly(db_, "main") == 1; }
+  // Between statements no transaction is open, and the file's locks go
+  // with the process; the statements kept and the schema read are memory
+  // that the process gives back whole. Finalizing and closing them one by
+  // one cost a window 0.05 M instructions at its end, 0.03 M more after a
+  // query. (A file in WAL mode keeps its -wal file until the next
+  // connection checkpoints it.)
+  [[nodiscard]] bool left_at_exit() const override { return true; }
 
   app::Failure failure() const { return app::Failure{describe() + ": " + sqlite3_errmsg(db_)}; }
 

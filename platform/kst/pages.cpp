@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "modcall/cp1252.h"
 #include "modcall/outside/kstv2210.h"
@@ -140,10 +141,10 @@ Answer answer_for(std::string_view id, const app::CommonArea& area, std::string_
 }
 
 appscreen::Page query_page(std::string_view id, std::string_view title, const app::CommonArea& area,
-                           const Answer& answer, bool show_params) {
+                           Answer answer, bool show_params) {
   appscreen::Page page{std::string(title), {}, std::string(back_keys)};
   if (answer) {
-    page.sections = *answer;
+    page.sections = std::move(*answer);
   } else {
     page.sections.emplace_back().paragraphs.push_back(unreachable_text());
   }

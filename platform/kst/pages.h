@@ -66,11 +66,11 @@ template <class Details>
 [[nodiscard]] Answer answer_for(std::string_view id, const app::CommonArea& area,
                                 std::string_view day);
 
-// A query module's screen: its answer, or the message that the data cannot
-// be reached; with `show_params`, also what it received (for developers,
-// APP_QUERY_DEBUG=1).
+// A query module's screen: its answer (its rows moved, not copied), or the
+// message that the data cannot be reached; with `show_params`, also what it
+// received (for developers, APP_QUERY_DEBUG=1).
 [[nodiscard]] appscreen::Page query_page(std::string_view id, std::string_view title,
-                                         const app::CommonArea& area, const Answer& answer,
+                                         const app::CommonArea& area, Answer answer,
                                          bool show_params);
 
 // The text the message module holds for the cadastro that cannot be

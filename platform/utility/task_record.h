@@ -13,7 +13,7 @@
 
 namespace utility {
 
-// The time of a record, UTC, "AAAA-MM-DD HH:MM:SS.mmm".
+// The time of a record, UTC, "AAAA-MM-DD HH:MM:SS.ffffff".
 [[nodiscard]] std::string record_time();
 
 // One "I" or "E" of the registry, with what it answered; other functions

@@ -79,6 +79,11 @@ TEST(Library, AValueThatDoesNotFitItsFieldIsRefusedNotCut) {
   EXPECT_EQ(field.view(), "A\xE7\xE3o ");
   EXPECT_FALSE(appdata::fill("Ω", field));
   EXPECT_FALSE(appdata::fill("Açãozinha", field));
+  // ASCII, which goes in as it is.
+  EXPECT_TRUE(appdata::fill("AB", field));
+  EXPECT_EQ(field.view(), "AB   ");
+  EXPECT_FALSE(appdata::fill("ABCDEF", field));
+  EXPECT_EQ(field.view(), "AB   ") << "a refused value leaves the field as it was";
 }
 
 // The sample cadastro of the module tree is only read: it is part of what

@@ -175,6 +175,18 @@ TEST(Window, TheRegistryKeepsARecordThatAuditLists) {
         << line;
     EXPECT_TRUE(line.ends_with("OPERADOR")) << "closed by the lock release: " << line;
   }
+
+  // A later run's release closes its own records and leaves those already
+  // closed as they were.
+  ASSERT_EQ(play("quit\n", {"APP_DATABASE=" + db}).status, 0);
+  const auto again = data_test::consulta_data({"--database", db, "audit"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  std::vector<std::string> after;
+  std::istringstream rows_after(again.out);
+  for (std::string line; std::getline(rows_after, line);) after.push_back(line);
+  ASSERT_EQ(after.size(), 6u) << again.out;
+  EXPECT_EQ(std::vector(after.begin(), after.begin() + 5), lines);
+  EXPECT_TRUE(after[5].ends_with("OPERADOR")) << after[5];
 }
 
 // On a terminal the reason would garble the window: it waits until the

@@ -1,13 +1,18 @@
 // The task registry, called by name as the front-end calls it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <sstream>
 
 #include "modcall/outside/uttaskrg.h"
 #include "platform/utility/messages.h"
 #include "platform/utility/registry.h"
 #include "platform/utility/status_codes.h"
+#include "platform/utility/task_record.h"
 #include "tests/platform/test_fields.h"
 
 namespace {
@@ -93,6 +98,25 @@ TEST(TaskRegistry, AcceptsTheEndAndRefusesUnknownFunctions) {
   EXPECT_EQ(other.target_path, test::padded("", 40));
   EXPECT_TRUE(
       utility::notice_text(test::digits<5>(outside::Uttaskrg::unknown_function)).has_value());
+}
+
+// The time of a record is now, in UTC, to the microsecond, written so that
+// the order of the texts is the order of the times.
+TEST(TaskRecord, TimeIsNowInUtcToTheMicrosecond) {
+  using std::chrono::system_clock;
+  const auto before = std::chrono::floor<std::chrono::seconds>(system_clock::now());
+  const std::string first = utility::record_time();
+  const auto after = system_clock::now();
+  ASSERT_EQ(first.size(), 26u) << first;
+  std::tm parts{};
+  std::istringstream(first) >> std::get_time(&parts, "%Y-%m-%d %H:%M:%S");
+  const auto written = system_clock::from_time_t(timegm(&parts));
+  EXPECT_LE(before, written) << first;
+  EXPECT_LE(written, after) << first;
+  EXPECT_EQ(first[19], '.');
+  EXPECT_TRUE(std::ranges::all_of(first.substr(20), [](char c) { return c >= '0' && c <= '9'; }))
+      << first;
+  EXPECT_LT(first, utility::record_time());
 }
 
 }  // namespace
