@@ -5,11 +5,13 @@
 // rather than read.
 #include "platform/scrrun/compiled_set.h"
 
+#include <array>
 #include <cereal/archives/binary.hpp>
 #include <cereal/types/array.hpp>
 #include <cereal/types/optional.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,13 @@
 
 namespace scrrun {
 namespace {
+
+// The format of a form: the digest of the sources that lay it out (the
+// set's parts with their serialize, and this writer and reader), which the
+// build computes, so that a form written by a loader built from other
+// sources is never read, and no number has to be remembered to be raised.
+constexpr std::string_view compiled_format = SCREEN_SET_FORMAT;
+using Format = std::array<char, compiled_format.size()>;
 
 std::uint64_t check_of(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
@@ -48,7 +57,8 @@ std::string compiled_form(const ScreenSet& set, std::string_view text) {
   cereal::BinaryOutputArchive{checked}(std::string(text), set);
   const std::string bytes = std::move(checked).str();
   std::ostringstream form;
-  cereal::BinaryOutputArchive{form}(compiled_format, check_of(bytes),
+  cereal::BinaryOutputArchive{form}(cereal::binary_data(compiled_format.data(), Format{}.size()),
+                                    check_of(bytes),
                                     cereal::binary_data(bytes.data(), bytes.size()));
   return std::move(form).str();
 }
@@ -57,10 +67,12 @@ std::optional<ScreenSet> from_compiled_form(std::string compiled, std::string_vi
   std::istringstream in(std::move(compiled));
   cereal::BinaryInputArchive archive(in);
   try {
-    std::uint32_t format = 0;
+    Format format{};
     std::uint64_t check = 0;
-    archive(format, check);
-    if (format != compiled_format || check != check_of(in.view().substr(in.tellg()))) return {};
+    archive(cereal::binary_data(format.data(), format.size()), check);
+    if (std::string_view(format.data(), format.size()) != compiled_format ||
+        check != check_of(in.view().substr(in.tellg())))
+      return {};
     std::string made_from;
     archive(made_from);
     if (made_from != text) return {};

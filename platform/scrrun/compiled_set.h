@@ -10,7 +10,6 @@
 // is read-only.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +18,6 @@
 #include "platform/scrrun/screen_set.h"
 
 namespace scrrun {
-
-// Goes up by one whenever a part of ScreenSet or its serialize changes, so
-// that a form written by another build of the loader is never read.
-inline constexpr std::uint32_t compiled_format = 1;
 
 // What the name of a set's file is followed by in the name of its compiled
 // form.

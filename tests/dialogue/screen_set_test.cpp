@@ -192,6 +192,7 @@ TEST(CompiledScreenSet, TakenOnlyWhileMadeFromTheFileAndWhole) {
   other_format[0] ^= 1;  // the format comes first
   std::string changed = form;
   changed[form.size() / 2] ^= 0x20;
+  const std::size_t format_size = 64;  // a SHA-256 digest in hex
   const struct {
     const char* what;
     std::string text;
@@ -208,8 +209,8 @@ TEST(CompiledScreenSet, TakenOnlyWhileMadeFromTheFileAndWhole) {
       {"a byte changed", good_set, changed, "Cadastro"},
       {"a byte more", good_set, form + "x", "Cadastro"},
       {"garbage", good_set, std::string(form.size(), '\xff'), "Cadastro"},
-      {"garbage after its format", good_set, form.substr(0, 4) + std::string(form.size(), '\x7f'),
-       "Cadastro"},
+      {"garbage after its format", good_set,
+       form.substr(0, format_size) + std::string(form.size(), '\x7f'), "Cadastro"},
   };
   for (const auto& c : cases) {
     const TempDir dir;
