@@ -10,6 +10,10 @@
 namespace appscreen {
 namespace {
 
+bool ascii(std::string_view text) {
+  return std::ranges::all_of(text, [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
 // The grid's rows a character at a time, of which only the rows open to
 // drawing take any: the others keep what they hold.
 class Cells {
@@ -18,21 +22,38 @@ class Cells {
       : rows_(rows), open_(open), texts_(texts) {}
 
   [[nodiscard]] bool open(std::size_t row) const { return row < open_.size() && open_[row]; }
-  // Valid until the next text is decoded or put.
+  // Valid until the next text is decoded.
   [[nodiscard]] const std::u32string& decoded(std::string_view text) { return texts_.of(text); }
 
-  // `text` from `at` on, over whatever stands there; the row grows to hold it.
-  void put(Place at, std::string_view text) {
-    if (open(at.row)) put(at, std::u32string_view(texts_.of(text)));
+  // `text` from `at` on, over whatever stands there; the row grows to hold
+  // it. The column after it, on an open row or not. An ASCII text is its
+  // own characters, and goes in with no decoding.
+  std::size_t put(Place at, std::string_view text) {
+    if (ascii(text)) return put_characters(at, text);
+    return put_characters(at, std::u32string_view(texts_.of(text)));
   }
-  void put(Place at, std::u32string_view text) {
+  std::size_t put(Place at, std::u32string_view text) { return put_characters(at, text); }
+  // Spaces over `width` columns from `at`.
+  void blank(Place at, std::size_t width) {
     if (!open(at.row)) return;
-    std::u32string& row = rows_[at.row];
-    if (row.size() < at.column + text.size()) row.resize(at.column + text.size(), U' ');
-    std::ranges::copy(text, row.begin() + static_cast<std::ptrdiff_t>(at.column));
+    std::fill_n(row_for(at, width).begin() + static_cast<std::ptrdiff_t>(at.column), width, U' ');
   }
 
  private:
+  template <class Characters>
+  std::size_t put_characters(Place at, const Characters& text) {
+    if (open(at.row))
+      std::ranges::copy(text,
+                        row_for(at, text.size()).begin() + static_cast<std::ptrdiff_t>(at.column));
+    return at.column + text.size();
+  }
+  // The row, long enough to take `width` columns from `at`.
+  std::u32string& row_for(Place at, std::size_t width) {
+    std::u32string& row = rows_[at.row];
+    if (row.size() < at.column + width) row.resize(at.column + width, U' ');
+    return row;
+  }
+
   std::vector<std::u32string>& rows_;
   const std::vector<bool>& open_;
   DecodedTexts& texts_;
@@ -182,8 +203,11 @@ std::u32string repeated(const std::u32string& one, std::size_t width) {
   return out;
 }
 
-// A label is followed by ":" on the grid.
-std::string labelled(const std::string& label) { return label.empty() ? label : label + ":"; }
+// A label is followed by ":" on the grid; the column after them.
+std::size_t put_label(Cells& cells, Place at, std::string_view label) {
+  const std::size_t end = cells.put(at, label);
+  return label.empty() ? end : cells.put({at.row, end}, ":");
+}
 
 void draw(Cells& cells, const Form::Text& text, Place at) {
   if (!cells.open(at.row)) return;
@@ -191,14 +215,17 @@ void draw(Cells& cells, const Form::Text& text, Place at) {
   switch (text.kind) {
     case Kind::words:
     case Kind::hint:
-      return cells.put(at, text.text);
+      cells.put(at, text.text);
+      break;
     case Kind::rule:
-      return cells.put(at, repeated(cells.decoded(text.line), text.width));
+      cells.put(at, repeated(cells.decoded(text.line), text.width));
+      break;
     case Kind::heading: {
       const std::u32string line = cells.decoded(text.line);
       std::u32string heading = repeated(line, 2) + U' ' + cells.decoded(text.text) + U' ';
       if (heading.size() < text.width) heading += repeated(line, text.width - heading.size());
-      return cells.put(at, heading);
+      cells.put(at, heading);
+      break;
     }
   }
 }
@@ -230,11 +257,13 @@ struct Draw {
   void operator()(const Form::Entry& entry) const {
     const std::size_t row = entry.at.row;
     if (cells.open(row)) {
-      cells.put(entry.at, labelled(entry.label));
-      std::u32string value = cells.decoded(entry.value);
-      if (value.size() < entry.width) value.resize(entry.width, U' ');
+      put_label(cells, entry.at, entry.label);
       if (entry.value_column > 0) cells.put({row, entry.value_column - 1}, "[");
-      cells.put({row, entry.value_column}, value + U']');
+      // The value filled up with spaces to its width, or past it when longer.
+      const std::size_t end = cells.put({row, entry.value_column}, entry.value);
+      const std::size_t bracket = std::max(end, entry.value_column + entry.width);
+      cells.blank({row, end}, bracket - end);
+      cells.put({row, bracket}, "]");
     }
     const Grid::Mark value{row, entry.value_column, entry.width};
     spots.push_back({value, {Key::Name::point, 0, 0, index}});
@@ -245,9 +274,10 @@ struct Draw {
   void operator()(const Form::List& list) const {
     const std::size_t count = list.items.size();
     if (cells.open(list.at.row)) {
-      const std::string place =
-          count > 0 ? " " + std::to_string(list.current + 1) + "/" + std::to_string(count) : "";
-      cells.put(list.at, labelled(list.label) + place);
+      const std::size_t end = put_label(cells, list.at, list.label);
+      if (count > 0)
+        cells.put({list.at.row, end},
+                  " " + std::to_string(list.current + 1) + "/" + std::to_string(count));
     }
     std::optional<Grid::Mark> current;
     for (std::size_t i = 0; i < count; ++i) {
@@ -256,9 +286,8 @@ struct Draw {
       const std::size_t text_column =
           list.item_column + std::max<std::size_t>(4, number.size() + 1);
       cells.put({row, list.item_column}, number);
-      const std::u32string& text = cells.decoded(list.items[i]);
-      cells.put({row, text_column}, text);
-      const Grid::Mark item{row, list.item_column, text_column + text.size() - list.item_column};
+      const std::size_t end = cells.put({row, text_column}, list.items[i]);
+      const Grid::Mark item{row, list.item_column, end - list.item_column};
       spots.push_back({item, {Key::Name::point, 0, static_cast<int>(i + 1), index}});
       if (i == list.current) current = item;
     }
@@ -269,7 +298,7 @@ struct Draw {
     if (group.heading) draw(cells, *group.heading, group.heading->at);
     for (const auto& v : group.values) {
       if (!cells.open(v.at.row)) continue;
-      cells.put(v.at, labelled(v.label));
+      put_label(cells, v.at, v.label);
       cells.put({v.at.row, v.value_column}, v.value);
     }
   }
@@ -316,7 +345,7 @@ void assign_utf8(std::string& out, std::u32string_view cells) {
 }  // namespace
 
 const std::u32string& DecodedTexts::of(std::string_view text) {
-  if (std::ranges::all_of(text, [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+  if (ascii(text)) {
     ascii_.assign(text.begin(), text.end());
     return ascii_;
   }
