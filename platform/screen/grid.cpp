@@ -312,23 +312,24 @@ struct Draw {
   }
 };
 
-// Whether `now` is `before` with only what the owner fills in changed: the
-// same controls, of the same kinds, the same texts and keys, under the same
-// title and look.
-bool same_layout(const Form& before, const Form& now) {
+// Whether `now` may be `before` with only what the owner fills in changed:
+// the same number of controls, of the same kinds, under the same title and
+// look.
+bool same_frame(const Form& before, const Form& now) {
   if (before.title != now.title || before.id != now.id || before.title_at != now.title_at ||
       before.id_at != now.id_at || before.focus_look != now.focus_look ||
       before.controls.size() != now.controls.size())
     return false;
-  for (std::size_t i = 0; i < now.controls.size(); ++i) {
-    const auto& was = before.controls[i];
-    const auto& is = now.controls[i];
-    if (was.index() != is.index()) return false;
-    if ((std::holds_alternative<Form::Text>(is) || std::holds_alternative<Form::Button>(is)) &&
-        was != is)
-      return false;
-  }
+  for (std::size_t i = 0; i < now.controls.size(); ++i)
+    if (before.controls[i].index() != now.controls[i].index()) return false;
   return true;
+}
+
+// Whether the owner fills the control in as the form goes on: texts and
+// keys are the form's layout.
+bool filled_in(const Form::Control& control) {
+  return !std::holds_alternative<Form::Text>(control) &&
+         !std::holds_alternative<Form::Button>(control);
 }
 
 void assign_utf8(std::string& out, std::u32string_view cells) {
@@ -373,34 +374,33 @@ std::optional<Key> Grid::click(std::size_t row, std::size_t column) const {
 }
 
 const Grid& KeptGrid::of(const Form& form) {
-  if (!form_ || !same_layout(*form_, form)) {
-    lay_out(form);
-    form_ = form;
-    return grid_;
-  }
+  if (!form_ || !same_frame(*form_, form)) return laid_out(form);
   const std::size_t count = form.controls.size();
-  std::vector<bool> rows;
-  std::vector<bool> changed(count, false);
-  for (std::size_t i = 0; i < count; ++i)
-    if (form_->controls[i] != form.controls[i]) {
-      changed[i] = true;
-      open_changed_rows(form_->controls[i], form.controls[i], rows);
-    }
+  open_.clear();
+  changed_.assign(count, false);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& was = form_->controls[i];
+    const auto& is = form.controls[i];
+    if (was == is) continue;
+    if (!filled_in(is)) return laid_out(form);
+    changed_[i] = true;
+    open_changed_rows(was, is, open_);
+  }
   if (form_->focus != form.focus)
     for (const auto focus : {form_->focus, form.focus})
       if (focus && *focus < count) {
-        changed[*focus] = true;
-        open_focus_row(form.controls[*focus], rows);
+        changed_[*focus] = true;
+        open_focus_row(form.controls[*focus], open_);
       }
-  if (std::ranges::find(changed, true) == changed.end()) return grid_;
-  draw(form, std::move(rows), changed);
+  if (std::ranges::find(changed_, true) == changed_.end()) return grid_;
+  draw(form);
   for (std::size_t i = 0; i < count; ++i)
-    if (changed[i]) form_->controls[i] = form.controls[i];
+    if (changed_[i]) form_->controls[i] = form.controls[i];
   form_->focus = form.focus;
   return grid_;
 }
 
-void KeptGrid::lay_out(const Form& form) {
+const Grid& KeptGrid::laid_out(const Form& form) {
   WordsInARow words;
   title_at_ = form.title_at;
   id_at_ = form.id_at;
@@ -413,34 +413,38 @@ void KeptGrid::lay_out(const Form& form) {
   words.push_apart();
   cells_.clear();
   drawn_.assign(form.controls.size(), {});
-  draw(form, std::vector<bool>(rows_of(form), true), std::vector<bool>(form.controls.size(), true));
+  open_.assign(rows_of(form), true);
+  changed_.assign(form.controls.size(), true);
+  draw(form);
+  form_ = form;
+  return grid_;
 }
 
-void KeptGrid::draw(const Form& form, std::vector<bool> rows, const std::vector<bool>& changed) {
+void KeptGrid::draw(const Form& form) {
   const std::size_t count = rows_of(form);
-  rows.resize(count);
+  open_.resize(count);
   cells_.resize(count);
   grid_.rows.resize(count);
   for (std::size_t r = 0; r < count; ++r)
-    if (rows[r]) cells_[r].clear();
+    if (open_[r]) cells_[r].clear();
 
-  Cells cells(cells_, rows, texts_);
+  Cells cells(cells_, open_, texts_);
   if (title_at_) cells.put(*title_at_, form.title);
   if (id_at_) cells.put(*id_at_, form.id);
   for (std::size_t i = 0; i < form.controls.size(); ++i) {
     const auto& control = form.controls[i];
     bool on_open_row = false;
     each_row(control, [&](std::size_t row) { on_open_row = on_open_row || cells.open(row); });
-    if (!changed[i] && !on_open_row) continue;
+    if (!changed_[i] && !on_open_row) continue;
     Drawn& drawn = drawn_[i];
-    drawn = {};
+    drawn.clear();
     std::visit(Draw{cells, drawn.spots, drawn.mark, drawn.cursor, i, words_at_[i], form.focus == i,
                     form.focus_look},
                control);
   }
 
   for (std::size_t r = 0; r < count; ++r)
-    if (rows[r]) assign_utf8(grid_.rows[r], cells_[r]);
+    if (open_[r]) assign_utf8(grid_.rows[r], cells_[r]);
   grid_.spots.clear();
   grid_.marks.clear();
   grid_.cursor.reset();

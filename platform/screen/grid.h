@@ -84,12 +84,19 @@ class KeptGrid {
     std::vector<Grid::Spot> spots;
     std::optional<Grid::Mark> mark;
     std::optional<Grid::Mark> cursor;
+
+    // Keeps the room of its spots for the next drawing.
+    void clear() {
+      spots.clear();
+      mark.reset();
+      cursor.reset();
+    }
   };
 
-  void lay_out(const Form& form);
-  // Draws again the rows open in `rows`, and with them every control that
+  const Grid& laid_out(const Form& form);
+  // Draws again the rows open in `open_`, and with them every control that
   // has changed or stands on one of them.
-  void draw(const Form& form, std::vector<bool> rows, const std::vector<bool>& changed);
+  void draw(const Form& form);
 
   std::optional<Form> form_;
   // Where the words of the title, the identifier and each control start,
@@ -100,6 +107,10 @@ class KeptGrid {
   DecodedTexts texts_;
   std::vector<std::u32string> cells_;  // the rows, a character at a time
   std::vector<Drawn> drawn_;           // of each control
+  // Kept from one drawing to the next for their room: the rows to draw
+  // again, and which controls have changed since the last drawing.
+  std::vector<bool> open_;
+  std::vector<bool> changed_;
   Grid grid_;
 };
 
