@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <span>
-#include <sstream>
 #include <utility>
 
 #include "modcall/cp1252.h"
@@ -331,11 +330,13 @@ app::Result<std::unique_ptr<Backend>> load_script(const std::string& path,
                                                   UnknownWords unknown) {
   auto text = script_text(path);
   if (!text) return app::Failure{text.error()};
-  std::istringstream in(*text);
   std::vector<Action> loaded;
-  std::string raw;
-  for (std::size_t number = 1; std::getline(in, raw); ++number) {
-    const std::string_view line = trimmed(raw);
+  loaded.reserve(static_cast<std::size_t>(std::ranges::count(*text, '\n')) + 1);
+  std::string_view rest = *text;
+  for (std::size_t number = 1; !rest.empty(); ++number) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = trimmed(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
     if (line.empty() || line.front() == '#') continue;
     if (unknown == UnknownWords::check_when_met && !spelling_of(first_word(line), actions)) {
       Input later;
