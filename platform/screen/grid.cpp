@@ -22,8 +22,10 @@ class Cells {
       : rows_(rows), open_(open), texts_(texts) {}
 
   [[nodiscard]] bool open(std::size_t row) const { return row < open_.size() && open_[row]; }
-  // Valid until the next text is decoded.
-  [[nodiscard]] const std::u32string& decoded(std::string_view text) { return texts_.of(text); }
+  [[nodiscard]] std::u32string decoded(std::string_view text) {
+    if (ascii(text)) return {text.begin(), text.end()};
+    return texts_.of(text);
+  }
 
   // `text` from `at` on, over whatever stands there; the row grows to hold
   // it. The column after it, on an open row or not. An ASCII text is its
@@ -346,10 +348,6 @@ void assign_utf8(std::string& out, std::u32string_view cells) {
 }  // namespace
 
 const std::u32string& DecodedTexts::of(std::string_view text) {
-  if (ascii(text)) {
-    ascii_.assign(text.begin(), text.end());
-    return ascii_;
-  }
   if (const auto known = known_.find(text); known != known_.end()) return known->second;
   // A window's texts are far fewer: past this, values that keep changing
   // have filled it.

@@ -50,9 +50,10 @@ struct Grid {
 // and a row that grows past the width is one that does not fit.
 [[nodiscard]] Grid grid_of(const Form& form);
 
-// UTF-8 texts as the characters of a grid. The texts of a window come back
-// on every screen (its labels, its options, the meanings of its codes), so
-// each one that is not ASCII is decoded once; ASCII takes no decoding.
+// UTF-8 texts that are not ASCII as the characters of a grid (an ASCII
+// text is its own characters). The texts of a window come back on every
+// screen (its labels, its options, the meanings of its codes), so each one
+// is decoded once.
 class DecodedTexts {
  public:
   // Valid until the next call.
@@ -66,7 +67,6 @@ class DecodedTexts {
     }
   };
   std::unordered_map<std::string, std::u32string, Hash, std::equal_to<>> known_;
-  std::u32string ascii_;
 };
 
 // The grid of the form last laid out, kept from one form to the next. A
