@@ -31,9 +31,9 @@ std::string utf8(std::u32string_view text) {
 
 // At most `width` characters; a longer text ends with "…".
 std::string cut(std::string_view text, std::size_t width) {
-  const std::u32string wide = cp1252::decode_utf8(text);
-  if (wide.size() <= width) return std::string(text);
+  if (cp1252::columns(text) <= width) return std::string(text);
   if (width == 0) return {};
+  const std::u32string wide = cp1252::decode_utf8(text);
   return utf8(std::u32string_view(wide).substr(0, width - 1)).append(ellipsis);
 }
 
@@ -50,8 +50,8 @@ std::string without_trailing_spaces(std::string line) {
 // A sentence in lines of at most `width` characters, broken at spaces where
 // it can be; its leading spaces start every line. Nothing is cut off.
 Lines wrapped(std::string_view text, std::size_t width) {
+  if (width == any_width || cp1252::columns(text) <= width) return {std::string(text)};
   const std::u32string wide = cp1252::decode_utf8(text);
-  if (width == any_width || wide.size() <= width) return {std::string(text)};
   const std::size_t indent = std::min(wide.find_first_not_of(U' '), width - 1);
   const std::size_t room = width - indent;
   const std::string margin(indent, ' ');
