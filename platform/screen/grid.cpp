@@ -237,7 +237,8 @@ void draw(Cells& cells, const Form::Text& text, Place at) {
 // carries, and `words_at` where its words start on their row.
 struct Draw {
   Cells& cells;
-  // What it puts on the grid besides its characters.
+  // What it puts on the grid besides its characters, the spots as it last
+  // drew them until it draws them again.
   std::vector<Grid::Spot>& spots;
   std::optional<Grid::Mark>& mark;
   std::optional<Grid::Mark>& cursor;
@@ -268,7 +269,7 @@ struct Draw {
       cells.put({row, bracket}, "]");
     }
     const Grid::Mark value{row, entry.value_column, entry.width};
-    spots.push_back({value, {Key::Name::point, 0, 0, index}});
+    spots.assign(1, {value, {Key::Name::point, 0, 0, index}});
     show_focus(row, value);
     if (focused) cursor = Grid::Mark{row, entry.value_column + entry.cursor, 0};
   }
@@ -281,19 +282,22 @@ struct Draw {
         cells.put({list.at.row, end},
                   " " + std::to_string(list.current + 1) + "/" + std::to_string(count));
     }
-    std::optional<Grid::Mark> current;
+    // An item that changes opens its row: on the others, the items and
+    // their spots stand as they were drawn.
+    spots.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t row = list.at.row + 1 + i;
+      if (!cells.open(row)) continue;
       const std::string number = (i == list.current ? "*" : " ") + std::to_string(i + 1);
       const std::size_t text_column =
           list.item_column + std::max<std::size_t>(4, number.size() + 1);
       cells.put({row, list.item_column}, number);
       const std::size_t end = cells.put({row, text_column}, list.items[i]);
-      const Grid::Mark item{row, list.item_column, end - list.item_column};
-      spots.push_back({item, {Key::Name::point, 0, static_cast<int>(i + 1), index}});
-      if (i == list.current) current = item;
+      spots[i] = {{row, list.item_column, end - list.item_column},
+                  {Key::Name::point, 0, static_cast<int>(i + 1), index}};
     }
-    show_focus(list.at.row, current);
+    show_focus(list.at.row,
+               list.current < count ? std::optional(spots[list.current].place) : std::nullopt);
   }
 
   void operator()(const Form::Group& group) const {
@@ -309,8 +313,8 @@ struct Draw {
 
   void operator()(const Form::Button& button) const {
     if (!button.at) return;
-    cells.put(words_at, button.words);
-    spots.push_back({{words_at.row, words_at.column, cp1252::columns(button.words)}, button.key});
+    const std::size_t end = cells.put(words_at, button.words);
+    spots.assign(1, {{words_at.row, words_at.column, end - words_at.column}, button.key});
   }
 };
 
@@ -435,7 +439,8 @@ void KeptGrid::draw(const Form& form) {
     each_row(control, [&](std::size_t row) { on_open_row = on_open_row || cells.open(row); });
     if (!changed_[i] && !on_open_row) continue;
     Drawn& drawn = drawn_[i];
-    drawn.clear();
+    drawn.mark.reset();
+    drawn.cursor.reset();
     std::visit(Draw{cells, drawn.spots, drawn.mark, drawn.cursor, i, words_at_[i], form.focus == i,
                     form.focus_look},
                control);

@@ -84,13 +84,6 @@ class KeptGrid {
     std::vector<Grid::Spot> spots;
     std::optional<Grid::Mark> mark;
     std::optional<Grid::Mark> cursor;
-
-    // Keeps the room of its spots for the next drawing.
-    void clear() {
-      spots.clear();
-      mark.reset();
-      cursor.reset();
-    }
   };
 
   const Grid& laid_out(const Form& form);
