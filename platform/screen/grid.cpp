@@ -378,7 +378,7 @@ std::optional<Key> Grid::click(std::size_t row, std::size_t column) const {
 const Grid& KeptGrid::of(const Form& form) {
   if (!form_ || !same_frame(*form_, form)) return laid_out(form);
   const std::size_t count = form.controls.size();
-  open_.clear();
+  open_.assign(open_.size(), false);  // as many rows as the last drawing, most of the time
   changed_.assign(count, false);
   for (std::size_t i = 0; i < count; ++i) {
     const auto& was = form_->controls[i];
