@@ -18,7 +18,7 @@ bool ascii(std::string_view text) {
 // drawing take any: the others keep what they hold.
 class Cells {
  public:
-  Cells(std::vector<std::u32string>& rows, const std::vector<bool>& open, DecodedTexts& texts)
+  Cells(std::vector<std::u32string>& rows, const Flags& open, DecodedTexts& texts)
       : rows_(rows), open_(open), texts_(texts) {}
 
   [[nodiscard]] bool open(std::size_t row) const { return row < open_.size() && open_[row]; }
@@ -57,7 +57,7 @@ class Cells {
   }
 
   std::vector<std::u32string>& rows_;
-  const std::vector<bool>& open_;
+  const Flags& open_;
   DecodedTexts& texts_;
 };
 
@@ -80,19 +80,19 @@ void each_row(const Form::Control& control, On on) {
     on(button->at->row);
 }
 
-void open_row(std::size_t row, std::vector<bool>& rows) {
+void open_row(std::size_t row, Flags& rows) {
   if (rows.size() <= row) rows.resize(row + 1);
   rows[row] = true;
 }
 
-void open_rows(const Form::Control& control, std::vector<bool>& rows) {
+void open_rows(const Form::Control& control, Flags& rows) {
   each_row(control, [&](std::size_t row) { open_row(row, rows); });
 }
 
 // The rows on which a list or a group that stays in its place shows
 // something else: those of the items and values that differ, and of the
 // label that tells the current item.
-bool open_changed_rows(const Form::List& was, const Form::List& is, std::vector<bool>& rows) {
+bool open_changed_rows(const Form::List& was, const Form::List& is, Flags& rows) {
   if (was.label != is.label || was.at != is.at || was.item_column != is.item_column ||
       was.items.size() != is.items.size())
     return false;
@@ -103,7 +103,7 @@ bool open_changed_rows(const Form::List& was, const Form::List& is, std::vector<
   return true;
 }
 
-bool open_changed_rows(const Form::Group& was, const Form::Group& is, std::vector<bool>& rows) {
+bool open_changed_rows(const Form::Group& was, const Form::Group& is, Flags& rows) {
   if (was.values.size() != is.values.size()) return false;
   if (was.heading != is.heading) {
     if (was.heading) open_row(was.heading->at.row, rows);
@@ -118,15 +118,14 @@ bool open_changed_rows(const Form::Group& was, const Form::Group& is, std::vecto
 }
 
 template <class Control>
-bool open_changed_rows_of(const Form::Control& was, const Form::Control& is,
-                          std::vector<bool>& rows) {
+bool open_changed_rows_of(const Form::Control& was, const Form::Control& is, Flags& rows) {
   const auto* before = std::get_if<Control>(&was);
   const auto* now = std::get_if<Control>(&is);
   return before != nullptr && now != nullptr && open_changed_rows(*before, *now, rows);
 }
 
 // The rows on which a control that has changed may show something else.
-void open_changed_rows(const Form::Control& was, const Form::Control& is, std::vector<bool>& rows) {
+void open_changed_rows(const Form::Control& was, const Form::Control& is, Flags& rows) {
   if (open_changed_rows_of<Form::List>(was, is, rows) ||
       open_changed_rows_of<Form::Group>(was, is, rows))
     return;
@@ -135,7 +134,7 @@ void open_changed_rows(const Form::Control& was, const Form::Control& is, std::v
 }
 
 // The row that shows which control has the focus: that of its label.
-void open_focus_row(const Form::Control& control, std::vector<bool>& rows) {
+void open_focus_row(const Form::Control& control, Flags& rows) {
   if (const auto* entry = std::get_if<Form::Entry>(&control)) return open_row(entry->at.row, rows);
   if (const auto* list = std::get_if<Form::List>(&control)) return open_row(list->at.row, rows);
   open_rows(control, rows);

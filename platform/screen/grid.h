@@ -69,6 +69,11 @@ class DecodedTexts {
   std::unordered_map<std::string, std::u32string, Hash, std::equal_to<>> known_;
 };
 
+// Which rows a drawing takes, or which controls, a flag each: a byte, as
+// they are read at every text put, where the packed bits of a
+// std::vector<bool> cost several instructions each.
+using Flags = std::vector<char>;
+
 // The grid of the form last laid out, kept from one form to the next. A
 // form that differs from the last only in what its owner fills in (the
 // values of its entries, lists, groups and message, and the focus) has only
@@ -102,8 +107,8 @@ class KeptGrid {
   std::vector<Drawn> drawn_;           // of each control
   // Kept from one drawing to the next for their room: the rows to draw
   // again, and which controls have changed since the last drawing.
-  std::vector<bool> open_;
-  std::vector<bool> changed_;
+  Flags open_;
+  Flags changed_;
   Grid grid_;
 };
 
