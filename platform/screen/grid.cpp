@@ -10,31 +10,54 @@
 namespace appscreen {
 namespace {
 
+bool ascii(std::string_view text) {
+  return std::ranges::all_of(text, [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
 // The grid's rows a character at a time, of which only the rows open to
 // drawing take any: the others keep what they hold.
 class Cells {
  public:
-  Cells(std::vector<std::u32string>& rows, const std::vector<bool>& open, DecodedTexts& texts)
+  Cells(std::vector<std::u32string>& rows, const Flags& open, DecodedTexts& texts)
       : rows_(rows), open_(open), texts_(texts) {}
 
   [[nodiscard]] bool open(std::size_t row) const { return row < open_.size() && open_[row]; }
-  // Valid until the next text is decoded or put.
-  [[nodiscard]] const std::u32string& decoded(std::string_view text) { return texts_.of(text); }
-
-  // `text` from `at` on, over whatever stands there; the row grows to hold it.
-  void put(Place at, std::string_view text) {
-    if (open(at.row)) put(at, std::u32string_view(texts_.of(text)));
+  [[nodiscard]] std::u32string decoded(std::string_view text) {
+    if (ascii(text)) return {text.begin(), text.end()};
+    return texts_.of(text);
   }
-  void put(Place at, std::u32string_view text) {
+
+  // `text` from `at` on, over whatever stands there; the row grows to hold
+  // it. The column after it, on an open row or not. An ASCII text is its
+  // own characters, and goes in with no decoding.
+  std::size_t put(Place at, std::string_view text) {
+    if (ascii(text)) return put_characters(at, text);
+    return put_characters(at, std::u32string_view(texts_.of(text)));
+  }
+  std::size_t put(Place at, std::u32string_view text) { return put_characters(at, text); }
+  // Spaces over `width` columns from `at`.
+  void blank(Place at, std::size_t width) {
     if (!open(at.row)) return;
-    std::u32string& row = rows_[at.row];
-    if (row.size() < at.column + text.size()) row.resize(at.column + text.size(), U' ');
-    std::ranges::copy(text, row.begin() + static_cast<std::ptrdiff_t>(at.column));
+    std::fill_n(row_for(at, width).begin() + static_cast<std::ptrdiff_t>(at.column), width, U' ');
   }
 
  private:
+  template <class Characters>
+  std::size_t put_characters(Place at, const Characters& text) {
+    if (open(at.row))
+      std::ranges::copy(text,
+                        row_for(at, text.size()).begin() + static_cast<std::ptrdiff_t>(at.column));
+    return at.column + text.size();
+  }
+  // The row, long enough to take `width` columns from `at`.
+  std::u32string& row_for(Place at, std::size_t width) {
+    std::u32string& row = rows_[at.row];
+    if (row.size() < at.column + width) row.resize(at.column + width, U' ');
+    return row;
+  }
+
   std::vector<std::u32string>& rows_;
-  const std::vector<bool>& open_;
+  const Flags& open_;
   DecodedTexts& texts_;
 };
 
@@ -57,19 +80,19 @@ void each_row(const Form::Control& control, On on) {
     on(button->at->row);
 }
 
-void open_row(std::size_t row, std::vector<bool>& rows) {
+void open_row(std::size_t row, Flags& rows) {
   if (rows.size() <= row) rows.resize(row + 1);
   rows[row] = true;
 }
 
-void open_rows(const Form::Control& control, std::vector<bool>& rows) {
+void open_rows(const Form::Control& control, Flags& rows) {
   each_row(control, [&](std::size_t row) { open_row(row, rows); });
 }
 
 // The rows on which a list or a group that stays in its place shows
 // something else: those of the items and values that differ, and of the
 // label that tells the current item.
-bool open_changed_rows(const Form::List& was, const Form::List& is, std::vector<bool>& rows) {
+bool open_changed_rows(const Form::List& was, const Form::List& is, Flags& rows) {
   if (was.label != is.label || was.at != is.at || was.item_column != is.item_column ||
       was.items.size() != is.items.size())
     return false;
@@ -80,7 +103,7 @@ bool open_changed_rows(const Form::List& was, const Form::List& is, std::vector<
   return true;
 }
 
-bool open_changed_rows(const Form::Group& was, const Form::Group& is, std::vector<bool>& rows) {
+bool open_changed_rows(const Form::Group& was, const Form::Group& is, Flags& rows) {
   if (was.values.size() != is.values.size()) return false;
   if (was.heading != is.heading) {
     if (was.heading) open_row(was.heading->at.row, rows);
@@ -95,15 +118,14 @@ bool open_changed_rows(const Form::Group& was, const Form::Group& is, std::vecto
 }
 
 template <class Control>
-bool open_changed_rows_of(const Form::Control& was, const Form::Control& is,
-                          std::vector<bool>& rows) {
+bool open_changed_rows_of(const Form::Control& was, const Form::Control& is, Flags& rows) {
   const auto* before = std::get_if<Control>(&was);
   const auto* now = std::get_if<Control>(&is);
   return before != nullptr && now != nullptr && open_changed_rows(*before, *now, rows);
 }
 
 // The rows on which a control that has changed may show something else.
-void open_changed_rows(const Form::Control& was, const Form::Control& is, std::vector<bool>& rows) {
+void open_changed_rows(const Form::Control& was, const Form::Control& is, Flags& rows) {
   if (open_changed_rows_of<Form::List>(was, is, rows) ||
       open_changed_rows_of<Form::Group>(was, is, rows))
     return;
@@ -112,7 +134,7 @@ void open_changed_rows(const Form::Control& was, const Form::Control& is, std::v
 }
 
 // The row that shows which control has the focus: that of its label.
-void open_focus_row(const Form::Control& control, std::vector<bool>& rows) {
+void open_focus_row(const Form::Control& control, Flags& rows) {
   if (const auto* entry = std::get_if<Form::Entry>(&control)) return open_row(entry->at.row, rows);
   if (const auto* list = std::get_if<Form::List>(&control)) return open_row(list->at.row, rows);
   open_rows(control, rows);
@@ -182,8 +204,11 @@ std::u32string repeated(const std::u32string& one, std::size_t width) {
   return out;
 }
 
-// A label is followed by ":" on the grid.
-std::string labelled(const std::string& label) { return label.empty() ? label : label + ":"; }
+// A label is followed by ":" on the grid; the column after them.
+std::size_t put_label(Cells& cells, Place at, std::string_view label) {
+  const std::size_t end = cells.put(at, label);
+  return label.empty() ? end : cells.put({at.row, end}, ":");
+}
 
 void draw(Cells& cells, const Form::Text& text, Place at) {
   if (!cells.open(at.row)) return;
@@ -191,14 +216,17 @@ void draw(Cells& cells, const Form::Text& text, Place at) {
   switch (text.kind) {
     case Kind::words:
     case Kind::hint:
-      return cells.put(at, text.text);
+      cells.put(at, text.text);
+      break;
     case Kind::rule:
-      return cells.put(at, repeated(cells.decoded(text.line), text.width));
+      cells.put(at, repeated(cells.decoded(text.line), text.width));
+      break;
     case Kind::heading: {
       const std::u32string line = cells.decoded(text.line);
       std::u32string heading = repeated(line, 2) + U' ' + cells.decoded(text.text) + U' ';
       if (heading.size() < text.width) heading += repeated(line, text.width - heading.size());
-      return cells.put(at, heading);
+      cells.put(at, heading);
+      break;
     }
   }
 }
@@ -208,7 +236,8 @@ void draw(Cells& cells, const Form::Text& text, Place at) {
 // carries, and `words_at` where its words start on their row.
 struct Draw {
   Cells& cells;
-  // What it puts on the grid besides its characters.
+  // What it puts on the grid besides its characters, the spots as it last
+  // drew them until it draws them again.
   std::vector<Grid::Spot>& spots;
   std::optional<Grid::Mark>& mark;
   std::optional<Grid::Mark>& cursor;
@@ -230,14 +259,16 @@ struct Draw {
   void operator()(const Form::Entry& entry) const {
     const std::size_t row = entry.at.row;
     if (cells.open(row)) {
-      cells.put(entry.at, labelled(entry.label));
-      std::u32string value = cells.decoded(entry.value);
-      if (value.size() < entry.width) value.resize(entry.width, U' ');
+      put_label(cells, entry.at, entry.label);
       if (entry.value_column > 0) cells.put({row, entry.value_column - 1}, "[");
-      cells.put({row, entry.value_column}, value + U']');
+      // The value filled up with spaces to its width, or past it when longer.
+      const std::size_t end = cells.put({row, entry.value_column}, entry.value);
+      const std::size_t bracket = std::max(end, entry.value_column + entry.width);
+      cells.blank({row, end}, bracket - end);
+      cells.put({row, bracket}, "]");
     }
     const Grid::Mark value{row, entry.value_column, entry.width};
-    spots.push_back({value, {Key::Name::point, 0, 0, index}});
+    spots.assign(1, {value, {Key::Name::point, 0, 0, index}});
     show_focus(row, value);
     if (focused) cursor = Grid::Mark{row, entry.value_column + entry.cursor, 0};
   }
@@ -245,31 +276,34 @@ struct Draw {
   void operator()(const Form::List& list) const {
     const std::size_t count = list.items.size();
     if (cells.open(list.at.row)) {
-      const std::string place =
-          count > 0 ? " " + std::to_string(list.current + 1) + "/" + std::to_string(count) : "";
-      cells.put(list.at, labelled(list.label) + place);
+      const std::size_t end = put_label(cells, list.at, list.label);
+      if (count > 0)
+        cells.put({list.at.row, end},
+                  " " + std::to_string(list.current + 1) + "/" + std::to_string(count));
     }
-    std::optional<Grid::Mark> current;
+    // An item that changes opens its row: on the others, the items and
+    // their spots stand as they were drawn.
+    spots.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t row = list.at.row + 1 + i;
+      if (!cells.open(row)) continue;
       const std::string number = (i == list.current ? "*" : " ") + std::to_string(i + 1);
       const std::size_t text_column =
           list.item_column + std::max<std::size_t>(4, number.size() + 1);
       cells.put({row, list.item_column}, number);
-      const std::u32string& text = cells.decoded(list.items[i]);
-      cells.put({row, text_column}, text);
-      const Grid::Mark item{row, list.item_column, text_column + text.size() - list.item_column};
-      spots.push_back({item, {Key::Name::point, 0, static_cast<int>(i + 1), index}});
-      if (i == list.current) current = item;
+      const std::size_t end = cells.put({row, text_column}, list.items[i]);
+      spots[i] = {{row, list.item_column, end - list.item_column},
+                  {Key::Name::point, 0, static_cast<int>(i + 1), index}};
     }
-    show_focus(list.at.row, current);
+    show_focus(list.at.row,
+               list.current < count ? std::optional(spots[list.current].place) : std::nullopt);
   }
 
   void operator()(const Form::Group& group) const {
     if (group.heading) draw(cells, *group.heading, group.heading->at);
     for (const auto& v : group.values) {
       if (!cells.open(v.at.row)) continue;
-      cells.put(v.at, labelled(v.label));
+      put_label(cells, v.at, v.label);
       cells.put({v.at.row, v.value_column}, v.value);
     }
   }
@@ -278,28 +312,29 @@ struct Draw {
 
   void operator()(const Form::Button& button) const {
     if (!button.at) return;
-    cells.put(words_at, button.words);
-    spots.push_back({{words_at.row, words_at.column, cp1252::columns(button.words)}, button.key});
+    const std::size_t end = cells.put(words_at, button.words);
+    spots.assign(1, {{words_at.row, words_at.column, end - words_at.column}, button.key});
   }
 };
 
-// Whether `now` is `before` with only what the owner fills in changed: the
-// same controls, of the same kinds, the same texts and keys, under the same
-// title and look.
-bool same_layout(const Form& before, const Form& now) {
+// Whether `now` may be `before` with only what the owner fills in changed:
+// the same number of controls, of the same kinds, under the same title and
+// look.
+bool same_frame(const Form& before, const Form& now) {
   if (before.title != now.title || before.id != now.id || before.title_at != now.title_at ||
       before.id_at != now.id_at || before.focus_look != now.focus_look ||
       before.controls.size() != now.controls.size())
     return false;
-  for (std::size_t i = 0; i < now.controls.size(); ++i) {
-    const auto& was = before.controls[i];
-    const auto& is = now.controls[i];
-    if (was.index() != is.index()) return false;
-    if ((std::holds_alternative<Form::Text>(is) || std::holds_alternative<Form::Button>(is)) &&
-        was != is)
-      return false;
-  }
+  for (std::size_t i = 0; i < now.controls.size(); ++i)
+    if (before.controls[i].index() != now.controls[i].index()) return false;
   return true;
+}
+
+// Whether the owner fills the control in as the form goes on: texts and
+// keys are the form's layout.
+bool filled_in(const Form::Control& control) {
+  return !std::holds_alternative<Form::Text>(control) &&
+         !std::holds_alternative<Form::Button>(control);
 }
 
 void assign_utf8(std::string& out, std::u32string_view cells) {
@@ -316,10 +351,6 @@ void assign_utf8(std::string& out, std::u32string_view cells) {
 }  // namespace
 
 const std::u32string& DecodedTexts::of(std::string_view text) {
-  if (std::ranges::all_of(text, [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
-    ascii_.assign(text.begin(), text.end());
-    return ascii_;
-  }
   if (const auto known = known_.find(text); known != known_.end()) return known->second;
   // A window's texts are far fewer: past this, values that keep changing
   // have filled it.
@@ -344,34 +375,33 @@ std::optional<Key> Grid::click(std::size_t row, std::size_t column) const {
 }
 
 const Grid& KeptGrid::of(const Form& form) {
-  if (!form_ || !same_layout(*form_, form)) {
-    lay_out(form);
-    form_ = form;
-    return grid_;
-  }
+  if (!form_ || !same_frame(*form_, form)) return laid_out(form);
   const std::size_t count = form.controls.size();
-  std::vector<bool> rows;
-  std::vector<bool> changed(count, false);
-  for (std::size_t i = 0; i < count; ++i)
-    if (form_->controls[i] != form.controls[i]) {
-      changed[i] = true;
-      open_changed_rows(form_->controls[i], form.controls[i], rows);
-    }
+  open_.assign(open_.size(), false);  // as many rows as the last drawing, most of the time
+  changed_.assign(count, false);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& was = form_->controls[i];
+    const auto& is = form.controls[i];
+    if (was == is) continue;
+    if (!filled_in(is)) return laid_out(form);
+    changed_[i] = true;
+    open_changed_rows(was, is, open_);
+  }
   if (form_->focus != form.focus)
     for (const auto focus : {form_->focus, form.focus})
       if (focus && *focus < count) {
-        changed[*focus] = true;
-        open_focus_row(form.controls[*focus], rows);
+        changed_[*focus] = true;
+        open_focus_row(form.controls[*focus], open_);
       }
-  if (std::ranges::find(changed, true) == changed.end()) return grid_;
-  draw(form, std::move(rows), changed);
+  if (std::ranges::find(changed_, true) == changed_.end()) return grid_;
+  draw(form);
   for (std::size_t i = 0; i < count; ++i)
-    if (changed[i]) form_->controls[i] = form.controls[i];
+    if (changed_[i]) form_->controls[i] = form.controls[i];
   form_->focus = form.focus;
   return grid_;
 }
 
-void KeptGrid::lay_out(const Form& form) {
+const Grid& KeptGrid::laid_out(const Form& form) {
   WordsInARow words;
   title_at_ = form.title_at;
   id_at_ = form.id_at;
@@ -384,34 +414,39 @@ void KeptGrid::lay_out(const Form& form) {
   words.push_apart();
   cells_.clear();
   drawn_.assign(form.controls.size(), {});
-  draw(form, std::vector<bool>(rows_of(form), true), std::vector<bool>(form.controls.size(), true));
+  open_.assign(rows_of(form), true);
+  changed_.assign(form.controls.size(), true);
+  draw(form);
+  form_ = form;
+  return grid_;
 }
 
-void KeptGrid::draw(const Form& form, std::vector<bool> rows, const std::vector<bool>& changed) {
+void KeptGrid::draw(const Form& form) {
   const std::size_t count = rows_of(form);
-  rows.resize(count);
+  open_.resize(count);
   cells_.resize(count);
   grid_.rows.resize(count);
   for (std::size_t r = 0; r < count; ++r)
-    if (rows[r]) cells_[r].clear();
+    if (open_[r]) cells_[r].clear();
 
-  Cells cells(cells_, rows, texts_);
+  Cells cells(cells_, open_, texts_);
   if (title_at_) cells.put(*title_at_, form.title);
   if (id_at_) cells.put(*id_at_, form.id);
   for (std::size_t i = 0; i < form.controls.size(); ++i) {
     const auto& control = form.controls[i];
     bool on_open_row = false;
     each_row(control, [&](std::size_t row) { on_open_row = on_open_row || cells.open(row); });
-    if (!changed[i] && !on_open_row) continue;
+    if (!changed_[i] && !on_open_row) continue;
     Drawn& drawn = drawn_[i];
-    drawn = {};
+    drawn.mark.reset();
+    drawn.cursor.reset();
     std::visit(Draw{cells, drawn.spots, drawn.mark, drawn.cursor, i, words_at_[i], form.focus == i,
                     form.focus_look},
                control);
   }
 
   for (std::size_t r = 0; r < count; ++r)
-    if (rows[r]) assign_utf8(grid_.rows[r], cells_[r]);
+    if (open_[r]) assign_utf8(grid_.rows[r], cells_[r]);
   grid_.spots.clear();
   grid_.marks.clear();
   grid_.cursor.reset();

@@ -50,9 +50,10 @@ struct Grid {
 // and a row that grows past the width is one that does not fit.
 [[nodiscard]] Grid grid_of(const Form& form);
 
-// UTF-8 texts as the characters of a grid. The texts of a window come back
-// on every screen (its labels, its options, the meanings of its codes), so
-// each one that is not ASCII is decoded once; ASCII takes no decoding.
+// UTF-8 texts that are not ASCII as the characters of a grid (an ASCII
+// text is its own characters). The texts of a window come back on every
+// screen (its labels, its options, the meanings of its codes), so each one
+// is decoded once.
 class DecodedTexts {
  public:
   // Valid until the next call.
@@ -66,8 +67,12 @@ class DecodedTexts {
     }
   };
   std::unordered_map<std::string, std::u32string, Hash, std::equal_to<>> known_;
-  std::u32string ascii_;
 };
+
+// Which rows a drawing takes, or which controls, a flag each: a byte, as
+// they are read at every text put, where the packed bits of a
+// std::vector<bool> cost several instructions each.
+using Flags = std::vector<char>;
 
 // The grid of the form last laid out, kept from one form to the next. A
 // form that differs from the last only in what its owner fills in (the
@@ -86,10 +91,10 @@ class KeptGrid {
     std::optional<Grid::Mark> cursor;
   };
 
-  void lay_out(const Form& form);
-  // Draws again the rows open in `rows`, and with them every control that
+  const Grid& laid_out(const Form& form);
+  // Draws again the rows open in `open_`, and with them every control that
   // has changed or stands on one of them.
-  void draw(const Form& form, std::vector<bool> rows, const std::vector<bool>& changed);
+  void draw(const Form& form);
 
   std::optional<Form> form_;
   // Where the words of the title, the identifier and each control start,
@@ -100,6 +105,10 @@ class KeptGrid {
   DecodedTexts texts_;
   std::vector<std::u32string> cells_;  // the rows, a character at a time
   std::vector<Drawn> drawn_;           // of each control
+  // Kept from one drawing to the next for their room: the rows to draw
+  // again, and which controls have changed since the last drawing.
+  Flags open_;
+  Flags changed_;
   Grid grid_;
 };
 

@@ -29,17 +29,18 @@ std::string utf8(std::u32string_view text) {
   return out;
 }
 
-// At most `width` characters; a longer text ends with "…".
-std::string cut(std::string_view text, std::size_t width) {
-  const std::u32string wide = cp1252::decode_utf8(text);
-  if (wide.size() <= width) return std::string(text);
-  if (width == 0) return {};
-  return utf8(std::u32string_view(wide).substr(0, width - 1)).append(ellipsis);
-}
-
-std::string padded(std::string text, std::size_t width) {
+// In `width` characters: a longer text cut, ending with "…", a shorter one
+// filled up with spaces.
+std::string fitted(std::string_view text, std::size_t width) {
   const std::size_t has = cp1252::columns(text);
-  return text.append(width > has ? width - has : 0, ' ');
+  if (has > width) {
+    if (width == 0) return {};
+    const std::u32string wide = cp1252::decode_utf8(text);
+    return utf8(std::u32string_view(wide).substr(0, width - 1)).append(ellipsis);
+  }
+  std::string out;
+  out.reserve(text.size() + width - has);
+  return out.append(text).append(width - has, ' ');
 }
 
 std::string without_trailing_spaces(std::string line) {
@@ -50,8 +51,8 @@ std::string without_trailing_spaces(std::string line) {
 // A sentence in lines of at most `width` characters, broken at spaces where
 // it can be; its leading spaces start every line. Nothing is cut off.
 Lines wrapped(std::string_view text, std::size_t width) {
+  if (width == any_width || cp1252::columns(text) <= width) return {std::string(text)};
   const std::u32string wide = cp1252::decode_utf8(text);
-  if (width == any_width || wide.size() <= width) return {std::string(text)};
   const std::size_t indent = std::min(wide.find_first_not_of(U' '), width - 1);
   const std::size_t room = width - indent;
   const std::string margin(indent, ' ');
@@ -78,7 +79,7 @@ Lines value_lines(const std::vector<Section::Value>& values, std::size_t width) 
   if (width != any_width) column = std::min(column, std::max<std::size_t>(width / 2, gap + 1));
   Lines lines;
   for (const auto& v : values) {
-    const std::string label = padded(cut(v.label, column - gap), column);
+    const std::string label = fitted(v.label, column - gap).append(gap, ' ');
     const std::size_t room =
         width == any_width ? any_width : std::max<std::size_t>(width - std::min(width, column), 1);
     Lines parts = wrapped(v.value, room);
@@ -161,7 +162,7 @@ std::string table_line(const std::vector<std::string>& cells,
   std::string line;
   for (std::size_t c = 0; c < widths.size(); ++c) {
     if (c != 0) line.append(gap, ' ');
-    line += padded(cut(c < cells.size() ? cells[c] : std::string(), widths[c]), widths[c]);
+    line += fitted(c < cells.size() ? std::string_view(cells[c]) : std::string_view(), widths[c]);
   }
   return without_trailing_spaces(std::move(line));
 }

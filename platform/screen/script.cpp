@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <span>
-#include <sstream>
 #include <utility>
 
 #include "modcall/cp1252.h"
@@ -155,10 +154,18 @@ app::Result<Input> parse(std::string_view line, std::span<const ActionSpelling> 
   return app::Failure{"unknown action \"" + std::string(word) + "\""};
 }
 
-// Every screen reaches standard output as it is printed, in one write, so
-// that a run that ends by a signal has left everything it showed.
-void print_rows(const Grid& grid) {
-  std::size_t size = 0;
+// Everything reaches standard output as it is printed, a screen with the
+// action that answers it in one write, so that a run that ends by a signal
+// has left everything it showed.
+void print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The rows of the grid as lines, each without the spaces that end it, with
+// room for `more` after them.
+std::string printed(const Grid& grid, std::size_t more = 0) {
+  std::size_t size = more;
   for (const auto& row : grid.rows) size += row.size() + 1;
   std::string text;
   text.reserve(size);
@@ -166,9 +173,11 @@ void print_rows(const Grid& grid) {
     text += app::without_trailing_spaces(row);
     text += '\n';
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  return text;
 }
+
+// How a script shows the action it takes, after the screen it answers.
+constexpr std::string_view echo = ">>> ";
 
 }  // namespace
 
@@ -253,11 +262,14 @@ class Script final : public Backend {
   // checked yet is checked now, against the actions the forms have declared.
   // A stop signal ends the script where it stands.
   Input next_input_on(const Grid& grid) {
-    print_rows(grid);
-    if (error_ || next_ >= actions_.size() || stop_signal_received() != 0) return {};
+    if (error_ || next_ >= actions_.size() || stop_signal_received() != 0) {
+      print(printed(grid));
+      return {};
+    }
     Action& action = actions_[next_++];
-    std::printf(">>> %s\n", action.line.c_str());
-    std::fflush(stdout);
+    std::string text = printed(grid, echo.size() + action.line.size() + 1);
+    text.append(echo).append(action.line) += '\n';
+    print(text);
     if (!action.checked) {
       auto input = parse(action.line, declared_actions());
       if (!input) {
@@ -280,10 +292,7 @@ class Script final : public Backend {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error_->c_str());
   }
 
-  static void print_line(std::string_view line) {
-    std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-    std::fflush(stdout);
-  }
+  static void print_line(std::string_view line) { print(std::string(line) + "\n"); }
 
   std::string path_;
   std::vector<Action> actions_;
@@ -321,11 +330,13 @@ app::Result<std::unique_ptr<Backend>> load_script(const std::string& path,
                                                   UnknownWords unknown) {
   auto text = script_text(path);
   if (!text) return app::Failure{text.error()};
-  std::istringstream in(*text);
   std::vector<Action> loaded;
-  std::string raw;
-  for (std::size_t number = 1; std::getline(in, raw); ++number) {
-    const std::string_view line = trimmed(raw);
+  loaded.reserve(static_cast<std::size_t>(std::ranges::count(*text, '\n')) + 1);
+  std::string_view rest = *text;
+  for (std::size_t number = 1; !rest.empty(); ++number) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = trimmed(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
     if (line.empty() || line.front() == '#') continue;
     if (unknown == UnknownWords::check_when_met && !spelling_of(first_word(line), actions)) {
       Input later;

@@ -209,6 +209,30 @@ TEST(FormGrid, TheKeptGridDrawsWhatAFreshOneDraws) {
   }
 }
 
+// The kept grid draws a list's items only on the rows that show something
+// else, and keeps the others and where a click on them falls: an item that
+// grows or shrinks, away from the current one and with the focus elsewhere,
+// is still clicked over its whole new width, and the current one is marked
+// where it stands when the focus comes back to the list.
+TEST(FormGrid, TheKeptGridClicksAListItemWhereItNowEnds) {
+  Form form = customer_form();
+  form.controls.push_back(Form::List{.label = "Cores",
+                                     .at = {10, 2},
+                                     .item_column = 1,
+                                     .items = {"azul", "verde", "ocre"},
+                                     .current = 2,
+                                     .action = "color"});
+  auto& items = std::get<Form::List>(form.controls.back()).items;
+  appscreen::KeptGrid kept;
+  (void)kept.of(form);
+  for (const char* renamed : {"verde-escuro", "rosa", "lilás"}) {
+    items[1] = renamed;
+    EXPECT_EQ(described(kept.of(form)), described(appscreen::grid_of(form))) << renamed;
+  }
+  form.focus = form.controls.size() - 1;
+  EXPECT_EQ(described(kept.of(form)), described(appscreen::grid_of(form)));
+}
+
 // Words alone on a row keep their order along it, and one that the words
 // before it would run into is pushed past them with a space; the row grows
 // past the width, and a click on the words acts where they now stand.
