@@ -160,14 +160,22 @@ void detail_window_stretch(benchmark::State& state) {
   });
 }
 
-// The instructions callgrind counts for consulta playing a script.
+// The instructions callgrind counts for consulta playing a script, on a
+// copy of the cadastro: a run writes the registry's records, and a
+// cadastro that grew from run to run would count a little more each time.
 std::optional<double> instructions(const std::string& script_text,
                                    const std::vector<std::string>& only_in = {}) {
-  const std::string script = std::filesystem::temp_directory_path() /
-                             ("data-bench-" + std::to_string(getpid()) + ".script");
+  const std::filesystem::path work =
+      std::filesystem::temp_directory_path() / ("data-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(work);
+  const std::string script = work / "whole.script";
+  const std::string copy = work / "cadastro.db";
   std::ofstream(script) << script_text;
+  std::filesystem::copy_file(cadastro, copy, std::filesystem::copy_options::overwrite_existing);
+  setenv("APP_DATABASE", copy.c_str(), 1);
   const auto counted = bench::instructions({CONSULTA_PATH, "--script", script}, only_in);
-  std::filesystem::remove(script);
+  setenv("APP_DATABASE", cadastro.c_str(), 1);
+  std::filesystem::remove_all(work);
   return counted;
 }
 
