@@ -57,9 +57,9 @@ std::string compiled_form(const ScreenSet& set, std::string_view text) {
   cereal::BinaryOutputArchive{checked}(std::string(text), set);
   const std::string bytes = std::move(checked).str();
   std::ostringstream form;
-  cereal::BinaryOutputArchive{form}(cereal::binary_data(compiled_format.data(), Format{}.size()),
-                                    check_of(bytes),
-                                    cereal::binary_data(bytes.data(), bytes.size()));
+  cereal::BinaryOutputArchive{form}(
+      cereal::binary_data(compiled_format.data(), compiled_format.size()), check_of(bytes),
+      cereal::binary_data(bytes.data(), bytes.size()));
   return std::move(form).str();
 }
 

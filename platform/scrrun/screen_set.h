@@ -6,8 +6,8 @@
 //
 // Each part has its `serialize` beside it, which writes it to the set's
 // compiled form and reads it back (compiled_set.h) field by field, as cereal
-// calls it: a field added to a part goes into its serialize too, and
-// compiled_format goes up by one.
+// calls it: a field added to a part goes into its serialize too (a form
+// made before is then of another format, compiled_set.cpp).
 #pragma once
 
 #include <array>
