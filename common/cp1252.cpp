@@ -17,9 +17,6 @@ constexpr char16_t high_block[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// An ASCII byte is a character by itself and never part of a longer one.
-bool ascii(char b) { return static_cast<unsigned char>(b) < 0x80; }
-
 // glibc's UTF-8 decoder, which refuses overlong forms and surrogates. It is
 // the C library's own conversion to its wide characters, UTF-32 here: no
 // converter module is loaded at the first use, and a call is one step, not
@@ -45,6 +42,7 @@ class Utf8Decoder {
   std::u32string decode(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());  // a byte gives at most one character
+    const auto ascii = [](char b) { return is_ascii(b); };
     for (auto at = text.begin(); at != text.end();) {
       const auto run = std::find_if_not(at, text.end(), ascii);
       // Widened in place: append() from bytes would build a wide copy first.
@@ -127,7 +125,7 @@ std::optional<unsigned char> from_unicode(char32_t c) noexcept {
 }
 
 std::size_t columns(std::string_view text) {
-  if (std::ranges::all_of(text, ascii)) return text.size();  // most texts
+  if (is_ascii(text)) return text.size();  // most texts
   return decode_utf8(text).size();
 }
 

@@ -147,8 +147,7 @@ std::string param(std::string_view field_bytes) {
 app::Result<> fill(std::string_view utf8, char* bytes, std::size_t width) {
   // Most values are ASCII, the same bytes in both: only the others are
   // converted.
-  const bool ascii =
-      std::ranges::all_of(utf8, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii = cp1252::is_ascii(utf8);
   const auto converted = ascii ? std::nullopt : cp1252::from_utf8(utf8);
   if (!ascii && !converted) return app::Failure{"texto fora do Windows-1252 ou UTF-8 inválido"};
   const std::string_view text = ascii ? utf8 : *converted;

@@ -10,10 +10,6 @@
 namespace appscreen {
 namespace {
 
-bool ascii(std::string_view text) {
-  return std::ranges::all_of(text, [](char b) { return static_cast<unsigned char>(b) < 0x80; });
-}
-
 // The grid's rows a character at a time, of which only the rows open to
 // drawing take any: the others keep what they hold.
 class Cells {
@@ -23,7 +19,7 @@ class Cells {
 
   [[nodiscard]] bool open(std::size_t row) const { return row < open_.size() && open_[row]; }
   [[nodiscard]] std::u32string decoded(std::string_view text) {
-    if (ascii(text)) return {text.begin(), text.end()};
+    if (cp1252::is_ascii(text)) return {text.begin(), text.end()};
     return texts_.of(text);
   }
 
@@ -31,7 +27,7 @@ class Cells {
   // it. The column after it, on an open row or not. An ASCII text is its
   // own characters, and goes in with no decoding.
   std::size_t put(Place at, std::string_view text) {
-    if (ascii(text)) return put_characters(at, text);
+    if (cp1252::is_ascii(text)) return put_characters(at, text);
     return put_characters(at, std::u32string_view(texts_.of(text)));
   }
   std::size_t put(Place at, std::u32string_view text) { return put_characters(at, text); }

@@ -3,6 +3,7 @@
 // letters, and five of those bytes are left undefined.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,6 +19,17 @@ namespace cp1252 {
 // The character a byte stands for when it shows as itself; nothing for a
 // control byte or an undefined one, which a trace shows by its code.
 [[nodiscard]] std::optional<char32_t> printable(unsigned char byte) noexcept;
+
+// An ASCII byte is a character by itself, the same in UTF-8 and in
+// Windows-1252, and never part of a longer one.
+[[nodiscard]] constexpr bool is_ascii(char byte) noexcept {
+  return static_cast<unsigned char>(byte) < 0x80;
+}
+// Text of ASCII bytes alone: its own characters, one column each, with
+// nothing to decode or convert (most of the text of the screens and data).
+[[nodiscard]] constexpr bool is_ascii(std::string_view text) noexcept {
+  return std::ranges::all_of(text, [](char byte) { return is_ascii(byte); });
+}
 
 // UTF-8 as characters, by glibc's decoder; every byte that begins no whole
 // character (a malformed, overlong or cut sequence, a surrogate) becomes
