@@ -39,20 +39,12 @@ std::string record_time() {
   const auto day = std::chrono::floor<std::chrono::days>(now);
   const std::chrono::year_month_day ymd{day};
   const std::chrono::hh_mm_ss time{now - day};
-  // Each part in its place, without the parsing of a format: a record is
-  // written on every launch.
-  std::string text = "0000-00-00 00:00:00.000000";
-  const auto put = [&text](std::size_t at, std::size_t width, long long value) {
-    for (std::size_t i = at + width; i-- > at; value /= 10)
-      text[i] = static_cast<char>('0' + value % 10);
-  };
-  put(0, 4, static_cast<int>(ymd.year()));
-  put(5, 2, static_cast<unsigned>(ymd.month()));
-  put(8, 2, static_cast<unsigned>(ymd.day()));
-  put(11, 2, time.hours().count());
-  put(14, 2, time.minutes().count());
-  put(17, 2, time.seconds().count());
-  put(20, 6, time.subseconds().count());
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d.%06d",
+                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+                static_cast<int>(time.subseconds().count()));
   return text;
 }
 

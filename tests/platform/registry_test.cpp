@@ -116,7 +116,12 @@ TEST(TaskRecord, TimeIsNowInUtcToTheMicrosecond) {
   EXPECT_EQ(first[19], '.');
   EXPECT_TRUE(std::ranges::all_of(first.substr(20), [](char c) { return c >= '0' && c <= '9'; }))
       << first;
-  EXPECT_LT(first, utility::record_time());
+  // Two records within one microsecond have the same time: the next that
+  // differs comes after it.
+  std::string later;
+  do later = utility::record_time();
+  while (later == first);
+  EXPECT_LT(first, later);
 }
 
 }  // namespace
