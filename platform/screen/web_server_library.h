@@ -15,6 +15,9 @@ namespace appscreen::web {
 
 using Listening = app::Result<std::unique_ptr<Channel>>;
 
+// The name of the entry declared below, which the loader looks up.
+inline constexpr const char* server_entry_name = "appscreen_listen";
+
 // listen as the server library does it, in that library alone.
 [[nodiscard]] Listening listen_here(std::string_view where);
 
@@ -23,9 +26,3 @@ using Listening = app::Result<std::unique_ptr<Channel>>;
 // listen_here's answer, in `listening`: the library's one export (in the
 // folder that holds the screen service's own file).
 extern "C" void appscreen_listen(std::string_view where, appscreen::web::Listening* listening);
-
-namespace appscreen::web {
-
-inline constexpr const char* server_entry_name = "appscreen_listen";
-
-}  // namespace appscreen::web
