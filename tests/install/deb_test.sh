@@ -74,7 +74,8 @@ for file in "/usr/$MODULEDIR/libmodcall.so" /usr/include/modcall/module_call.h \
   holds development "$file"
 done
 for file in "/usr/$BINDIR/consulta" "/usr/$BINDIR/consulta-data" "/usr/$BINDIR/consulta-web-many" \
-  "/usr/$MODULEDIR/PGMS/KST/KSTP2210.so" "/usr/$MODULEDIR/DATA/KST/cadastro.db" \
+  "/usr/$MODULEDIR/PGMS/KST/KSTP2210.so" "/usr/$MODULEDIR/libscrrun-toml.so" \
+  "/usr/$MODULEDIR/DATA/KST/cadastro.db" \
   "/usr/$MANDIR/man1/consulta.1.gz" "/usr/$MANDIR/man1/consulta-data.1.gz" \
   "/usr/$MANDIR/man1/consulta-web-many.1.gz" "/usr/$UNITDIR/consulta-web-many.service" \
   "/usr/$SYSUSERSDIR/consulta.conf" "/usr/$DEPLOYDIR/nginx-site.conf"; do
@@ -99,6 +100,12 @@ grep -qx "ExecStart=/usr/$BINDIR/consulta-web-many --socket .*" \
 "$prefix/$BINDIR/consulta" --script "$prefix/$DOCDIR/examples/consulta.script" >"$work/out" ||
   fail "consulta from the unpacked packages"
 grep -q "^Status do Número de Série$" "$work/out" || fail "no query page: $(cat "$work/out")"
+# A set edited in the unpacked tree is read from its text, by the TOML
+# reader that the program's package puts beside SCRRUN.
+sed -i -f "$(dirname "$0")/../support/edited-set.sed" "$prefix/$MODULEDIR/PGMS/KST/KSTP2210.toml"
+"$prefix/$BINDIR/consulta" --script "$prefix/$DOCDIR/examples/consulta.script" >"$work/out" ||
+  fail "consulta on an edited set from the unpacked packages"
+grep -q "^  Lote: " "$work/out" || fail "the edited set does not show: $(cat "$work/out")"
 # The run-time's pkg-config file, where pkg-config looks for this machine
 # and for another, names the unpacked tree.
 [ "$(PKG_CONFIG_PATH=$prefix/$PKGCONFIGDIR pkg-config --variable=moduledir modcall)" -ef \

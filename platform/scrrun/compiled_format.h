@@ -1,0 +1,33 @@
+// What the writer of a compiled form (the build's) and its reader (SCRRUN's)
+// share: the form in cereal's binary archive, its format, a check of the
+// bytes after it, then the text it was made from and the set. cereal takes
+// each length it reads as it is and allocates that much, so the reader checks
+// the bytes whole before it reads any of them: a damaged form is passed over
+// rather than read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "modcall/result.h"
+
+namespace scrrun::compiled {
+
+// The format of a form: the digest of the sources that lay it out (the
+// set's parts with their serialize, and this writer and reader), which the
+// build computes, so that a form written by a loader built from other
+// sources is never read, and no number has to be remembered to be raised.
+inline constexpr std::string_view format = SCREEN_SET_FORMAT;
+using Format = std::array<char, format.size()>;
+
+inline std::uint64_t check_of(std::string_view bytes) {
+  return std::hash<std::string_view>{}(bytes);
+}
+
+// The text of the set's file, or the line that says it cannot be read.
+[[nodiscard]] app::Result<std::string> set_text(const std::string& path);
+
+}  // namespace scrrun::compiled

@@ -1,0 +1,44 @@
+// The compiled form's writer, which the build's tool and the tests alone
+// link: SCRRUN only reads forms.
+#include <cereal/archives/binary.hpp>
+#include <cereal/types/array.hpp>
+#include <cereal/types/optional.hpp>
+#include <cereal/types/string.hpp>
+#include <cereal/types/vector.hpp>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/scrrun/compiled_format.h"
+#include "platform/scrrun/compiled_set.h"
+
+namespace scrrun {
+
+std::string compiled_form(const ScreenSet& set, std::string_view text) {
+  std::ostringstream checked;
+  cereal::BinaryOutputArchive{checked}(std::string(text), set);
+  const std::string bytes = std::move(checked).str();
+  std::ostringstream form;
+  cereal::BinaryOutputArchive{form}(
+      cereal::binary_data(compiled::format.data(), compiled::format.size()),
+      compiled::check_of(bytes), cereal::binary_data(bytes.data(), bytes.size()));
+  return std::move(form).str();
+}
+
+app::Result<> compile_screen_set(const std::string& set_path, const std::string& compiled_path) {
+  const app::Result<std::string> text = compiled::set_text(set_path);
+  if (!text) return app::Failure{text.error()};
+  const app::Result<ScreenSet> set = parse_screen_set(*text, set_path);
+  if (!set) return app::Failure{set.error()};
+  // Written whole under another name first, so that a build cut short leaves
+  // no form half written.
+  const std::string part = compiled_path + ".part";
+  std::ofstream out(part, std::ios::binary);
+  out << compiled_form(*set, *text);
+  out.close();
+  if (!out || std::rename(part.c_str(), compiled_path.c_str()) != 0)
+    return app::Failure{compiled_path + ": cannot write the compiled form"};
+  return {};
+}
+
+}  // namespace scrrun

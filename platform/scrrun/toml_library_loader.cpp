@@ -1,0 +1,29 @@
+// SCRRUN's parse_screen_set: the TOML library's, loaded from beside SCRRUN's
+// own file the first time a set is read from its text.
+#include "common/library_beside.h"
+#include "platform/scrrun/toml_library.h"
+
+namespace scrrun {
+namespace {
+
+using Parse = decltype(&scrrun_parse_screen_set);
+
+// Kept for the life of the process, as the sets it has read are.
+app::Result<Parse> load_entry() {
+  const auto entry = modcall::entry_beside(reinterpret_cast<void*>(&parse_screen_set),
+                                           SCRRUN_TOML_LIBRARY, toml_entry_name);
+  if (!entry) return app::Failure{entry.error()};
+  return reinterpret_cast<Parse>(*entry);
+}
+
+}  // namespace
+
+app::Result<ScreenSet> parse_screen_set(std::string_view text, const std::string& path) {
+  static const app::Result<Parse> entry = load_entry();
+  if (!entry) return app::Failure{path + ": the screen set cannot be read: " + entry.error()};
+  app::Result<ScreenSet> set = app::Failure{""};
+  (*entry)(text, path, &set);
+  return set;
+}
+
+}  // namespace scrrun
