@@ -8,10 +8,80 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <sstream>
 
 #include "platform/scrrun/compiled_format.h"
+
+namespace scrrun {
+namespace {
+
+// cereal's binary archive read from the form's bytes where they lie, in
+// place of BinaryInputArchive over a stream of them, which takes a virtual
+// call and a loop for every field; each part is read as the binary archive
+// reads it (the overloads below are its own). Bytes asked for past the end
+// read as zeros and leave the archive cut short, which its reader asks
+// about: nothing is thrown.
+class FormArchive : public cereal::InputArchive<FormArchive, cereal::AllowEmptyClassElision> {
+ public:
+  explicit FormArchive(std::string_view bytes) : InputArchive(this), rest_(bytes) {}
+
+  void loadBinary(void* data, std::size_t size) {
+    if (size > rest_.size()) {
+      cut_short_ = true;
+      std::memset(data, 0, size);
+      return;
+    }
+    std::memcpy(data, rest_.data(), size);
+    rest_.remove_prefix(size);
+  }
+  // The next `size` bytes as they lie.
+  [[nodiscard]] std::string_view take(std::size_t size) {
+    if (size > rest_.size()) {
+      cut_short_ = true;
+      return {};
+    }
+    const std::string_view taken = rest_.substr(0, size);
+    rest_.remove_prefix(size);
+    return taken;
+  }
+
+  [[nodiscard]] std::string_view rest() const { return rest_; }
+  [[nodiscard]] bool cut_short() const { return cut_short_; }
+
+ private:
+  std::string_view rest_;
+  bool cut_short_ = false;
+};
+
+template <class T>
+std::enable_if_t<std::is_arithmetic_v<T>> CEREAL_LOAD_FUNCTION_NAME(FormArchive& a, T& t) {
+  a.loadBinary(std::addressof(t), sizeof t);
+}
+
+template <class T>
+void CEREAL_SERIALIZE_FUNCTION_NAME(FormArchive& a, cereal::NameValuePair<T>& t) {
+  a(t.value);
+}
+
+template <class T>
+void CEREAL_SERIALIZE_FUNCTION_NAME(FormArchive& a, cereal::SizeTag<T>& t) {
+  a(t.size);
+}
+
+template <class T>
+void CEREAL_LOAD_FUNCTION_NAME(FormArchive& a, cereal::BinaryData<T>& t) {
+  a.loadBinary(t.data, static_cast<std::size_t>(t.size));
+}
+
+}  // namespace
+}  // namespace scrrun
+
+// What cereal pairs the archive with, to tell which save goes with a load.
+template <>
+struct cereal::traits::detail::get_output_from_input<scrrun::FormArchive> {
+  using type = BinaryOutputArchive;
+};
 
 namespace scrrun {
 namespace {
@@ -39,26 +109,23 @@ app::Result<std::string> compiled::set_text(const std::string& path) {
 }
 
 std::optional<ScreenSet> from_compiled_form(std::string compiled, std::string_view text) {
-  std::istringstream in(std::move(compiled));
-  cereal::BinaryInputArchive archive(in);
-  try {
-    compiled::Format format{};
-    std::uint64_t check = 0;
-    archive(cereal::binary_data(format.data(), format.size()), check);
-    if (std::string_view(format.data(), format.size()) != compiled::format ||
-        check != compiled::check_of(in.view().substr(in.tellg())))
-      return {};
-    std::string made_from;
-    archive(made_from);
-    if (made_from != text) return {};
-    ScreenSet set;
-    archive(set);
-    // Bytes left over were written by another loader than this one.
-    if (in.peek() != std::istringstream::traits_type::eof()) return {};
-    return set;
-  } catch (const std::exception&) {  // a form cut short, or of another loader's layout
+  FormArchive archive(compiled);
+  compiled::Format format{};
+  std::uint64_t check = 0;
+  archive(cereal::binary_data(format.data(), format.size()), check);
+  if (archive.cut_short() || std::string_view(format.data(), format.size()) != compiled::format ||
+      check != compiled::check_of(archive.rest()))
     return {};
-  }
+  // The bytes checked are the writer's own: what is read of them from here
+  // on is what it wrote.
+  cereal::size_type made_from = 0;
+  archive(cereal::make_size_tag(made_from));
+  if (archive.take(made_from) != text) return {};
+  ScreenSet set;
+  archive(set);
+  // Bytes left over were written by another loader than this one.
+  if (!archive.rest().empty()) return {};
+  return set;
 }
 
 app::Result<ScreenSet> load_screen_set(const std::string& path) {

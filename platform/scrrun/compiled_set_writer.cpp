@@ -16,7 +16,10 @@ namespace scrrun {
 
 std::string compiled_form(const ScreenSet& set, std::string_view text) {
   std::ostringstream checked;
-  cereal::BinaryOutputArchive{checked}(std::string(text), set);
+  // The text as its size and its bytes, which the reader compares where
+  // they lie.
+  cereal::BinaryOutputArchive{checked}(cereal::make_size_tag(cereal::size_type{text.size()}),
+                                       cereal::binary_data(text.data(), text.size()), set);
   const std::string bytes = std::move(checked).str();
   std::ostringstream form;
   cereal::BinaryOutputArchive{form}(
