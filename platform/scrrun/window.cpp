@@ -145,6 +145,13 @@ bool changed(const std::optional<DataView>& before, DataView data, const Value& 
   return changed(before, data, v.field) || (v.beside && changed(before, data, *v.beside));
 }
 
+// The control of a laid-out form that the set's control of that kind was
+// laid out as; a get that cannot fail, so none that throws.
+template <class Kind>
+Kind& as(Form::Control& control) {
+  return *std::get_if<Kind>(&control);
+}
+
 // What the controls of a laid-out form show now; of a form filled from
 // `before`, only what its fields show again is converted again.
 void fill(Form& form, DataView data, const Dialogue& dialogue,
@@ -157,7 +164,7 @@ void fill(Form& form, DataView data, const Dialogue& dialogue,
     Form::Control& control = form.controls[i];
     switch (c.kind) {
       case Control::Kind::entry: {
-        auto& entry = std::get<Form::Entry>(control);
+        auto& entry = as<Form::Entry>(control);
         const Bytes field = set.entries[c.index].field;
         if (changed(before, data, field)) entry.value = shown_bytes(field_of(data, field));
         entry.invalid = dialogue.in_error(c.index);
@@ -165,7 +172,7 @@ void fill(Form& form, DataView data, const Dialogue& dialogue,
         break;
       }
       case Control::Kind::list: {
-        auto& list = std::get<Form::List>(control);
+        auto& list = as<Form::List>(control);
         const List& l = set.lists[c.index];
         list.current = dialogue.highlight(c.index);
         list.items.resize(item_count(data, l));
@@ -175,7 +182,7 @@ void fill(Form& form, DataView data, const Dialogue& dialogue,
         break;
       }
       case Control::Kind::group: {
-        auto& group = std::get<Form::Group>(control);
+        auto& group = as<Form::Group>(control);
         const Group& g = set.groups[c.index];
         for (std::size_t n = 0; n < g.values.size(); ++n)
           if (changed(before, data, g.values[n]))
@@ -183,7 +190,7 @@ void fill(Form& form, DataView data, const Dialogue& dialogue,
         break;
       }
       case Control::Kind::message:
-        std::get<Form::Message>(control).text = dialogue.message();
+        as<Form::Message>(control).text = dialogue.message();
         break;
       case Control::Kind::text:
       case Control::Kind::key:
