@@ -1,9 +1,9 @@
 // SCRRUN, the screen-set manager: serves any screen set that has a file
 // beside the modules, on the terminal, to a browser or from a script, and
 // returns on every event its window hands to the program.
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "modcall/appscreen/screen.h"
 #include "modcall/cp1252.h"
@@ -19,13 +19,17 @@ namespace {
 // as the module stays loaded (nobody unloads it): a set named again goes
 // on where it was, whatever other sets ran in between.
 struct Served {
-  explicit Served(scrrun::ScreenSet s) : set(std::move(s)), dialogue(set) {}
+  Served(std::string_view n, scrrun::ScreenSet s) : name(n), set(std::move(s)), dialogue(set) {}
+  std::string name;  // SC-SET-NAME's
   scrrun::ScreenSet set;
   scrrun::Dialogue dialogue;
   scrrun::WindowForm window;
 };
 
-std::map<std::string, std::unique_ptr<Served>, std::less<>> served;
+// The sets served, one or two: looked through one by one. Never destroyed,
+// as nothing of them is left to do at exit, where their destructors would
+// only hand memory back; the process keeps them reachable to its end.
+std::vector<std::unique_ptr<Served>>& served = *new std::vector<std::unique_ptr<Served>>;
 
 // Declared as the module is loaded, for a script that checks its words when
 // it meets them: the actions on any window's controls.
@@ -51,7 +55,8 @@ void end_dialogue(outside::ScreenHead& head) {
 // one line (the host repeats it on standard error when the window never
 // opened).
 Served* set_named(std::string_view name) {
-  if (const auto it = served.find(name); it != served.end()) return it->second.get();
+  for (const std::unique_ptr<Served>& set : served)
+    if (set->name == name) return set.get();
   const auto file = scrrun::screen_set_file(name);
   auto set = file ? scrrun::load_screen_set(*file)
                   : app::Result<scrrun::ScreenSet>(
@@ -61,9 +66,7 @@ Served* set_named(std::string_view name) {
     return nullptr;
   }
   declare_key_words(*set);
-  auto& kept = served[std::string(name)];
-  kept = std::make_unique<Served>(std::move(*set));
-  return kept.get();
+  return served.emplace_back(std::make_unique<Served>(name, std::move(*set))).get();
 }
 
 // `bytes` is the program's record, as large as the set's file says; a set
