@@ -1,9 +1,10 @@
 // What the writer of a compiled form (the build's) and its reader (SCRRUN's)
 // share: the form in cereal's binary archive, its format, a check of the
-// bytes after it, then the text it was made from and the set. cereal takes
-// each length it reads as it is and allocates that much, so the reader checks
-// the bytes whole before it reads any of them: a damaged form is passed over
-// rather than read.
+// set's bytes, the text it was made from (its size and its bytes), then the
+// set. cereal takes each length it reads as it is and allocates that much,
+// so the reader checks the set's bytes whole before it reads any of them: a
+// damaged form is passed over rather than read. The text is not in the
+// check, as the reader compares it with the file's byte for byte.
 #pragma once
 
 #include <array>

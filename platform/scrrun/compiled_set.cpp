@@ -112,15 +112,16 @@ std::optional<ScreenSet> from_compiled_form(std::string compiled, std::string_vi
   FormArchive archive(compiled);
   compiled::Format format{};
   std::uint64_t check = 0;
-  archive(cereal::binary_data(format.data(), format.size()), check);
-  if (archive.cut_short() || std::string_view(format.data(), format.size()) != compiled::format ||
-      check != compiled::check_of(archive.rest()))
+  cereal::size_type made_from = 0;
+  archive(cereal::binary_data(format.data(), format.size()), check,
+          cereal::make_size_tag(made_from));
+  if (archive.cut_short() || std::string_view(format.data(), format.size()) != compiled::format)
+    return {};
+  const std::string_view made_from_text = archive.take(made_from);
+  if (archive.cut_short() || made_from_text != text || check != compiled::check_of(archive.rest()))
     return {};
   // The bytes checked are the writer's own: what is read of them from here
   // on is what it wrote.
-  cereal::size_type made_from = 0;
-  archive(cereal::make_size_tag(made_from));
-  if (archive.take(made_from) != text) return {};
   ScreenSet set;
   archive(set);
   // Bytes left over were written by another loader than this one.

@@ -16,15 +16,14 @@ namespace scrrun {
 
 std::string compiled_form(const ScreenSet& set, std::string_view text) {
   std::ostringstream checked;
-  // The text as its size and its bytes, which the reader compares where
-  // they lie.
-  cereal::BinaryOutputArchive{checked}(cereal::make_size_tag(cereal::size_type{text.size()}),
-                                       cereal::binary_data(text.data(), text.size()), set);
+  cereal::BinaryOutputArchive{checked}(set);
   const std::string bytes = std::move(checked).str();
   std::ostringstream form;
   cereal::BinaryOutputArchive{form}(
       cereal::binary_data(compiled::format.data(), compiled::format.size()),
-      compiled::check_of(bytes), cereal::binary_data(bytes.data(), bytes.size()));
+      compiled::check_of(bytes), cereal::make_size_tag(cereal::size_type{text.size()}),
+      cereal::binary_data(text.data(), text.size()),
+      cereal::binary_data(bytes.data(), bytes.size()));
   return std::move(form).str();
 }
 
