@@ -8,7 +8,6 @@ namespace {
 
 using Parse = decltype(&scrrun_parse_screen_set);
 
-// Kept for the life of the process, as the sets it has read are.
 app::Result<Parse> load_entry() {
   const auto entry = modcall::entry_beside(reinterpret_cast<void*>(&parse_screen_set),
                                            SCRRUN_TOML_LIBRARY, toml_entry_name);
@@ -19,10 +18,13 @@ app::Result<Parse> load_entry() {
 }  // namespace
 
 app::Result<ScreenSet> parse_screen_set(std::string_view text, const std::string& path) {
-  static const app::Result<Parse> entry = load_entry();
-  if (!entry) return app::Failure{path + ": the screen set cannot be read: " + entry.error()};
+  // Kept for the life of the process, as the sets it has read are, and never
+  // destroyed; SCRRUN is called on one thread, so none guards it.
+  static const app::Result<Parse>* entry = nullptr;
+  if (entry == nullptr) entry = new app::Result<Parse>(load_entry());
+  if (!*entry) return app::Failure{path + ": the screen set cannot be read: " + entry->error()};
   app::Result<ScreenSet> set = app::Failure{""};
-  (*entry)(text, path, &set);
+  (**entry)(text, path, &set);
   return set;
 }
 
