@@ -51,6 +51,7 @@ std::string value_text(DataView data, const Value& v, const std::string& blank) 
 // How many items each list of the set offers.
 std::vector<std::size_t> item_counts(DataView data, const ScreenSet& set) {
   std::vector<std::size_t> counts;
+  counts.reserve(set.lists.size());
   for (const List& list : set.lists) counts.push_back(item_count(data, list));
   return counts;
 }
@@ -105,6 +106,7 @@ Form::Control laid_out(const ScreenSet& set, const Control& c, const Grid& grid)
       const Group& g = set.groups[c.index];
       Form::Group group;
       if (g.heading) group.heading = text_of(*g.heading, grid);
+      group.values.reserve(g.values.size());
       for (const Value& v : g.values)
         group.values.push_back(
             {.label = v.label, .at = grid.at(v.at), .value_column = v.value_column});
@@ -131,6 +133,7 @@ Form laid_out(const ScreenSet& set, const std::vector<std::size_t>& items) {
   if (set.title_at) form.title_at = grid.at(*set.title_at);
   if (set.id_at) form.id_at = grid.at(*set.id_at);
   form.focus_look = {set.focus_marker, set.focus_reversed};
+  form.controls.reserve(set.controls.size());
   for (const Control& c : set.controls) form.controls.push_back(laid_out(set, c, grid));
   return form;
 }
@@ -213,6 +216,8 @@ WindowForm::Shown::Shown(DataView d, const Dialogue& dialogue)
       cursor(dialogue.cursor()),
       message(dialogue.message()) {
   const ScreenSet& set = dialogue.set();
+  highlights.reserve(set.lists.size());
+  invalid.reserve(set.entries.size());
   for (std::size_t i = 0; i < set.lists.size(); ++i) highlights.push_back(dialogue.highlight(i));
   for (std::size_t i = 0; i < set.entries.size(); ++i) invalid.push_back(dialogue.in_error(i));
 }
