@@ -26,10 +26,12 @@ struct Served {
   scrrun::WindowForm window;
 };
 
-// The sets served, one or two: looked through one by one. Never destroyed,
-// as nothing of them is left to do at exit, where their destructors would
-// only hand memory back; the process keeps them reachable to its end.
-std::vector<std::unique_ptr<Served>>& served = *new std::vector<std::unique_ptr<Served>>;
+// The sets served, one or two, looked through one by one: made with the
+// first and never destroyed, as nothing of them is left to do at exit, where
+// their destructors would only hand memory back; the pointer keeps them
+// reachable to the end. A SCRRUN loaded and unloaded without serving a set
+// leaves nothing behind (nothing unloads one that has served).
+std::vector<std::unique_ptr<Served>>* served = nullptr;
 
 // Declared as the module is loaded, for a script that checks its words when
 // it meets them: the actions on any window's controls.
@@ -55,7 +57,8 @@ void end_dialogue(outside::ScreenHead& head) {
 // one line (the host repeats it on standard error when the window never
 // opened).
 Served* set_named(std::string_view name) {
-  for (const std::unique_ptr<Served>& set : served)
+  if (served == nullptr) served = new std::vector<std::unique_ptr<Served>>;
+  for (const std::unique_ptr<Served>& set : *served)
     if (set->name == name) return set.get();
   const auto file = scrrun::screen_set_file(name);
   auto set = file ? scrrun::load_screen_set(*file)
@@ -66,7 +69,7 @@ Served* set_named(std::string_view name) {
     return nullptr;
   }
   declare_key_words(*set);
-  return served.emplace_back(std::make_unique<Served>(name, std::move(*set))).get();
+  return served->emplace_back(std::make_unique<Served>(name, std::move(*set))).get();
 }
 
 // `bytes` is the program's record, as large as the set's file says; a set

@@ -1,5 +1,7 @@
 // SCRRUN's parse_screen_set: the TOML library's, loaded from beside SCRRUN's
 // own file the first time a set is read from its text.
+#include <optional>
+
 #include "common/library_beside.h"
 #include "platform/scrrun/toml_library.h"
 
@@ -15,13 +17,15 @@ app::Result<Parse> load_entry() {
   return reinterpret_cast<Parse>(*entry);
 }
 
+// The entry, looked up the first time a set is read from its text (the
+// library stays from then on). SCRRUN is called on one thread, so nothing
+// guards it.
+std::optional<app::Result<Parse>> entry;
+
 }  // namespace
 
 app::Result<ScreenSet> parse_screen_set(std::string_view text, const std::string& path) {
-  // Kept for the life of the process, as the sets it has read are, and never
-  // destroyed; SCRRUN is called on one thread, so none guards it.
-  static const app::Result<Parse>* entry = nullptr;
-  if (entry == nullptr) entry = new app::Result<Parse>(load_entry());
+  if (!entry) entry.emplace(load_entry());
   if (!*entry) return app::Failure{path + ": the screen set cannot be read: " + entry->error()};
   app::Result<ScreenSet> set = app::Failure{""};
   (**entry)(text, path, &set);
