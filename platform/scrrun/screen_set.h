@@ -269,7 +269,8 @@ void serialize(Archive& a, ScreenSet& x) {
 // the very text the file holds (compiled_set.h), and read from the text
 // otherwise.
 [[nodiscard]] app::Result<ScreenSet> load_screen_set(const std::string& path);
-// The same for a text, named `path` in the messages.
+// The same for a text, named `path` in the messages: read by the TOML
+// library, loaded the first time (toml_library.h).
 [[nodiscard]] app::Result<ScreenSet> parse_screen_set(std::string_view text,
                                                       const std::string& path);
 

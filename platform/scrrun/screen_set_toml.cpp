@@ -1,7 +1,7 @@
 // The screen-set file, read by toml++ (here alone, as its headers are slow to
 // compile) and checked into a ScreenSet: whatever is wrong is reported with
 // the line and column toml++ keeps for every key and value.
-#include "platform/scrrun/screen_set.h"
+#include "platform/scrrun/toml_library.h"
 
 // The parser alone, from the headers (see CMakeLists.txt): nothing here
 // writes TOML.
@@ -582,7 +582,7 @@ std::string at(const std::string& path, const toml::source_position& p) {
 
 }  // namespace
 
-app::Result<ScreenSet> parse_screen_set(std::string_view text, const std::string& path) {
+app::Result<ScreenSet> parse_toml(std::string_view text, const std::string& path) {
   try {
     const toml::table root = toml::parse(text, path);
     return Reader(root).read();

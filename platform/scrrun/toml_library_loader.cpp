@@ -1,5 +1,6 @@
-// SCRRUN's parse_screen_set: the TOML library's, loaded from beside SCRRUN's
-// own file the first time a set is read from its text.
+// The parse_screen_set of SCRRUN and consulta: the TOML library's, loaded
+// from beside the run-time's own file (the root of the module tree, where
+// SCRRUN's is too) the first time a set is read from its text.
 #include <optional>
 
 #include "common/library_beside.h"
@@ -11,14 +12,14 @@ namespace {
 using Parse = decltype(&scrrun_parse_screen_set);
 
 app::Result<Parse> load_entry() {
-  const auto entry = modcall::entry_beside(reinterpret_cast<void*>(&parse_screen_set),
+  const auto entry = modcall::entry_beside(reinterpret_cast<const void*>(&modcall::entry_beside),
                                            SCRRUN_TOML_LIBRARY, toml_entry_name);
   if (!entry) return app::Failure{entry.error()};
   return reinterpret_cast<Parse>(*entry);
 }
 
 // The entry, looked up the first time a set is read from its text (the
-// library stays from then on). SCRRUN is called on one thread, so nothing
+// library stays from then on). A set is read on one thread, so nothing
 // guards it.
 std::optional<app::Result<Parse>> entry;
 
