@@ -3,6 +3,7 @@
 #include "platform/screen/grid.h"
 
 #include <algorithm>
+#include <functional>
 #include <variant>
 
 #include "modcall/cp1252.h"
@@ -355,12 +356,18 @@ bool filled_in(const Form::Control& control) {
 }  // namespace
 
 const std::u32string& DecodedTexts::of(std::string_view text) {
-  if (const auto known = known_.find(text); known != known_.end()) return known->second;
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  if (const auto known = known_.find(hash); known != known_.end()) {
+    Decoded& decoded = known->second;
+    if (decoded.text != text) decoded = {std::string(text), cp1252::decode_utf8(text)};
+    return decoded.characters;
+  }
   // A window's texts are far fewer: past this, values that keep changing
   // have filled it.
   constexpr std::size_t most = 1024;
   if (known_.size() >= most) known_.clear();
-  return known_.emplace(text, cp1252::decode_utf8(text)).first->second;
+  return known_.emplace(hash, Decoded{std::string(text), cp1252::decode_utf8(text)})
+      .first->second.characters;
 }
 
 Grid grid_of(const Form& form) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,20 +52,19 @@ struct Grid {
 // UTF-8 texts that are not ASCII as the characters of a grid (an ASCII
 // text is its own characters). The texts of a window come back on every
 // screen (its labels, its options, the meanings of its codes), so each one
-// is decoded once.
+// is decoded once. They are known by their hash, which is computed once a
+// text; two texts of one hash take each other's place.
 class DecodedTexts {
  public:
   // Valid until the next call.
   [[nodiscard]] const std::u32string& of(std::string_view text);
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-      return std::hash<std::string_view>{}(text);
-    }
+  struct Decoded {
+    std::string text;
+    std::u32string characters;
   };
-  std::unordered_map<std::string, std::u32string, Hash, std::equal_to<>> known_;
+  std::unordered_map<std::size_t, Decoded> known_;
 };
 
 // Which rows a drawing takes, or which controls, a flag each: a byte, as
