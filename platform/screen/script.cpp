@@ -259,6 +259,9 @@ class Script final : public Backend {
 
   std::optional<std::string> refusal() const override { return error_; }
 
+  // Every screen and line has reached standard output as it was printed.
+  bool may_outlive_the_process() const override { return true; }
+
  private:
   // Prints the grid, then takes the next action and echoes it. A line not
   // checked yet is checked now, against the actions the forms have declared.
