@@ -38,25 +38,22 @@ class Utf8Decoder {
   Utf8Decoder& operator=(const Utf8Decoder&) = delete;
 
   // Every byte that begins no whole character becomes one U+FFFD, and the
-  // decoding goes on after it. Only the runs of bytes that are not ASCII go
-  // through the decoder: the text of the screens is mostly ASCII, widened
-  // in place with no call.
+  // decoding goes on after it. The text of the screens is mostly ASCII:
+  // what stands before the first byte that is not and after the last one
+  // is widened in place, and the stretch between them goes through the
+  // decoder in one call: a call costs as much as some twenty characters
+  // decoded in it, more than the ASCII between two such bytes mostly is.
   std::u32string decode(std::string_view text) {
+    const auto ascii = [](char b) { return is_ascii(b); };
     std::u32string out(text.size(), U'\0');  // a byte gives at most one character
-    char32_t* to = out.data();
-    bool wide = false;
-    for (auto at = text.begin(); at != text.end();) {
-      if (is_ascii(*at)) {
-        *to++ = static_cast<unsigned char>(*at++);
-        continue;
-      }
-      const auto run = std::find_if(at, text.end(), [](char b) { return is_ascii(b); });
-      to = decode_run(std::string_view(at, run), to);
-      wide = true;
-      at = run;
-    }
+    const auto first = std::ranges::find_if_not(text, ascii);
+    char32_t* to = widened(text.begin(), first, out.data());
+    if (first == text.end()) return out;
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), ascii).base();
+    to = decode_run(std::string_view(first, last), to);
+    to = widened(last, text.end(), to);
     out.resize(static_cast<std::size_t>(to - out.data()));
-    if (wide && std::ranges::any_of(out, past_unicode)) return without_values_past_unicode(out);
+    if (std::ranges::any_of(out, past_unicode)) return without_values_past_unicode(out);
     return out;
   }
 
@@ -83,6 +80,12 @@ class Utf8Decoder {
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     }
     return reinterpret_cast<char32_t*>(out);
+  }
+
+  // ASCII bytes as their characters from `to` on; the end of them.
+  static char32_t* widened(std::string_view::iterator from, std::string_view::iterator to_end,
+                           char32_t* to) {
+    return std::transform(from, to_end, to, [](char b) { return static_cast<unsigned char>(b); });
   }
 
   static constexpr char32_t replacement = U'\uFFFD';
