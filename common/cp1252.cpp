@@ -43,18 +43,20 @@ class Utf8Decoder {
   // is widened in place, and the stretch between them goes through the
   // decoder in one call: a call costs as much as some twenty characters
   // decoded in it, more than the ASCII between two such bytes mostly is.
-  std::u32string decode(std::string_view text) {
+  void decode(std::string_view text, std::u32string& out) {
     const auto ascii = [](char b) { return is_ascii(b); };
-    std::u32string out(text.size(), U'\0');  // a byte gives at most one character
+    const std::size_t before = out.size();
+    out.resize(before + text.size());  // a byte gives at most one character
     const auto first = std::ranges::find_if_not(text, ascii);
-    char32_t* to = widened(text.begin(), first, out.data());
-    if (first == text.end()) return out;
+    char32_t* to = widened(text.begin(), first, out.data() + before);
+    if (first == text.end()) return;
     const auto last = std::find_if_not(text.rbegin(), text.rend(), ascii).base();
     to = decode_run(std::string_view(first, last), to);
     to = widened(last, text.end(), to);
     out.resize(static_cast<std::size_t>(to - out.data()));
-    if (std::ranges::any_of(out, past_unicode)) return without_values_past_unicode(out);
-    return out;
+    const std::u32string_view decoded = std::u32string_view(out).substr(before);
+    if (std::ranges::any_of(decoded, past_unicode))
+      out.replace(before, std::u32string::npos, without_values_past_unicode(decoded));
   }
 
  private:
@@ -194,8 +196,14 @@ std::optional<char32_t> printable(unsigned char byte) noexcept {
 }
 
 std::u32string decode_utf8(std::string_view text) {
+  std::u32string out;
+  decode_utf8(text, out);
+  return out;
+}
+
+void decode_utf8(std::string_view text, std::u32string& out) {
   thread_local Utf8Decoder decoder;
-  return decoder.decode(text);
+  decoder.decode(text, out);
 }
 
 // U+FFFD, whether typed or standing for a malformed sequence, has no byte.

@@ -25,7 +25,7 @@ class Cells {
   // own characters, and goes in with no decoding.
   std::size_t put(Place at, std::string_view text) {
     if (cp1252::is_ascii(text)) return put_characters(at, text);
-    return put_characters(at, std::u32string_view(texts_.of(text)));
+    return put_characters(at, texts_.of(text));
   }
   // `one` again and again from `at`, as many whole times as `width` columns
   // hold. The column after them.
@@ -48,7 +48,7 @@ class Cells {
  private:
   [[nodiscard]] std::u32string decoded(std::string_view text) {
     if (cp1252::is_ascii(text)) return {text.begin(), text.end()};
-    return texts_.of(text);
+    return std::u32string(texts_.of(text));
   }
 
   template <class Characters>
@@ -355,19 +355,35 @@ bool filled_in(const Form::Control& control) {
 
 }  // namespace
 
-const std::u32string& DecodedTexts::of(std::string_view text) {
+std::u32string_view DecodedTexts::of(std::string_view text) {
+  const auto characters_of = [&](const Known& known) {
+    return std::u32string_view(characters_).substr(known.characters_at, known.characters_size);
+  };
   const std::size_t hash = std::hash<std::string_view>{}(text);
   if (const auto known = known_.find(hash); known != known_.end()) {
-    Decoded& decoded = known->second;
-    if (decoded.text != text) decoded = {std::string(text), cp1252::decode_utf8(text)};
-    return decoded.characters;
+    const Known& k = known->second;
+    if (std::string_view(texts_).substr(k.text_at, k.text_size) == text) return characters_of(k);
   }
-  // A window's texts are far fewer: past this, values that keep changing
-  // have filled it.
-  constexpr std::size_t most = 1024;
-  if (known_.size() >= most) known_.clear();
-  return known_.emplace(hash, Decoded{std::string(text), cp1252::decode_utf8(text)})
-      .first->second.characters;
+  // A window's texts take far fewer bytes: past this, values that keep
+  // changing have filled it. Short of it, they fit in the room taken at
+  // first.
+  constexpr std::size_t most = std::size_t{64} * 1024;
+  constexpr std::size_t room = 1024;
+  if (texts_.size() >= most) {
+    texts_.clear();
+    characters_.clear();
+    known_.clear();
+  }
+  if (texts_.capacity() < room) {
+    texts_.reserve(room);
+    characters_.reserve(room);
+  }
+  Known& known = known_[hash];  // new, or another text's of the same hash
+  known = {texts_.size(), text.size(), characters_.size(), 0};
+  texts_.append(text);
+  cp1252::decode_utf8(text, characters_);
+  known.characters_size = characters_.size() - known.characters_at;
+  return characters_of(known);
 }
 
 Grid grid_of(const Form& form) {

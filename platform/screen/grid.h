@@ -52,19 +52,24 @@ struct Grid {
 // UTF-8 texts that are not ASCII as the characters of a grid (an ASCII
 // text is its own characters). The texts of a window come back on every
 // screen (its labels, its options, the meanings of its codes), so each one
-// is decoded once. They are known by their hash, which is computed once a
-// text; two texts of one hash take each other's place.
+// is decoded once. They are kept one after another, and their characters
+// likewise, found by the hash of the text, computed once a text; two texts
+// of one hash take each other's place.
 class DecodedTexts {
  public:
   // Valid until the next call.
-  [[nodiscard]] const std::u32string& of(std::string_view text);
+  [[nodiscard]] std::u32string_view of(std::string_view text);
 
  private:
-  struct Decoded {
-    std::string text;
-    std::u32string characters;
+  struct Known {
+    std::size_t text_at;
+    std::size_t text_size;
+    std::size_t characters_at;
+    std::size_t characters_size;
   };
-  std::unordered_map<std::size_t, Decoded> known_;
+  std::string texts_;
+  std::u32string characters_;
+  std::unordered_map<std::size_t, Known> known_;
 };
 
 // Which rows a drawing takes, or which controls, a flag each: a byte, as

@@ -35,6 +35,8 @@ namespace cp1252 {
 // character (a malformed, overlong or cut sequence, a surrogate) becomes
 // U+FFFD.
 [[nodiscard]] std::u32string decode_utf8(std::string_view text);
+// The same, after what `out` holds.
+void decode_utf8(std::string_view text, std::u32string& out);
 
 // The columns UTF-8 text takes on a screen: one for every character, as
 // decode_utf8 counts them.
