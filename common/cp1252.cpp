@@ -51,12 +51,15 @@ class Utf8Decoder {
     char32_t* to = widened(text.begin(), first, out.data() + before);
     if (first == text.end()) return;
     const auto last = std::find_if_not(text.rbegin(), text.rend(), ascii).base();
+    char32_t* const run = to;
     to = decode_run(std::string_view(first, last), to);
+    const bool past = std::any_of(run, to, past_unicode);
     to = widened(last, text.end(), to);
     out.resize(static_cast<std::size_t>(to - out.data()));
-    const std::u32string_view decoded = std::u32string_view(out).substr(before);
-    if (std::ranges::any_of(decoded, past_unicode))
+    if (past) {
+      const std::u32string_view decoded = std::u32string_view(out).substr(before);
       out.replace(before, std::u32string::npos, without_values_past_unicode(decoded));
+    }
   }
 
  private:

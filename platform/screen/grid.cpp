@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <variant>
 
 #include "modcall/cp1252.h"
@@ -194,13 +195,15 @@ class WordsInARow {
 
   void add(Place& at, const std::string& words) {
     if (words.empty()) return;
-    words_.push_back({&at, cp1252::is_ascii(words) ? words.size() : texts_.of(words).size()});
+    const std::size_t width = cp1252::is_ascii(words) ? words.size() : texts_.of(words).size();
+    words_.push_back({&at, width, words_.size()});
   }
 
+  // Words at one place keep the order they came in, as a stable sort
+  // would keep them, with no buffer of its own to take.
   void push_apart() {
-    std::ranges::stable_sort(words_, [](const Words& a, const Words& b) {
-      return a.at->row != b.at->row ? a.at->row < b.at->row : a.at->column < b.at->column;
-    });
+    std::ranges::sort(words_, {},
+                      [](const Words& w) { return std::tuple(w.at->row, w.at->column, w.order); });
     for (std::size_t i = 1; i < words_.size(); ++i) {
       const Words& before = words_[i - 1];
       Place& at = *words_[i].at;
@@ -213,6 +216,7 @@ class WordsInARow {
   struct Words {
     Place* at;
     std::size_t width;
+    std::size_t order;  // among the words added
   };
   DecodedTexts& texts_;
   std::vector<Words> words_;
