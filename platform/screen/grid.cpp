@@ -364,30 +364,34 @@ std::u32string_view DecodedTexts::of(std::string_view text) {
     return std::u32string_view(characters_).substr(known.characters_at, known.characters_size);
   };
   const std::size_t hash = std::hash<std::string_view>{}(text);
-  if (const auto known = known_.find(hash); known != known_.end()) {
-    const Known& k = known->second;
-    if (std::string_view(texts_).substr(k.text_at, k.text_size) == text) return characters_of(k);
-  }
+  auto known = std::ranges::lower_bound(known_, hash, {}, &Known::hash);
+  const bool found = known != known_.end() && known->hash == hash;
+  if (found && std::string_view(texts_).substr(known->text_at, known->text_size) == text)
+    return characters_of(*known);
   // A window's texts take far fewer bytes: past this, values that keep
   // changing have filled it. Short of it, they fit in the room taken at
   // first.
   constexpr std::size_t most = std::size_t{64} * 1024;
   constexpr std::size_t room = 1024;
+  const Known added{hash, texts_.size(), text.size(), characters_.size(), 0};
   if (texts_.size() >= most) {
     texts_.clear();
     characters_.clear();
-    known_.clear();
+    known_.assign(1, {hash, 0, text.size(), 0, 0});
+    known = known_.begin();
+  } else if (found) {  // another text of the same hash gives up its place
+    *known = added;
+  } else {
+    known = known_.insert(known, added);
   }
   if (texts_.capacity() < room) {
     texts_.reserve(room);
     characters_.reserve(room);
   }
-  Known& known = known_[hash];  // new, or another text's of the same hash
-  known = {texts_.size(), text.size(), characters_.size(), 0};
   texts_.append(text);
   cp1252::decode_utf8(text, characters_);
-  known.characters_size = characters_.size() - known.characters_at;
-  return characters_of(known);
+  known->characters_size = characters_.size() - known->characters_at;
+  return characters_of(*known);
 }
 
 Grid grid_of(const Form& form) {

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "modcall/appscreen/screen.h"
@@ -62,6 +61,7 @@ class DecodedTexts {
 
  private:
   struct Known {
+    std::size_t hash;
     std::size_t text_at;
     std::size_t text_size;
     std::size_t characters_at;
@@ -69,7 +69,9 @@ class DecodedTexts {
   };
   std::string texts_;
   std::u32string characters_;
-  std::unordered_map<std::size_t, Known> known_;
+  // In the order of their hashes: a window's few dozen texts are found by
+  // a binary search and added with no allocation of their own.
+  std::vector<Known> known_;
 };
 
 // Which rows a drawing takes, or which controls, a flag each: a byte, as
