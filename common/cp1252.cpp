@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -37,55 +38,59 @@ class Utf8Decoder {
   Utf8Decoder& operator=(const Utf8Decoder&) = delete;
 
   // Every byte that begins no whole character becomes one U+FFFD, and the
-  // decoding goes on after it. Only the runs of bytes that are not ASCII go
-  // through the decoder: the text of the screens is mostly ASCII.
-  std::u32string decode(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());  // a byte gives at most one character
+  // decoding goes on after it. The text of the screens is mostly ASCII:
+  // what stands before the first byte that is not and after the last one
+  // is widened in place, and the stretch between them goes through the
+  // decoder in one call: a call costs as much as some twenty characters
+  // decoded in it, more than the ASCII between two such bytes mostly is.
+  void decode(std::string_view text, std::u32string& out) {
     const auto ascii = [](char b) { return is_ascii(b); };
-    for (auto at = text.begin(); at != text.end();) {
-      const auto run = std::find_if_not(at, text.end(), ascii);
-      // Widened in place: append() from bytes would build a wide copy first.
-      const std::size_t before = out.size();
-      out.resize(before + static_cast<std::size_t>(run - at));
-      std::copy(at, run, out.begin() + static_cast<std::ptrdiff_t>(before));
-      at = std::find_if(run, text.end(), ascii);
-      if (run != at) decode_run(std::string_view(run, at), out);
+    const std::size_t before = out.size();
+    out.resize(before + text.size());  // a byte gives at most one character
+    const auto first = std::ranges::find_if_not(text, ascii);
+    char32_t* to = widened(text.begin(), first, out.data() + before);
+    if (first == text.end()) return;
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), ascii).base();
+    char32_t* const run = to;
+    to = decode_run(std::string_view(first, last), to);
+    const bool past = std::any_of(run, to, past_unicode);
+    to = widened(last, text.end(), to);
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    if (past) {
+      const std::u32string_view decoded = std::u32string_view(out).substr(before);
+      out.replace(before, std::u32string::npos, without_values_past_unicode(decoded));
     }
-    return out;
   }
 
  private:
-  void decode_run(std::string_view run, std::u32string& out) {
-    const std::size_t before = out.size();
-    out.resize(before + run.size());
-    if (cd_ == invalid) {
-      std::fill_n(out.data() + before, run.size(), replacement);
-      return;
-    }
+  // The characters of `run` from `to` on, where there is room for one a
+  // byte; the end of them.
+  char32_t* decode_run(std::string_view run, char32_t* to) {
+    if (cd_ == invalid) return std::fill_n(to, run.size(), replacement);
     char* in = const_cast<char*>(run.data());  // iconv does not write its input
     std::size_t in_left = run.size();
-    char* to = reinterpret_cast<char*>(out.data() + before);
-    std::size_t to_left = run.size() * sizeof(char32_t);
+    char* out = reinterpret_cast<char*>(to);
+    std::size_t out_left = run.size() * sizeof(char32_t);
     // The descriptor starts each run as it was opened: a run converted to
     // its end leaves no shift state (UTF-8 has none), and a failed step is
     // followed by a reset.
     while (in_left > 0 &&
-           iconv(cd_, &in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1)) {
+           iconv(cd_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
       // EILSEQ or EINVAL: the sequence at `in` is malformed or cut short.
-      std::memcpy(to, &replacement, sizeof replacement);
-      to += sizeof replacement;
-      to_left -= sizeof replacement;
+      std::memcpy(out, &replacement, sizeof replacement);
+      out += sizeof replacement;
+      out_left -= sizeof replacement;
       ++in;
       --in_left;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     }
-    out.resize(out.size() - to_left / sizeof(char32_t));
-    const std::u32string_view decoded = std::u32string_view(out).substr(before);
-    if (std::ranges::any_of(decoded, past_unicode)) {
-      const std::u32string put_back = without_values_past_unicode(decoded);
-      out.replace(before, std::u32string::npos, put_back);
-    }
+    return reinterpret_cast<char32_t*>(out);
+  }
+
+  // ASCII bytes as their characters from `to` on; the end of them.
+  static char32_t* widened(std::string_view::iterator from, std::string_view::iterator to_end,
+                           char32_t* to) {
+    return std::transform(from, to_end, to, [](char b) { return static_cast<unsigned char>(b); });
   }
 
   static constexpr char32_t replacement = U'\uFFFD';
@@ -129,22 +134,55 @@ std::size_t columns(std::string_view text) {
   return decode_utf8(text).size();
 }
 
+namespace {
+
+// The UTF-8 bytes of `c` from `to` on; the end of them.
+char* encoded(char32_t c, char* to) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (c < 0x80) {
+    *to++ = byte(c);
+  } else if (c < 0x800) {
+    *to++ = byte(0xC0 | (c >> 6));
+    *to++ = byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *to++ = byte(0xE0 | (c >> 12));
+    *to++ = byte(0x80 | ((c >> 6) & 0x3F));
+    *to++ = byte(0x80 | (c & 0x3F));
+  } else {
+    *to++ = byte(0xF0 | (c >> 18));
+    *to++ = byte(0x80 | ((c >> 12) & 0x3F));
+    *to++ = byte(0x80 | ((c >> 6) & 0x3F));
+    *to++ = byte(0x80 | (c & 0x3F));
+  }
+  return to;
+}
+
+// The longest UTF-8 sequence of one code point.
+constexpr std::size_t most_bytes = 4;
+
+}  // namespace
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    return;
   }
+  std::array<char, most_bytes> bytes{};
+  out.append(bytes.data(), encoded(c, bytes.data()));
+}
+
+void append_utf8(std::string& out, std::u32string_view text) {
+  const std::size_t before = out.size();
+  out.resize(before + text.size() * most_bytes);
+  char* const start = out.data();
+  char* to = start + before;
+  for (const char32_t c : text) {
+    if (c < 0x80)
+      *to++ = static_cast<char>(c);
+    else
+      to = encoded(c, to);
+  }
+  out.resize(static_cast<std::size_t>(to - start));
 }
 
 std::string to_utf8(std::string_view text) {
@@ -161,8 +199,14 @@ std::optional<char32_t> printable(unsigned char byte) noexcept {
 }
 
 std::u32string decode_utf8(std::string_view text) {
+  std::u32string out;
+  decode_utf8(text, out);
+  return out;
+}
+
+void decode_utf8(std::string_view text, std::u32string& out) {
   thread_local Utf8Decoder decoder;
-  return decoder.decode(text);
+  decoder.decode(text, out);
 }
 
 // U+FFFD, whether typed or standing for a malformed sequence, has no byte.

@@ -39,6 +39,11 @@ class Backend {
   virtual void finish() = 0;
   // The first input refused, with what was expected; nothing while none was.
   [[nodiscard]] virtual std::optional<std::string> refusal() const = 0;
+  // Whether the process may end with it still standing, not destroyed:
+  // so may one that holds nothing outside the process and has written out
+  // everything it was given to show as it went, whose destruction would
+  // only give back its memory.
+  [[nodiscard]] virtual bool may_outlive_the_process() const { return false; }
 };
 
 // Every screen goes to `backend` from here on.

@@ -3,6 +3,8 @@
 #include "platform/screen/grid.h"
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
 #include <variant>
 
 #include "modcall/cp1252.h"
@@ -18,19 +20,26 @@ class Cells {
       : rows_(rows), open_(open), texts_(texts) {}
 
   [[nodiscard]] bool open(std::size_t row) const { return row < open_.size() && open_[row]; }
-  [[nodiscard]] std::u32string decoded(std::string_view text) {
-    if (cp1252::is_ascii(text)) return {text.begin(), text.end()};
-    return texts_.of(text);
-  }
 
   // `text` from `at` on, over whatever stands there; the row grows to hold
   // it. The column after it, on an open row or not. An ASCII text is its
   // own characters, and goes in with no decoding.
   std::size_t put(Place at, std::string_view text) {
     if (cp1252::is_ascii(text)) return put_characters(at, text);
-    return put_characters(at, std::u32string_view(texts_.of(text)));
+    return put_characters(at, texts_.of(text));
   }
-  std::size_t put(Place at, std::u32string_view text) { return put_characters(at, text); }
+  // `one` again and again from `at`, as many whole times as `width` columns
+  // hold. The column after them.
+  std::size_t repeat(Place at, std::string_view one, std::size_t width) {
+    const std::u32string characters = decoded(one);
+    const std::size_t times = characters.empty() ? 0 : width / characters.size();
+    const std::size_t columns = times * characters.size();
+    if (open(at.row)) {
+      auto to = row_for(at, columns).begin() + static_cast<std::ptrdiff_t>(at.column);
+      for (std::size_t i = 0; i < times; ++i) to = std::ranges::copy(characters, to).out;
+    }
+    return at.column + columns;
+  }
   // Spaces over `width` columns from `at`.
   void blank(Place at, std::size_t width) {
     if (!open(at.row)) return;
@@ -38,6 +47,11 @@ class Cells {
   }
 
  private:
+  [[nodiscard]] std::u32string decoded(std::string_view text) {
+    if (cp1252::is_ascii(text)) return {text.begin(), text.end()};
+    return std::u32string(texts_.of(text));
+  }
+
   template <class Characters>
   std::size_t put_characters(Place at, const Characters& text) {
     if (open(at.row))
@@ -45,10 +59,16 @@ class Cells {
                         row_for(at, text.size()).begin() + static_cast<std::ptrdiff_t>(at.column));
     return at.column + text.size();
   }
-  // The row, long enough to take `width` columns from `at`.
+  // The row, long enough to take `width` columns from `at`. A row takes
+  // the room of a whole screen's width at once, rather than growing a few
+  // characters at a time as its texts go in.
   std::u32string& row_for(Place at, std::size_t width) {
+    constexpr std::size_t screen_width = 80;
     std::u32string& row = rows_[at.row];
-    if (row.size() < at.column + width) row.resize(at.column + width, U' ');
+    if (row.size() < at.column + width) {
+      if (row.capacity() < screen_width) row.reserve(screen_width);
+      row.resize(at.column + width, U' ');
+    }
     return row;
   }
 
@@ -170,14 +190,20 @@ const std::string* words_of(const Form::Control& control) {
 // right past the one before it where it would run into it, with one space.
 class WordsInARow {
  public:
+  // The words' texts are decoded into `texts`, where drawing them finds them.
+  explicit WordsInARow(DecodedTexts& texts) : texts_(texts) {}
+
   void add(Place& at, const std::string& words) {
-    if (!words.empty()) words_.push_back({&at, cp1252::columns(words)});
+    if (words.empty()) return;
+    const std::size_t width = cp1252::is_ascii(words) ? words.size() : texts_.of(words).size();
+    words_.push_back({&at, width, words_.size()});
   }
 
+  // Words at one place keep the order they came in, as a stable sort
+  // would keep them, with no buffer of its own to take.
   void push_apart() {
-    std::ranges::stable_sort(words_, [](const Words& a, const Words& b) {
-      return a.at->row != b.at->row ? a.at->row < b.at->row : a.at->column < b.at->column;
-    });
+    std::ranges::sort(words_, {},
+                      [](const Words& w) { return std::tuple(w.at->row, w.at->column, w.order); });
     for (std::size_t i = 1; i < words_.size(); ++i) {
       const Words& before = words_[i - 1];
       Place& at = *words_[i].at;
@@ -190,15 +216,11 @@ class WordsInARow {
   struct Words {
     Place* at;
     std::size_t width;
+    std::size_t order;  // among the words added
   };
+  DecodedTexts& texts_;
   std::vector<Words> words_;
 };
-
-std::u32string repeated(const std::u32string& one, std::size_t width) {
-  std::u32string out;
-  while (!one.empty() && out.size() + one.size() <= width) out += one;
-  return out;
-}
 
 // A label is followed by ":" on the grid; the column after them.
 std::size_t put_label(Cells& cells, Place at, std::string_view label) {
@@ -215,13 +237,15 @@ void draw(Cells& cells, const Form::Text& text, Place at) {
       cells.put(at, text.text);
       break;
     case Kind::rule:
-      cells.put(at, repeated(cells.decoded(text.line), text.width));
+      cells.repeat(at, text.line, text.width);
       break;
     case Kind::heading: {
-      const std::u32string line = cells.decoded(text.line);
-      std::u32string heading = repeated(line, 2) + U' ' + cells.decoded(text.text) + U' ';
-      if (heading.size() < text.width) heading += repeated(line, text.width - heading.size());
-      cells.put(at, heading);
+      std::size_t end = cells.repeat(at, text.line, 2);
+      end = cells.put({at.row, end}, " ");
+      end = cells.put({at.row, end}, text.text);
+      end = cells.put({at.row, end}, " ");
+      if (const std::size_t drawn = end - at.column; drawn < text.width)
+        cells.repeat({at.row, end}, text.line, text.width - drawn);
       break;
     }
   }
@@ -333,26 +357,41 @@ bool filled_in(const Form::Control& control) {
          !std::holds_alternative<Form::Button>(control);
 }
 
-void assign_utf8(std::string& out, std::u32string_view cells) {
-  out.clear();
-  out.reserve(cells.size());
-  for (const char32_t c : cells) {
-    if (c < 0x80)
-      out.push_back(static_cast<char>(c));
-    else
-      cp1252::append_utf8(out, c);
-  }
-}
-
 }  // namespace
 
-const std::u32string& DecodedTexts::of(std::string_view text) {
-  if (const auto known = known_.find(text); known != known_.end()) return known->second;
-  // A window's texts are far fewer: past this, values that keep changing
-  // have filled it.
-  constexpr std::size_t most = 1024;
-  if (known_.size() >= most) known_.clear();
-  return known_.emplace(text, cp1252::decode_utf8(text)).first->second;
+std::u32string_view DecodedTexts::of(std::string_view text) {
+  const auto characters_of = [&](const Known& known) {
+    return std::u32string_view(characters_).substr(known.characters_at, known.characters_size);
+  };
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  auto known = std::ranges::lower_bound(known_, hash, {}, &Known::hash);
+  const bool found = known != known_.end() && known->hash == hash;
+  if (found && std::string_view(texts_).substr(known->text_at, known->text_size) == text)
+    return characters_of(*known);
+  // A window's texts take far fewer bytes: past this, values that keep
+  // changing have filled it. Short of it, they fit in the room taken at
+  // first.
+  constexpr std::size_t most = std::size_t{64} * 1024;
+  constexpr std::size_t room = 1024;
+  const Known added{hash, texts_.size(), text.size(), characters_.size(), 0};
+  if (texts_.size() >= most) {
+    texts_.clear();
+    characters_.clear();
+    known_.assign(1, {hash, 0, text.size(), 0, 0});
+    known = known_.begin();
+  } else if (found) {  // another text of the same hash gives up its place
+    *known = added;
+  } else {
+    known = known_.insert(known, added);
+  }
+  if (texts_.capacity() < room) {
+    texts_.reserve(room);
+    characters_.reserve(room);
+  }
+  texts_.append(text);
+  cp1252::decode_utf8(text, characters_);
+  known->characters_size = characters_.size() - known->characters_at;
+  return characters_of(*known);
 }
 
 Grid grid_of(const Form& form) {
@@ -398,7 +437,7 @@ const Grid& KeptGrid::of(const Form& form) {
 }
 
 const Grid& KeptGrid::laid_out(const Form& form) {
-  WordsInARow words;
+  WordsInARow words(texts_);
   title_at_ = form.title_at;
   id_at_ = form.id_at;
   if (title_at_) words.add(*title_at_, form.title);
@@ -408,7 +447,6 @@ const Grid& KeptGrid::laid_out(const Form& form) {
   for (std::size_t i = 0; i < form.controls.size(); ++i)
     if (const std::string* text = words_of(form.controls[i])) words.add(words_at_[i], *text);
   words.push_apart();
-  cells_.clear();
   drawn_.assign(form.controls.size(), {});
   open_.assign(rows_of(form), true);
   changed_.assign(form.controls.size(), true);
@@ -442,7 +480,10 @@ void KeptGrid::draw(const Form& form) {
   }
 
   for (std::size_t r = 0; r < count; ++r)
-    if (open_[r]) assign_utf8(grid_.rows[r], cells_[r]);
+    if (open_[r]) {
+      grid_.rows[r].clear();
+      cp1252::append_utf8(grid_.rows[r], cells_[r]);
+    }
   grid_.spots.clear();
   grid_.marks.clear();
   grid_.cursor.reset();

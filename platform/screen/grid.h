@@ -4,11 +4,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "modcall/appscreen/screen.h"
@@ -53,20 +51,27 @@ struct Grid {
 // UTF-8 texts that are not ASCII as the characters of a grid (an ASCII
 // text is its own characters). The texts of a window come back on every
 // screen (its labels, its options, the meanings of its codes), so each one
-// is decoded once.
+// is decoded once. They are kept one after another, and their characters
+// likewise, found by the hash of the text, computed once a text; two texts
+// of one hash take each other's place.
 class DecodedTexts {
  public:
   // Valid until the next call.
-  [[nodiscard]] const std::u32string& of(std::string_view text);
+  [[nodiscard]] std::u32string_view of(std::string_view text);
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-      return std::hash<std::string_view>{}(text);
-    }
+  struct Known {
+    std::size_t hash;
+    std::size_t text_at;
+    std::size_t text_size;
+    std::size_t characters_at;
+    std::size_t characters_size;
   };
-  std::unordered_map<std::string, std::u32string, Hash, std::equal_to<>> known_;
+  std::string texts_;
+  std::u32string characters_;
+  // In the order of their hashes: a window's few dozen texts are found by
+  // a binary search and added with no allocation of their own.
+  std::vector<Known> known_;
 };
 
 // Which rows a drawing takes, or which controls, a flag each: a byte, as

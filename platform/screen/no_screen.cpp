@@ -26,6 +26,7 @@ class NoScreen final : public Backend {
   void beep() override {}
   void finish() override {}
   std::optional<std::string> refusal() const override { return std::nullopt; }
+  bool may_outlive_the_process() const override { return true; }
 };
 
 }  // namespace

@@ -15,7 +15,32 @@
 namespace appscreen {
 namespace {
 
-std::unique_ptr<Backend> chosen;
+// The chosen back-end, destroyed at the end of the process unless it may
+// outlive it: then it stays, reachable from `outliving`, and the end of
+// the process costs nothing for it.
+class Chosen {
+ public:
+  Chosen() = default;
+  Chosen(const Chosen&) = delete;
+  Chosen& operator=(const Chosen&) = delete;
+  ~Chosen() {
+    if (backend_ && backend_->may_outlive_the_process()) outliving = backend_.release();
+  }
+
+  Chosen& operator=(std::unique_ptr<Backend> backend) {
+    backend_ = std::move(backend);
+    return *this;
+  }
+  explicit operator bool() const { return backend_ != nullptr; }
+  Backend* operator->() const { return backend_.get(); }
+  Backend& operator*() const { return *backend_; }
+
+ private:
+  static inline Backend* outliving = nullptr;
+  std::unique_ptr<Backend> backend_;
+};
+
+Chosen chosen;
 
 // The declared actions, whose words point into their own copies.
 std::deque<std::string> declared_words;

@@ -1,12 +1,14 @@
 // The screen service from a script: one user action a line, every screen
 // printed to standard output as text before the action that answers it.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <span>
 #include <utility>
 
@@ -257,6 +259,9 @@ class Script final : public Backend {
 
   std::optional<std::string> refusal() const override { return error_; }
 
+  // Every screen and line has reached standard output as it was printed.
+  bool may_outlive_the_process() const override { return true; }
+
  private:
   // Prints the grid, then takes the next action and echoes it. A line not
   // checked yet is checked now, against the actions the forms have declared.
@@ -306,21 +311,42 @@ class Script final : public Backend {
 // fills the memory.
 constexpr std::size_t largest_script = std::size_t{16} * 1024 * 1024;
 
+// The file's descriptor, closed on every way out.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  [[nodiscard]] int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // The whole file, up to the bound; read a piece at a time, so that a short
-// script costs no more than its size (a piece of a page, as a larger one
-// costs its clearing at every start).
+// script costs no more than its size. Read by the system's calls rather
+// than a file stream, whose many functions the dynamic loader would bind
+// at every start.
 app::Result<std::string> script_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return app::Failure{"cannot read the script " + path};
+  const OpenFile file(path);
+  if (file.fd() < 0) return app::Failure{"cannot read the script " + path};
   std::string text;
   std::array<char, std::size_t{4} * 1024> piece{};
-  while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
-    text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t got = ::read(file.fd(), piece.data(), piece.size());
+    if (got == 0) return text;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return app::Failure{"cannot read the script " + path};
+    }
+    text.append(piece.data(), static_cast<std::size_t>(got));
     if (text.size() > largest_script)
       return app::Failure{"the script " + path + " is larger than 16 MiB: it is not a script"};
   }
-  if (in.bad()) return app::Failure{"cannot read the script " + path};
-  return text;
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 
+#include "modcall/cp1252.h"
 #include "modcall/field.h"
 #include "platform/screen/backend.h"
 #include "platform/screen/grid.h"
@@ -263,6 +265,21 @@ TEST(FormGrid, WordsThatGrowPushTheWordsAfterThemAlong) {
 
 // A script prints the form as the grid lays it out, and hands over the
 // action of whichever entry its word names.
+// Texts that keep coming fill the decoded texts past their bound, which
+// then start again: every text, new or met before, still comes back as its
+// own characters.
+TEST(FormGrid, DecodedTextsKeepEachTextsCharactersPastTheirBound) {
+  appscreen::DecodedTexts texts;
+  const auto text = [](int n) {
+    return "Opção " + std::to_string(n) + " — não " + std::string(40, 'x');
+  };
+  constexpr int many = 2000;  // some 110 KiB of texts
+  for (int n = 0; n < many; ++n) {
+    ASSERT_EQ(texts.of(text(n)), cp1252::decode_utf8(text(n))) << n;
+    ASSERT_EQ(texts.of(text(n / 2)), cp1252::decode_utf8(text(n / 2))) << n;
+  }
+}
+
 TEST(FormGrid, AScriptPlaysAFormItHasNeverSeen) {
   using Argument = appscreen::ActionSpelling::Argument;
   const appscreen::ActionSpelling actions[] = {{"name", Argument::text}, {"city", Argument::text}};

@@ -35,13 +35,16 @@ namespace cp1252 {
 // character (a malformed, overlong or cut sequence, a surrogate) becomes
 // U+FFFD.
 [[nodiscard]] std::u32string decode_utf8(std::string_view text);
+// The same, after what `out` holds.
+void decode_utf8(std::string_view text, std::u32string& out);
 
 // The columns UTF-8 text takes on a screen: one for every character, as
 // decode_utf8 counts them.
 [[nodiscard]] std::size_t columns(std::string_view text);
 
-// UTF-8 for one code point.
+// UTF-8 for one code point, and for a row of them.
 void append_utf8(std::string& out, char32_t c);
+void append_utf8(std::string& out, std::u32string_view text);
 // Windows-1252 text as UTF-8; an undefined byte becomes U+FFFD.
 [[nodiscard]] std::string to_utf8(std::string_view text);
 // UTF-8 text as Windows-1252; nothing when the text is not valid UTF-8 or
