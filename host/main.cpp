@@ -86,42 +86,49 @@ void describe(CLI::App& app, Options& o) {
       "would, or plays a script of user actions instead.\n");
   app.get_formatter()->column_width(22);
   app.footer(footer);
+  // Each description is given once the option is made: given to add_option,
+  // it would be copied three times over.
   // Taken after the whole line is parsed, so that a wrong option beside it
   // is refused all the same.
-  app.add_flag("--version", o.version, "show the version and exit");
-  app.add_option("--serial", o.request.serial,
-                 "open the window on this serial number\n(up to 15 characters)")
+  app.add_flag("--version", o.version)->description("show the version and exit");
+  app.add_option("--serial", o.request.serial)
+      ->description("open the window on this serial number\n(up to 15 characters)")
       ->type_name("NUMBER");
-  app.add_option("--level", o.request.level,
-                 "the user's access level, one character (1 if\nnot given); some queries need a "
-                 "higher one")
+  app.add_option("--level", o.request.level)
+      ->description(
+          "the user's access level, one character (1 if\nnot given); some queries need a "
+          "higher one")
       ->type_name("C");
-  app.add_flag("--continue", o.request.continue_set,
-               "continue the screen set that is running\ninstead of starting it anew");
-  app.add_option("--module-root", o.module_root,
-                 "load the modules from this directory instead\nof the tree beside the program")
+  app.add_flag("--continue", o.request.continue_set)
+      ->description("continue the screen set that is running\ninstead of starting it anew");
+  app.add_option("--module-root", o.module_root)
+      ->description("load the modules from this directory instead\nof the tree beside the program")
       ->type_name("DIR")
       ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
-  app.add_option("--script", o.script,
-                 "play the user actions of this file and print\nevery screen to standard output "
-                 "(README,\n\"Scripts\")")
+  app.add_option("--script", o.script)
+      ->description(
+          "play the user actions of this file and print\nevery screen to standard output "
+          "(README,\n\"Scripts\")")
       ->type_name("FILE")
       ->check(CLI::Validator(CLI::ExistingFile).description(""));
-  app.add_option("--web", o.web,
-                 "serve the window to one browser at\n[ADDRESS:]PORT (loopback unless ADDRESS is\n"
-                 "given; 0 picks a free port); the address to\nopen, with its token, is the first "
-                 "line of\nstandard output")
+  app.add_option("--web", o.web)
+      ->description(
+          "serve the window to one browser at\n[ADDRESS:]PORT (loopback unless ADDRESS is\n"
+          "given; 0 picks a free port); the address to\nopen, with its token, is the first "
+          "line of\nstandard output")
       ->type_name("[ADDRESS:]PORT")
       ->check(web_place)
       ->excludes("--script");
-  app.add_option("--trace", o.trace,
-                 "write a line for every module call, load and\nunload to this file "
-                 "(as APP_MODULE_TRACE)")
+  app.add_option("--trace", o.trace)
+      ->description(
+          "write a line for every module call, load and\nunload to this file "
+          "(as APP_MODULE_TRACE)")
       ->type_name("FILE")
       ->check(not_empty);
-  app.add_option("--check-screen-set", o.screen_set,
-                 "check this screen-set file as the window would\nread it, and exit: nothing "
-                 "said when it is\ngood, else one line with its line and column")
+  app.add_option("--check-screen-set", o.screen_set)
+      ->description(
+          "check this screen-set file as the window would\nread it, and exit: nothing "
+          "said when it is\ngood, else one line with its line and column")
       ->type_name("FILE")
       ->check(not_empty);
 }
