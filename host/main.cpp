@@ -63,24 +63,29 @@ Exit statuses:
 )";
 
 // Values that name nothing are wrong, not left out.
-const CLI::Validator not_empty(
-    [](const std::string& value) { return value.empty() ? "an empty value names nothing" : ""; },
-    "");
+std::string not_empty(const std::string& value) {
+  return value.empty() ? "an empty value names nothing" : "";
+}
 
 // [ADDRESS:]PORT with a port from 0 to 65535; the address is the server's to judge.
-const CLI::Validator web_place(
-    [](const std::string& value) -> std::string {
-      const auto colon = value.rfind(':');
-      const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
-      const bool digits = !port.empty() && port.size() <= 5 &&
-                          port.find_first_not_of("0123456789") == std::string::npos;
-      if (!digits || std::stoul(port) > 65535)
-        return "\"" + value + "\" is not [ADDRESS:]PORT with a PORT from 0 to 65535";
-      return "";
-    },
-    "");
+std::string web_place(const std::string& value) {
+  const auto colon = value.rfind(':');
+  const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
+  const bool digits = !port.empty() && port.size() <= 5 &&
+                      port.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoul(port) > 65535)
+    return "\"" + value + "\" is not [ADDRESS:]PORT with a PORT from 0 to 65535";
+  return "";
+}
 
-void describe(CLI::App& app, Options& o) {
+// Declaring an option costs more than reading one (CLI11 compares its names
+// with every option declared before it), and most command lines give only
+// options that come first in --help. The options are declared in two parts,
+// in that order, the second part only when the first does not take the
+// whole line.
+
+// The program, and the options --help lists first.
+void describe_first_part(CLI::App& app, Options& o) {
   app.description(
       "Opens the serial-number query window on the terminal, as the application\n"
       "would, or plays a script of user actions instead.\n");
@@ -111,6 +116,10 @@ void describe(CLI::App& app, Options& o) {
           "(README,\n\"Scripts\")")
       ->type_name("FILE")
       ->check(CLI::Validator(CLI::ExistingFile).description(""));
+}
+
+// The options --help lists after them.
+void describe_second_part(CLI::App& app, Options& o) {
   app.add_option("--web", o.web)
       ->description(
           "serve the window to one browser at\n[ADDRESS:]PORT (loopback unless ADDRESS is\n"
@@ -131,6 +140,19 @@ void describe(CLI::App& app, Options& o) {
           "said when it is\ngood, else one line with its line and column")
       ->type_name("FILE")
       ->check(not_empty);
+}
+
+// Whether the options declared so far take the whole line without a word
+// against it. What they left over, a mistake or --help is the whole
+// parser's to answer, and nothing of this reading is kept then.
+bool first_part_takes_it_all(CLI::App& app, int argc, char** argv) {
+  app.allow_extras();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Error&) {
+    return false;
+  }
+  return app.remaining_size() == 0;
 }
 
 // What the window would say of the file, when anything.
@@ -212,13 +234,18 @@ int run(const Options& o) {
 // with it.
 std::optional<int> parse(int argc, char** argv, Options& options) {
   CLI::App app{"", "consulta"};
-  describe(app, options);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help
-  } catch (const CLI::ParseError& e) {
-    return refused(e.what());
+  describe_first_part(app, options);
+  if (!first_part_takes_it_all(app, argc, argv)) {
+    options = Options{};
+    describe_second_part(app, options);
+    app.allow_extras(false);
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+      return app.exit(e);  // --help
+    } catch (const CLI::ParseError& e) {
+      return refused(e.what());
+    }
   }
   if (options.version) {
     std::printf("consulta %s\n", std::string(app::version::text).c_str());
