@@ -241,8 +241,9 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
     app.allow_extras(false);
     try {
       app.parse(argc, argv);
-    } catch (const CLI::Success& e) {
-      return app.exit(e);  // --help
+    } catch (const CLI::CallForHelp&) {
+      std::fputs(app.help().c_str(), stdout);
+      return 0;
     } catch (const CLI::ParseError& e) {
       return refused(e.what());
     }
