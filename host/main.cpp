@@ -85,15 +85,11 @@ std::string web_place(const std::string& value) {
 // in that order, the second part only when the first does not take the
 // whole line.
 
-// The program, and the options --help lists first.
+// The options --help lists first.
 void describe_first_part(CLI::App& app, Options& o) {
-  app.description(
-      "Opens the serial-number query window on the terminal, as the application\n"
-      "would, or plays a script of user actions instead.\n");
-  app.get_formatter()->column_width(22);
-  app.footer(footer);
-  // Each description is given once the option is made: given to add_option,
+  // Each description is given once its option is made: given to add_option,
   // it would be copied three times over.
+
   // Taken after the whole line is parsed, so that a wrong option beside it
   // is refused all the same.
   app.add_flag("--version", o.version)->description("show the version and exit");
@@ -141,6 +137,17 @@ void describe_second_part(CLI::App& app, Options& o) {
           "said when it is\ngood, else one line with its line and column")
       ->type_name("FILE")
       ->check(not_empty);
+}
+
+// What --help shows: the options, and what is said only there (what the
+// program does, its environment, its exit statuses).
+std::string help(CLI::App& app) {
+  app.description(
+      "Opens the serial-number query window on the terminal, as the application\n"
+      "would, or plays a script of user actions instead.\n");
+  app.get_formatter()->column_width(22);
+  app.footer(footer);
+  return app.help();
 }
 
 // Whether the options declared so far take the whole line without a word
@@ -252,7 +259,7 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
     try {
       app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-      std::fputs(app.help().c_str(), stdout);
+      std::fputs(help(app).c_str(), stdout);
       return 0;
     } catch (const CLI::ParseError& e) {
       return refused(e.what());
