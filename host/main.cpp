@@ -7,14 +7,15 @@
 #include <exception>
 #include <optional>
 
+#include "common/library_beside.h"
 #include "host/caller.h"
+#include "host/screen_set_reader.h"
 #include "host/window_template.h"
 #include "modcall/appscreen/screen.h"
 #include "modcall/module_call.h"
 #include "modcall/outside/kstp2210.h"
 #include "modcall/version.h"
 #include "platform/scrrun/actions.h"
-#include "platform/scrrun/screen_set.h"
 
 namespace {
 
@@ -63,74 +64,119 @@ Exit statuses:
 )";
 
 // Values that name nothing are wrong, not left out.
-const CLI::Validator not_empty(
-    [](const std::string& value) { return value.empty() ? "an empty value names nothing" : ""; },
-    "");
+std::string not_empty(const std::string& value) {
+  return value.empty() ? "an empty value names nothing" : "";
+}
 
 // [ADDRESS:]PORT with a port from 0 to 65535; the address is the server's to judge.
-const CLI::Validator web_place(
-    [](const std::string& value) -> std::string {
-      const auto colon = value.rfind(':');
-      const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
-      const bool digits = !port.empty() && port.size() <= 5 &&
-                          port.find_first_not_of("0123456789") == std::string::npos;
-      if (!digits || std::stoul(port) > 65535)
-        return "\"" + value + "\" is not [ADDRESS:]PORT with a PORT from 0 to 65535";
-      return "";
-    },
-    "");
+std::string web_place(const std::string& value) {
+  const auto colon = value.rfind(':');
+  const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
+  const bool digits = !port.empty() && port.size() <= 5 &&
+                      port.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoul(port) > 65535)
+    return "\"" + value + "\" is not [ADDRESS:]PORT with a PORT from 0 to 65535";
+  return "";
+}
 
-void describe(CLI::App& app, Options& o) {
+// Declaring an option costs more than reading one (CLI11 compares its names
+// with every option declared before it), and most command lines give only
+// options that come first in --help. The options are declared in two parts,
+// in that order, the second part only when the first does not take the
+// whole line.
+
+// The options --help lists first.
+void describe_first_part(CLI::App& app, Options& o) {
+  // Each description is given once its option is made: given to add_option,
+  // it would be copied three times over.
+
+  // Taken after the whole line is parsed, so that a wrong option beside it
+  // is refused all the same.
+  app.add_flag("--version", o.version)->description("show the version and exit");
+  app.add_option("--serial", o.request.serial)
+      ->description("open the window on this serial number\n(up to 15 characters)")
+      ->type_name("NUMBER");
+  app.add_option("--level", o.request.level)
+      ->description(
+          "the user's access level, one character (1 if\nnot given); some queries need a "
+          "higher one")
+      ->type_name("C");
+  app.add_flag("--continue", o.request.continue_set)
+      ->description("continue the screen set that is running\ninstead of starting it anew");
+  app.add_option("--module-root", o.module_root)
+      ->description("load the modules from this directory instead\nof the tree beside the program")
+      ->type_name("DIR")
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+  app.add_option("--script", o.script)
+      ->description(
+          "play the user actions of this file and print\nevery screen to standard output "
+          "(README,\n\"Scripts\")")
+      ->type_name("FILE")
+      ->check(CLI::Validator(CLI::ExistingFile).description(""));
+}
+
+// The options --help lists after them.
+void describe_second_part(CLI::App& app, Options& o) {
+  app.add_option("--web", o.web)
+      ->description(
+          "serve the window to one browser at\n[ADDRESS:]PORT (loopback unless ADDRESS is\n"
+          "given; 0 picks a free port); the address to\nopen, with its token, is the first "
+          "line of\nstandard output")
+      ->type_name("[ADDRESS:]PORT")
+      ->check(web_place)
+      ->excludes("--script");
+  app.add_option("--trace", o.trace)
+      ->description(
+          "write a line for every module call, load and\nunload to this file "
+          "(as APP_MODULE_TRACE)")
+      ->type_name("FILE")
+      ->check(not_empty);
+  app.add_option("--check-screen-set", o.screen_set)
+      ->description(
+          "check this screen-set file as the window would\nread it, and exit: nothing "
+          "said when it is\ngood, else one line with its line and column")
+      ->type_name("FILE")
+      ->check(not_empty);
+}
+
+// What --help shows: the options, and what is said only there (what the
+// program does, its environment, its exit statuses).
+std::string help(CLI::App& app) {
   app.description(
       "Opens the serial-number query window on the terminal, as the application\n"
       "would, or plays a script of user actions instead.\n");
   app.get_formatter()->column_width(22);
   app.footer(footer);
-  // Taken after the whole line is parsed, so that a wrong option beside it
-  // is refused all the same.
-  app.add_flag("--version", o.version, "show the version and exit");
-  app.add_option("--serial", o.request.serial,
-                 "open the window on this serial number\n(up to 15 characters)")
-      ->type_name("NUMBER");
-  app.add_option("--level", o.request.level,
-                 "the user's access level, one character (1 if\nnot given); some queries need a "
-                 "higher one")
-      ->type_name("C");
-  app.add_flag("--continue", o.request.continue_set,
-               "continue the screen set that is running\ninstead of starting it anew");
-  app.add_option("--module-root", o.module_root,
-                 "load the modules from this directory instead\nof the tree beside the program")
-      ->type_name("DIR")
-      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
-  app.add_option("--script", o.script,
-                 "play the user actions of this file and print\nevery screen to standard output "
-                 "(README,\n\"Scripts\")")
-      ->type_name("FILE")
-      ->check(CLI::Validator(CLI::ExistingFile).description(""));
-  app.add_option("--web", o.web,
-                 "serve the window to one browser at\n[ADDRESS:]PORT (loopback unless ADDRESS is\n"
-                 "given; 0 picks a free port); the address to\nopen, with its token, is the first "
-                 "line of\nstandard output")
-      ->type_name("[ADDRESS:]PORT")
-      ->check(web_place)
-      ->excludes("--script");
-  app.add_option("--trace", o.trace,
-                 "write a line for every module call, load and\nunload to this file "
-                 "(as APP_MODULE_TRACE)")
-      ->type_name("FILE")
-      ->check(not_empty);
-  app.add_option("--check-screen-set", o.screen_set,
-                 "check this screen-set file as the window would\nread it, and exit: nothing "
-                 "said when it is\ngood, else one line with its line and column")
-      ->type_name("FILE")
-      ->check(not_empty);
+  return app.help();
 }
 
-// What the window would say of the file, when anything.
+// Whether the options declared so far take the whole line without a word
+// against it. What they left over, a mistake or --help is the whole
+// parser's to answer, and nothing of this reading is kept then.
+bool first_part_takes_it_all(CLI::App& app, int argc, char** argv) {
+  app.allow_extras();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Error&) {
+    return false;
+  }
+  return app.remaining_size() == 0;
+}
+
+// What the window would say of the file, when anything. The reader is found
+// in the module tree, beside the run-time's own file.
 int check_screen_set(const std::string& path) {
-  const auto set = scrrun::load_screen_set(path);
-  if (set) return 0;
-  std::fprintf(stderr, "%s\n", set.error().c_str());
+  const auto entry = modcall::entry_beside(reinterpret_cast<const void*>(&modcall::set_module_root),
+                                           APP_SCREEN_SET_READER, host::screen_set_reader_entry);
+  if (!entry) {
+    std::fprintf(stderr, "consulta: the screen-set reader cannot be loaded: %s\n",
+                 entry.error().c_str());
+    return cannot_start;
+  }
+  std::optional<std::string> said;
+  reinterpret_cast<decltype(&consulta_read_screen_set)> (*entry)(&path, &said);
+  if (!said) return 0;
+  std::fprintf(stderr, "%s\n", said->c_str());
   return usage_error;
 }
 
@@ -205,13 +251,19 @@ int run(const Options& o) {
 // with it.
 std::optional<int> parse(int argc, char** argv, Options& options) {
   CLI::App app{"", "consulta"};
-  describe(app, options);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help
-  } catch (const CLI::ParseError& e) {
-    return refused(e.what());
+  describe_first_part(app, options);
+  if (!first_part_takes_it_all(app, argc, argv)) {
+    options = Options{};
+    describe_second_part(app, options);
+    app.allow_extras(false);
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+      std::fputs(help(app).c_str(), stdout);
+      return 0;
+    } catch (const CLI::ParseError& e) {
+      return refused(e.what());
+    }
   }
   if (options.version) {
     std::printf("consulta %s\n", std::string(app::version::text).c_str());
