@@ -7,15 +7,14 @@
 #include <exception>
 #include <optional>
 
-#include "common/library_beside.h"
 #include "host/caller.h"
-#include "host/screen_set_reader.h"
 #include "host/window_template.h"
 #include "modcall/appscreen/screen.h"
 #include "modcall/module_call.h"
 #include "modcall/outside/kstp2210.h"
 #include "modcall/version.h"
 #include "platform/scrrun/actions.h"
+#include "platform/scrrun/screen_set.h"
 
 namespace {
 
@@ -163,20 +162,11 @@ bool first_part_takes_it_all(CLI::App& app, int argc, char** argv) {
   return app.remaining_size() == 0;
 }
 
-// What the window would say of the file, when anything. The reader is found
-// in the module tree, beside the run-time's own file.
+// What the window would say of the file, when anything.
 int check_screen_set(const std::string& path) {
-  const auto entry = modcall::entry_beside(reinterpret_cast<const void*>(&modcall::set_module_root),
-                                           APP_SCREEN_SET_READER, host::screen_set_reader_entry);
-  if (!entry) {
-    std::fprintf(stderr, "consulta: the screen-set reader cannot be loaded: %s\n",
-                 entry.error().c_str());
-    return cannot_start;
-  }
-  std::optional<std::string> said;
-  reinterpret_cast<decltype(&consulta_read_screen_set)> (*entry)(&path, &said);
-  if (!said) return 0;
-  std::fprintf(stderr, "%s\n", said->c_str());
+  const auto set = scrrun::load_screen_set(path);
+  if (set) return 0;
+  std::fprintf(stderr, "%s\n", set.error().c_str());
   return usage_error;
 }
 
