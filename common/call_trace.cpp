@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,6 +235,15 @@ bool trace_complete() noexcept { return !trace_state.failed; }
 bool start_trace() {
   if (detail::trace_on && trace_state.fd < 0) trace_state.open_trace();
   return !trace_state.failed;
+}
+
+bool detail::trace_once(std::string_view line) {
+  // Kept whether or not the trace is on: the answer tells a caller too
+  // whether to say it elsewhere.
+  static std::set<std::string, std::less<>> given;
+  if (!given.emplace(line).second) return false;
+  trace_call(line, false, nullptr, 0, 0);
+  return true;
 }
 
 void detail::trace_call(std::string_view name, bool returning, const ArgView* args,

@@ -382,6 +382,9 @@ struct ArgView {
 };
 void trace_call(std::string_view name, bool returning, const ArgView* args, std::size_t count,
                 ReturnCode rc) noexcept;
+// A line of the trace (with its newline) the first time the process gives
+// it, whichever module gives it, and true then; false ever after.
+bool trace_once(std::string_view line);
 
 template <class>
 using AsPointer = void*;
