@@ -12,15 +12,24 @@
 namespace utility {
 namespace {
 
-// The data library's record entry, loaded the first time it is needed. The
-// modules cannot do without it once a database is chosen: an install that
-// lacks it ends the process, as a module that could not be loaded would.
-decltype(&appdata_keep_record) keep_record_entry() {
-  static const auto entry = modcall::entry_beside_runtime(APP_DATA_LIBRARY, "appdata_keep_record");
-  if (!entry)
-    modcall::fatal_end("the registry's record: the data library cannot be loaded: " +
-                       entry.error());
-  return reinterpret_cast<decltype(&appdata_keep_record)>(*entry);
+using KeepRecord = decltype(&appdata_keep_record);
+
+// The data library's record entry, found the first time it is needed (the
+// library then stays for the process); a plain pointer, so that the module
+// needs no guard or exit handler for it. The modules cannot do without it
+// once a database is chosen: an install that lacks it ends the process, as
+// a module that could not be loaded would.
+KeepRecord keep_record = nullptr;
+
+KeepRecord keep_record_entry() {
+  if (keep_record == nullptr) {
+    const auto entry = modcall::entry_beside_runtime(APP_DATA_LIBRARY, "appdata_keep_record");
+    if (!entry)
+      modcall::fatal_end("the registry's record: the data library cannot be loaded: " +
+                         entry.error());
+    keep_record = reinterpret_cast<KeepRecord>(*entry);
+  }
+  return keep_record;
 }
 
 // A statement of the record, on the process's connection, unless that
