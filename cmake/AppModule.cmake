@@ -63,24 +63,30 @@ function(add_app_screen_set file)
   install(FILES ${file} DESTINATION ${APP_INSTALL_MODULEDIR}/${dir})
 endfunction()
 
-# app_shared_library_exports(<target> <namespace>...)
+# app_shared_library_exports(<target> <namespace>... [ENTRIES <name>...])
 #
 # A shared library of the project that every module and host of a process
 # shares (the run-time, the screen service) exports its own namespaces and
 # nothing else: the inline and template code it instantiates from the
 # standard library and Boost stays inside it, so a process start has
 # thousands fewer symbols to look up, and its calls to its own functions are
-# bound when it is linked.
+# bound when it is linked. ENTRIES are plain C entries that it exports too,
+# for what loads it by name.
 function(app_shared_library_exports target)
+  cmake_parse_arguments(E "" "" "ENTRIES" ${ARGN})
   set(patterns "")
-  foreach(ns ${ARGN})
+  foreach(entry ${E_ENTRIES})
+    string(APPEND patterns "    ${entry};\n")
+  endforeach()
+  string(APPEND patterns "    extern \"C++\" {\n")
+  foreach(ns ${E_UNPARSED_ARGUMENTS})
     # Unquoted, so that they are patterns; `?` stands for the spaces.
     foreach(prefix "" "typeinfo?for?" "typeinfo?name?for?" "vtable?for?" "VTT?for?")
       string(APPEND patterns "      ${prefix}${ns}::*;\n")
     endforeach()
   endforeach()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
-  file(WRITE ${script} "{\n  global:\n    extern \"C++\" {\n${patterns}    };\n  local: *;\n};\n")
+  file(WRITE ${script} "{\n  global:\n${patterns}    };\n  local: *;\n};\n")
   target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,-Bsymbolic-functions)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()

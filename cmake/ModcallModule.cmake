@@ -7,13 +7,18 @@
 # only GCC knows the flag), and with nothing visible outside it but the
 # entry; it is linked with every symbol bound at load, and with the C
 # library even when it calls nothing of it (a shared object that names no C
-# library is taken for a broken one by the packaging checks). Sets <all> to the
+# library is taken for a broken one by the packaging checks). The weak
+# references of the compiler's start files that nothing defines (the
+# transactional memory clone table, gprof's start) are bound to nothing
+# when it is linked, rather than looked for in vain through every library
+# of the process at every load (8 k instructions a module). Sets <all> to the
 # compile flags for every compiler, <gcc> to those for GCC only and <link>
 # to the link flags; modcall.pc hands the same flags to builds without CMake.
 macro(modcall_module_flags all gcc link)
   set(${all} -fvisibility=hidden -fvisibility-inlines-hidden)
   set(${gcc} -fno-gnu-unique)
-  set(${link} -Wl,-z,now -Wl,--push-state,--no-as-needed,-lc,--pop-state)
+  set(${link} -Wl,-z,now -Wl,-z,nodynamic-undefined-weak
+              -Wl,--push-state,--no-as-needed,-lc,--pop-state)
 endmacro()
 
 function(modcall_module_compile_options target)

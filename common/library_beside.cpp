@@ -20,4 +20,8 @@ app::Result<void*> entry_beside(const void* own, const char* file, const char* e
   return found_entry;
 }
 
+app::Result<void*> entry_beside_runtime(const char* file, const char* entry) {
+  return entry_beside(reinterpret_cast<const void*>(&entry_beside_runtime), file, entry);
+}
+
 }  // namespace modcall

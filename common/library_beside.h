@@ -13,4 +13,10 @@ namespace modcall {
 // for the life of the process. The failure is the loader's own words.
 [[nodiscard]] app::Result<void*> entry_beside(const void* own, const char* file, const char* entry);
 
+// The same from the folder of the run-time's own file, where the libraries
+// that every module of a process shares sit (the data library): for a
+// module, which lies elsewhere in the tree, to load one only when it first
+// needs it.
+[[nodiscard]] app::Result<void*> entry_beside_runtime(const char* file, const char* entry);
+
 }  // namespace modcall

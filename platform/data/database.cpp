@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 
 #include "modcall/module_call.h"
@@ -54,11 +53,6 @@ app::Result<> Database::execute(std::string_view sql, std::span<const std::strin
   auto rows = query(sql, params);
   if (!rows) return app::Failure{rows.error()};
   return {};
-}
-
-bool chosen() {
-  const char* given = std::getenv("APP_DATABASE");
-  return given != nullptr && *given != '\0';
 }
 
 std::string location() {
@@ -128,21 +122,11 @@ void report(std::string_view reason) {
 }
 
 void trace(std::string_view line) {
-  if (modcall::detail::trace_on) modcall::detail::trace_call(line, false, nullptr, 0, 0);
-}
-
-bool trace_once(std::string_view line) {
-  static std::set<std::string, std::less<>> given;
-  if (!given.emplace(line).second) return false;
-  trace(line);
-  return true;
+  if (modcall::detail::inline_state.trace_on)
+    modcall::detail::trace_call(line, false, nullptr, 0, 0);
 }
 
 std::string_view schema() { return schema_sql; }
-
-std::string param(std::string_view field_bytes) {
-  return cp1252::to_utf8(app::without_trailing_spaces(field_bytes));
-}
 
 app::Result<> fill(std::string_view utf8, char* bytes, std::size_t width) {
   // Most values are ASCII, the same bytes in both: only the others are

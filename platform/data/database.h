@@ -15,6 +15,7 @@
 // where the two meet.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -61,8 +62,12 @@ inline constexpr std::string_view task_record = "registro_tarefas";
 
 // Where the process's database is: APP_DATABASE, or the file in the tree.
 [[nodiscard]] std::string location();
-// True when APP_DATABASE names it, false for the sample cadastro.
-[[nodiscard]] bool chosen();
+// True when APP_DATABASE names it, false for the sample cadastro. Inline,
+// so that a module can tell without loading this library.
+[[nodiscard]] inline bool chosen() {
+  const char* given = std::getenv("APP_DATABASE");
+  return given != nullptr && *given != '\0';
+}
 
 enum class Access { read_write, create, read_only };
 
@@ -89,15 +94,15 @@ app::Result<> execute(std::string_view sql, std::span<const std::string> params)
 void report(std::string_view reason);
 // A line of the call trace, for what only developers need to know.
 void trace(std::string_view line);
-// The same, only the first time the process gives this line; true then.
-bool trace_once(std::string_view line);
 
 // The schema of the cadastro (schema.sql).
 [[nodiscard]] std::string_view schema();
 
 // A field as a parameter: its Windows-1252 bytes in UTF-8, trailing spaces
-// dropped.
-[[nodiscard]] std::string param(std::string_view field_bytes);
+// dropped. Inline, as chosen() is.
+[[nodiscard]] inline std::string param(std::string_view field_bytes) {
+  return cp1252::to_utf8(app::without_trailing_spaces(field_bytes));
+}
 template <std::size_t N>
 [[nodiscard]] std::string param(const app::Chars<N>& field) {
   return param(field.view());

@@ -3,31 +3,46 @@
 #include <chrono>
 #include <span>
 
+#include "common/library_beside.h"
+#include "modcall/module_call.h"
 #include "modcall/outside/uttaskrg.h"
 #include "platform/data/database.h"
+#include "platform/data/record.h"
 
 namespace utility {
 namespace {
+
+using KeepRecord = decltype(&appdata_keep_record);
+
+// The data library's record entry, found the first time it is needed (the
+// library then stays for the process); a plain pointer, so that the module
+// needs no guard or exit handler for it. The modules cannot do without it
+// once a database is chosen: an install that lacks it ends the process, as
+// a module that could not be loaded would.
+KeepRecord keep_record = nullptr;
+
+KeepRecord keep_record_entry() {
+  if (keep_record == nullptr) {
+    const auto entry = modcall::entry_beside_runtime(APP_DATA_LIBRARY, "appdata_keep_record");
+    if (!entry)
+      modcall::fatal_end("the registry's record: the data library cannot be loaded: " +
+                         entry.error());
+    keep_record = reinterpret_cast<KeepRecord>(*entry);
+  }
+  return keep_record;
+}
 
 // A statement of the record, on the process's connection, unless that
 // cannot be written: then a line of the trace says that no record is kept,
 // once, as the database stays what it is for the whole run. The sample
 // cadastro is only read, which needs no connection to know: a window that
-// reaches no data never opens it.
+// reaches no data never opens it, nor loads the data library.
 void write_record(std::string_view sql, std::span<const std::string> values) {
   if (!appdata::chosen()) {
-    appdata::trace_once("data keeps no record: the sample cadastro is only read\n");
+    modcall::detail::trace_once("data keeps no record: the sample cadastro is only read\n");
     return;
   }
-  const auto db = appdata::shared();
-  if (!db) return;
-  if ((*db)->read_only()) {
-    const std::string why = (*db)->describe() + " is only read";
-    if (appdata::trace_once("data keeps no record: " + why + "\n"))
-      appdata::report(why + ": no record kept");
-    return;
-  }
-  (void)appdata::execute(sql, values);
+  keep_record_entry()(sql.data(), sql.size(), values.data(), values.size());
 }
 
 }  // namespace

@@ -149,6 +149,21 @@ TEST(Window, TheDataLibraryOutlivesTheModuleThatLoadedIt) {
   EXPECT_EQ(count(traced, "] data opened SQLite "), 1u) << traced;
 }
 
+// A window that only quits over the sample cadastro reaches no data: the
+// registry and the lock release know without the data library that it keeps
+// no record, which the trace says once for both.
+TEST(Window, ARunThatReachesNoDataNeverLoadsTheDataLibrary) {
+  const TempDir dir;
+  const std::string trace = dir.path() + "/call.trace";
+  const auto r = play("quit\n", {"APP_MODULE_TRACE=" + trace, "LD_DEBUG=files"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("RLSK0417.so"), std::string::npos) << "the lock release was loaded";
+  EXPECT_EQ(r.err.find("libappdata"), std::string::npos) << r.err;
+  const std::string traced = read_trace(trace);
+  EXPECT_EQ(count(traced, "] data keeps no record: the sample cadastro is only read\n"), 1u)
+      << traced;
+}
+
 // Every launch and the end are written with the terminal and the session;
 // the lock release closes them in the operator's name; audit lists them.
 TEST(Window, TheRegistryKeepsARecordThatAuditLists) {
