@@ -22,6 +22,10 @@
 
 namespace modcall {
 
+namespace detail {
+bool trace_on = false;
+}  // namespace detail
+
 namespace internal {
 namespace {
 
@@ -98,9 +102,9 @@ void TraceState::ask_trace(std::string_view file) {
   if (fd >= 0) close(fd);
   fd = -1;
   path = file;
-  detail::inline_state.trace_on = !path.empty();
+  detail::trace_on = !path.empty();
   // Calls through handles recorded before the trace was on must be traced too.
-  if (detail::inline_state.trace_on) renew_load_ids();
+  if (detail::trace_on) renew_load_ids();
 }
 
 // One line on standard error, and no more trace: the run is marked as one
@@ -111,7 +115,7 @@ void TraceState::trace_failure(const char* format, const char* detail) {
   if (fd >= 0) close(fd);
   fd = -1;
   failed = true;
-  detail::inline_state.trace_on = false;
+  detail::trace_on = false;
 }
 
 // Appends, never truncates: the file may hold other runs' lines, and a
@@ -196,7 +200,7 @@ void TraceState::take_back(std::size_t written) const {
 }  // namespace
 
 void trace_text(const char* what, std::string_view name, std::string_view detail) {
-  if (!detail::inline_state.trace_on) return;
+  if (!detail::trace_on) return;
   std::string line = what;
   line += ' ';
   line += app::without_trailing_spaces(name);
@@ -229,7 +233,7 @@ void keep_trace_out_of(std::string_view file, std::string_view what) {
 bool trace_complete() noexcept { return !trace_state.failed; }
 
 bool start_trace() {
-  if (detail::inline_state.trace_on && trace_state.fd < 0) trace_state.open_trace();
+  if (detail::trace_on && trace_state.fd < 0) trace_state.open_trace();
   return !trace_state.failed;
 }
 
@@ -244,7 +248,7 @@ bool detail::trace_once(std::string_view line) {
 
 void detail::trace_call(std::string_view name, bool returning, const ArgView* args,
                         std::size_t count, ReturnCode rc) noexcept {
-  if (!inline_state.trace_on || (trace_state.fd < 0 && !trace_state.open_trace())) return;
+  if (!trace_on || (trace_state.fd < 0 && !trace_state.open_trace())) return;
   try {
     std::string line = trace_state.prefix;
     if (args == nullptr) {

@@ -17,8 +17,7 @@
 namespace modcall {
 
 namespace detail {
-// The load of no module: never equal to the load id 0 of an empty handle.
-InlineState inline_state{false, {}, &called_while_running, {UINT64_MAX}};
+EntryState entry_state{{}, &called_while_running};
 }  // namespace detail
 
 namespace internal {
@@ -73,13 +72,13 @@ MappedName* mapped_field(std::string_view name) {
 }
 
 void skipped(std::string_view name, const Reason& why) {
-  if (detail::inline_state.trace_on) trace_text("skip", name, "(" + std::string(why.text) + ")");
+  if (detail::trace_on) trace_text("skip", name, "(" + std::string(why.text) + ")");
 }
 
 // While the trace is on, handles stay empty, so that every call by a
 // literal name takes the resolving path, which traces it.
 void record(Handle& handle, const LoadedModule& m) {
-  handle = detail::inline_state.trace_on ? Handle{} : Handle{&m.state, m.state.load_id, m.entry};
+  handle = detail::trace_on ? Handle{} : Handle{&m.state, m.state.load_id, m.entry};
 }
 
 }  // namespace
@@ -110,7 +109,7 @@ constexpr CrashSignal crash_signals[] = {
 // The module running innermost, as the registry names it when the module
 // declares itself, else by the name it was called by.
 std::string_view running_module() noexcept {
-  const detail::Calling& c = detail::inline_state.calling;
+  const detail::Calling& c = detail::entry_state.calling;
   if (c.counter != nullptr)
     if (const char* name = name_counted_by(c.counter)) return name;
   return app::without_trailing_spaces(c.name);
@@ -166,7 +165,7 @@ void on_crash(int number, siginfo_t* info, void*) {
   if (info != nullptr && sent_from_outside(*info)) {
     const Decimal sender(info->si_pid);
     say_line({"modcall: the run was ended by ", text, " sent by process ", sender.view()});
-  } else if (!detail::inline_state.calling.empty()) {
+  } else if (!detail::entry_state.calling.empty()) {
     say_line({"modcall: module \"", running_module(), "\" crashed: ", text});
   }
   std::signal(number, SIG_DFL);
@@ -180,7 +179,7 @@ int module_end_status = 0;
 // RUN) while its call had not returned gives the terminal back, says which
 // module ended the run, and turns its status into the host's.
 void on_exit_of_process(int status, void*) {
-  if (detail::inline_state.calling.empty()) return;
+  if (detail::entry_state.calling.empty()) return;
   const std::string_view module = running_module();
   const Decimal asked(status);
   trace_text("end", module,

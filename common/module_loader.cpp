@@ -24,6 +24,9 @@
 
 namespace modcall {
 
+// Never equal to the load id 0 of an empty handle.
+const LoadState detail::no_module{UINT64_MAX};
+
 namespace internal {
 
 void Reason::say(const char* format, ...) {

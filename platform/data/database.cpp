@@ -122,8 +122,7 @@ void report(std::string_view reason) {
 }
 
 void trace(std::string_view line) {
-  if (modcall::detail::inline_state.trace_on)
-    modcall::detail::trace_call(line, false, nullptr, 0, 0);
+  if (modcall::detail::trace_on) modcall::detail::trace_call(line, false, nullptr, 0, 0);
 }
 
 std::string_view schema() { return schema_sql; }

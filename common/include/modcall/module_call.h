@@ -157,38 +157,14 @@ struct LoadState {
 };
 
 namespace detail {
-
-// The module whose entry is running innermost, for the line that names a
-// module that crashed or ended the process; empty between calls. A module
-// that declares itself is known by its counter of calls in progress, which
-// the registry holds, so that its name is never read from its own memory.
-struct Calling {
-  std::string_view name;
-  const unsigned* counter = nullptr;
-  [[nodiscard]] bool empty() const noexcept { return name.empty() && counter == nullptr; }
-};
-
-// What the inline code of the run-time in every module and host reads and
-// writes, in one object so that a module binds one symbol for it at every
-// load.
-struct InlineState {
-  // The call trace is on: every call is traced and resolved afresh.
-  bool trace_on;
-  Calling calling;
-  // What ends the process when a module is entered again before it
-  // returned (called_while_running below).
-  void (*called_while_running)(std::string_view name) noexcept;
-  // What an empty handle refers to: a load that no handle ever records, so
-  // an empty handle is never current and the check needs no null test.
-  const LoadState no_module;
-};
-extern InlineState inline_state;
-
+// What an empty handle refers to: a load that no handle ever records, so an
+// empty handle is never current and the check needs no null test.
+extern const LoadState no_module;
 }  // namespace detail
 
 // A module handle as a CALL-TABLE entry keeps it; empty until resolved.
 struct Handle {
-  const LoadState* module = &detail::inline_state.no_module;
+  const LoadState* module = &detail::no_module;
   std::uint64_t load_id = 0;
   void* entry = nullptr;
 
@@ -316,14 +292,36 @@ void keep_trace_out_of(std::string_view file, std::string_view what);
 
 namespace detail {
 
+extern bool trace_on;
+
+// The module whose entry is running innermost, for the line that names a
+// module that crashed or ended the process; empty between calls. A module
+// that declares itself is known by its counter of calls in progress, which
+// the registry holds, so that its name is never read from its own memory.
+struct Calling {
+  std::string_view name;
+  const unsigned* counter = nullptr;
+  [[nodiscard]] bool empty() const noexcept { return name.empty() && counter == nullptr; }
+};
+
+// What the entry of every module reaches in the run-time, in one object so
+// that a module binds one symbol for it at every load: the module running
+// innermost, and what ends the process when a module is entered again
+// before it returned (called_while_running below).
+struct EntryState {
+  Calling calling;
+  void (*called_while_running)(std::string_view name) noexcept;
+};
+extern EntryState entry_state;
+
 // Names the module being entered for as long as the call lasts.
 class CallingScope {
  public:
   explicit CallingScope(std::string_view name, const unsigned* counter = nullptr) noexcept
-      : outer_(inline_state.calling) {
-    inline_state.calling = {name, counter};
+      : outer_(entry_state.calling) {
+    entry_state.calling = {name, counter};
   }
-  ~CallingScope() { inline_state.calling = outer_; }
+  ~CallingScope() { entry_state.calling = outer_; }
   CallingScope(const CallingScope&) = delete;
   CallingScope& operator=(const CallingScope&) = delete;
 
@@ -375,7 +373,7 @@ class Running {
  public:
   Running(unsigned& calls, std::string_view name) noexcept : calls_(calls), scope_(name, &calls) {
     if (calls_ != 0) [[unlikely]]
-      inline_state.called_while_running(name);
+      entry_state.called_while_running(name);
     ++calls_;
   }
   ~Running() { --calls_; }
@@ -410,7 +408,7 @@ ReturnCode enter(void* entry, Fields&... args) {
 template <class... Fields>
 ReturnCode invoke(std::string_view name, void* entry, Fields&... args) {
   const CallingScope scope(name);
-  if (inline_state.trace_on) [[unlikely]] {
+  if (trace_on) [[unlikely]] {
     const ArgView views[] = {{&args, sizeof(Fields)}..., {nullptr, 0}};
     trace_call(name, false, views, sizeof...(Fields), 0);
     const auto rc = enter(entry, args...);
