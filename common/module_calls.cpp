@@ -17,7 +17,7 @@
 namespace modcall {
 
 namespace detail {
-EntryState entry_state{{}, &called_while_running};
+Calling calling;
 }  // namespace detail
 
 namespace internal {
@@ -109,7 +109,7 @@ constexpr CrashSignal crash_signals[] = {
 // The module running innermost, as the registry names it when the module
 // declares itself, else by the name it was called by.
 std::string_view running_module() noexcept {
-  const detail::Calling& c = detail::entry_state.calling;
+  const detail::Calling& c = detail::calling;
   if (c.counter != nullptr)
     if (const char* name = name_counted_by(c.counter)) return name;
   return app::without_trailing_spaces(c.name);
@@ -165,7 +165,7 @@ void on_crash(int number, siginfo_t* info, void*) {
   if (info != nullptr && sent_from_outside(*info)) {
     const Decimal sender(info->si_pid);
     say_line({"modcall: the run was ended by ", text, " sent by process ", sender.view()});
-  } else if (!detail::entry_state.calling.empty()) {
+  } else if (!detail::calling.empty()) {
     say_line({"modcall: module \"", running_module(), "\" crashed: ", text});
   }
   std::signal(number, SIG_DFL);
@@ -179,7 +179,7 @@ int module_end_status = 0;
 // RUN) while its call had not returned gives the terminal back, says which
 // module ended the run, and turns its status into the host's.
 void on_exit_of_process(int status, void*) {
-  if (detail::entry_state.calling.empty()) return;
+  if (detail::calling.empty()) return;
   const std::string_view module = running_module();
   const Decimal asked(status);
   trace_text("end", module,

@@ -303,25 +303,16 @@ struct Calling {
   const unsigned* counter = nullptr;
   [[nodiscard]] bool empty() const noexcept { return name.empty() && counter == nullptr; }
 };
-
-// What the entry of every module reaches in the run-time, in one object so
-// that a module binds one symbol for it at every load: the module running
-// innermost, and what ends the process when a module is entered again
-// before it returned (called_while_running below).
-struct EntryState {
-  Calling calling;
-  void (*called_while_running)(std::string_view name) noexcept;
-};
-extern EntryState entry_state;
+extern Calling calling;
 
 // Names the module being entered for as long as the call lasts.
 class CallingScope {
  public:
   explicit CallingScope(std::string_view name, const unsigned* counter = nullptr) noexcept
-      : outer_(entry_state.calling) {
-    entry_state.calling = {name, counter};
+      : outer_(calling) {
+    calling = {name, counter};
   }
-  ~CallingScope() { entry_state.calling = outer_; }
+  ~CallingScope() { calling = outer_; }
   CallingScope(const CallingScope&) = delete;
   CallingScope& operator=(const CallingScope&) = delete;
 
@@ -373,7 +364,7 @@ class Running {
  public:
   Running(unsigned& calls, std::string_view name) noexcept : calls_(calls), scope_(name, &calls) {
     if (calls_ != 0) [[unlikely]]
-      entry_state.called_while_running(name);
+      called_while_running(name);
     ++calls_;
   }
   ~Running() { --calls_; }
