@@ -172,7 +172,8 @@ std::string described(const Grid& grid) {
 // A form changed a step at a time, as its owner fills it in: the kept grid,
 // which draws only the rows that changed, shows at every step what a grid
 // laid out anew shows, where a long value runs under the value after it,
-// where a list grows and shrinks, and when a key's words change.
+// where one runs past the screen's width, where a list grows and shrinks,
+// and when a key's words change.
 TEST(FormGrid, TheKeptGridDrawsWhatAFreshOneDraws) {
   Form form = customer_form();
   form.controls.push_back(Form::List{.label = "Cores",
@@ -193,6 +194,9 @@ TEST(FormGrid, TheKeptGridDrawsWhatAFreshOneDraws) {
       {"focus on the first entry", [&] { form.focus = 1; }},
       {"a value under the next one", [&] { value(0) = "1234567890123456789012345"; }},
       {"the value short again", [&] { value(0) = "7"; }},
+      {"an entry past the screen's width", [&] { entry(1).value = std::string(90, 'x'); }},
+      {"wider still", [&] { entry(1).value = std::string(120, 'y') + "ção"; }},
+      {"the entry short again", [&] { entry(1).value = "ANA"; }},
       {"a message over a row of the list",
        [&] { std::get<Form::Message>(form.controls[9]).text = "Cor não encontrada"; }},
       {"another item current", [&] { list().current = 1, form.focus = 8; }},
