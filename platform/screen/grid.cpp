@@ -36,7 +36,10 @@ class Cells {
     const std::size_t columns = times * characters.size();
     if (open(at.row)) {
       char32_t* to = row_for(at, columns);
-      for (std::size_t i = 0; i < times; ++i) to = std::ranges::copy(characters, to).out;
+      if (characters.size() == 1)  // the lines of rules and headings: one character, filled
+        std::fill_n(to, columns, characters.front());
+      else
+        for (std::size_t i = 0; i < times; ++i) to = std::ranges::copy(characters, to).out;
     }
     return at.column + columns;
   }

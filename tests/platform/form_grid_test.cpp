@@ -84,6 +84,26 @@ TEST(FormGrid, EveryControlStandsAtItsPlace) {
   EXPECT_EQ(grid.cursor->column, 12u);
 }
 
+// A rule repeats its line as many whole times as its width holds, a line
+// of one character or of several, over what stands under it.
+TEST(FormGrid, ARuleRepeatsItsLineWholeTimes) {
+  const struct {
+    const char* line;
+    std::size_t width;
+    const char* row;
+  } cases[] = {
+      {"-", 5, "-----...."},  {"─", 3, "───......"},   {"=-", 5, "=-=-....."},
+      {"·─", 7, "·─·─·─..."}, {"abc", 2, "........."},
+  };
+  for (const auto& c : cases) {
+    Form form;
+    form.controls = {
+        Form::Text{.kind = Kind::words, .text = ".........", .at = {0, 0}},
+        Form::Text{.kind = Kind::rule, .at = {0, 0}, .width = c.width, .line = c.line}};
+    EXPECT_EQ(appscreen::grid_of(form).rows.at(0), c.row) << c.line;
+  }
+}
+
 // A click acts where the controls stand: in an entry with how far into it
 // it fell, on a key's words; nowhere else, and not on a key that has no
 // place on the grid.
