@@ -353,6 +353,17 @@ bool filled_in(const Form::Control& control) {
 }  // namespace
 
 std::u32string_view DecodedTexts::of(std::string_view text) {
+  // A window's texts take far fewer bytes: past `most`, values that keep
+  // changing have filled it. Short of it, they fit in the room taken at
+  // first, and so do the few dozen of them.
+  constexpr std::size_t most = std::size_t{64} * 1024;
+  constexpr std::size_t room = 1024;
+  constexpr std::size_t room_for_texts = 64;
+  if (texts_.capacity() < room) {
+    texts_.reserve(room);
+    characters_.reserve(room);
+    known_.reserve(room_for_texts);
+  }
   const auto characters_of = [&](const Known& known) {
     return std::u32string_view(characters_).substr(known.characters_at, known.characters_size);
   };
@@ -361,11 +372,6 @@ std::u32string_view DecodedTexts::of(std::string_view text) {
   const bool found = known != known_.end() && known->hash == hash;
   if (found && std::string_view(texts_).substr(known->text_at, known->text_size) == text)
     return characters_of(*known);
-  // A window's texts take far fewer bytes: past this, values that keep
-  // changing have filled it. Short of it, they fit in the room taken at
-  // first.
-  constexpr std::size_t most = std::size_t{64} * 1024;
-  constexpr std::size_t room = 1024;
   const Known added{hash, texts_.size(), text.size(), characters_.size(), 0};
   if (texts_.size() >= most) {
     texts_.clear();
@@ -376,10 +382,6 @@ std::u32string_view DecodedTexts::of(std::string_view text) {
     *known = added;
   } else {
     known = known_.insert(known, added);
-  }
-  if (texts_.capacity() < room) {
-    texts_.reserve(room);
-    characters_.reserve(room);
   }
   texts_.append(text);
   cp1252::decode_utf8(text, characters_);
