@@ -16,7 +16,7 @@ namespace {
 // drawing take any: the others keep what they hold.
 class Cells {
  public:
-  Cells(std::vector<std::u32string>& rows, const Flags& open, DecodedTexts& texts)
+  Cells(CellRows& rows, const Flags& open, DecodedTexts& texts)
       : rows_(rows), open_(open), texts_(texts) {}
 
   [[nodiscard]] bool open(std::size_t row) const { return row < open_.size() && open_[row]; }
@@ -35,15 +35,18 @@ class Cells {
     const std::size_t times = characters.empty() ? 0 : width / characters.size();
     const std::size_t columns = times * characters.size();
     if (open(at.row)) {
-      auto to = row_for(at, columns).begin() + static_cast<std::ptrdiff_t>(at.column);
-      for (std::size_t i = 0; i < times; ++i) to = std::ranges::copy(characters, to).out;
+      char32_t* to = row_for(at, columns);
+      if (characters.size() == 1)  // the lines of rules and headings: one character, filled
+        std::fill_n(to, columns, characters.front());
+      else
+        for (std::size_t i = 0; i < times; ++i) to = std::ranges::copy(characters, to).out;
     }
     return at.column + columns;
   }
   // Spaces over `width` columns from `at`.
   void blank(Place at, std::size_t width) {
     if (!open(at.row)) return;
-    std::fill_n(row_for(at, width).begin() + static_cast<std::ptrdiff_t>(at.column), width, U' ');
+    std::fill_n(row_for(at, width), width, U' ');
   }
 
  private:
@@ -54,25 +57,15 @@ class Cells {
 
   template <class Characters>
   std::size_t put_characters(Place at, const Characters& text) {
-    if (open(at.row))
-      std::ranges::copy(text,
-                        row_for(at, text.size()).begin() + static_cast<std::ptrdiff_t>(at.column));
+    if (open(at.row)) std::ranges::copy(text, row_for(at, text.size()));
     return at.column + text.size();
   }
-  // The row, long enough to take `width` columns from `at`. A row takes
-  // the room of a whole screen's width at once, rather than growing a few
-  // characters at a time as its texts go in.
-  std::u32string& row_for(Place at, std::size_t width) {
-    constexpr std::size_t screen_width = 80;
-    std::u32string& row = rows_[at.row];
-    if (row.size() < at.column + width) {
-      if (row.capacity() < screen_width) row.reserve(screen_width);
-      row.resize(at.column + width, U' ');
-    }
-    return row;
+  // Where `at` is on its row, which takes `width` columns from there.
+  char32_t* row_for(Place at, std::size_t width) {
+    return rows_.at_least(at.row, at.column + width) + at.column;
   }
 
-  std::vector<std::u32string>& rows_;
+  CellRows& rows_;
   const Flags& open_;
   DecodedTexts& texts_;
 };
@@ -360,6 +353,17 @@ bool filled_in(const Form::Control& control) {
 }  // namespace
 
 std::u32string_view DecodedTexts::of(std::string_view text) {
+  // A window's texts take far fewer bytes: past `most`, values that keep
+  // changing have filled it. Short of it, they fit in the room taken at
+  // first, and so do the few dozen of them.
+  constexpr std::size_t most = std::size_t{64} * 1024;
+  constexpr std::size_t room = 1024;
+  constexpr std::size_t room_for_texts = 64;
+  if (texts_.capacity() < room) {
+    texts_.reserve(room);
+    characters_.reserve(room);
+    known_.reserve(room_for_texts);
+  }
   const auto characters_of = [&](const Known& known) {
     return std::u32string_view(characters_).substr(known.characters_at, known.characters_size);
   };
@@ -368,11 +372,6 @@ std::u32string_view DecodedTexts::of(std::string_view text) {
   const bool found = known != known_.end() && known->hash == hash;
   if (found && std::string_view(texts_).substr(known->text_at, known->text_size) == text)
     return characters_of(*known);
-  // A window's texts take far fewer bytes: past this, values that keep
-  // changing have filled it. Short of it, they fit in the room taken at
-  // first.
-  constexpr std::size_t most = std::size_t{64} * 1024;
-  constexpr std::size_t room = 1024;
   const Known added{hash, texts_.size(), text.size(), characters_.size(), 0};
   if (texts_.size() >= most) {
     texts_.clear();
@@ -384,14 +383,34 @@ std::u32string_view DecodedTexts::of(std::string_view text) {
   } else {
     known = known_.insert(known, added);
   }
-  if (texts_.capacity() < room) {
-    texts_.reserve(room);
-    characters_.reserve(room);
-  }
   texts_.append(text);
   cp1252::decode_utf8(text, characters_);
   known->characters_size = characters_.size() - known->characters_at;
   return characters_of(*known);
+}
+
+void CellRows::resize(std::size_t count) {
+  if (count > room_) lay_out(count, width_);
+  sizes_.resize(count);
+}
+
+char32_t* CellRows::at_least(std::size_t row, std::size_t columns) {
+  if (columns > width_) lay_out(room_, columns);
+  char32_t* const characters = characters_.get() + row * width_;
+  if (std::size_t& size = sizes_[row]; size < columns) {
+    std::fill(characters + size, characters + columns, U' ');
+    size = columns;
+  }
+  return characters;
+}
+
+void CellRows::lay_out(std::size_t rows, std::size_t width) {
+  auto characters = std::make_unique_for_overwrite<char32_t[]>(rows * width);
+  for (std::size_t r = 0; r < sizes_.size(); ++r)
+    std::ranges::copy(row(r), characters.get() + r * width);
+  characters_ = std::move(characters);
+  room_ = rows;
+  width_ = width;
 }
 
 Grid grid_of(const Form& form) {
@@ -461,7 +480,7 @@ void KeptGrid::draw(const Form& form) {
   cells_.resize(count);
   grid_.rows.resize(count);
   for (std::size_t r = 0; r < count; ++r)
-    if (open_[r]) cells_[r].clear();
+    if (open_[r]) cells_.clear(r);
 
   Cells cells(cells_, open_, texts_);
   if (title_at_) cells.put(*title_at_, form.title);
@@ -482,7 +501,7 @@ void KeptGrid::draw(const Form& form) {
   for (std::size_t r = 0; r < count; ++r)
     if (open_[r]) {
       grid_.rows[r].clear();
-      cp1252::append_utf8(grid_.rows[r], cells_[r]);
+      cp1252::append_utf8(grid_.rows[r], cells_.row(r));
     }
   grid_.spots.clear();
   grid_.marks.clear();

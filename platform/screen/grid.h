@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,32 @@ class DecodedTexts {
   std::vector<Known> known_;
 };
 
+// The grid's rows a character at a time, all in one block of room: each
+// row takes as many characters of it as a screen is wide, and the block is
+// laid out anew, wider, for a row that grows past them. The room past what
+// the rows hold is never read, and is not filled in when taken.
+class CellRows {
+ public:
+  // As many rows as `count`; those kept hold what they held.
+  void resize(std::size_t count);
+  void clear(std::size_t row) { sizes_[row] = 0; }
+  // The characters of `row`, at least `columns` of them: what it held, and
+  // spaces past that.
+  [[nodiscard]] char32_t* at_least(std::size_t row, std::size_t columns);
+  [[nodiscard]] std::u32string_view row(std::size_t row) const {
+    return {characters_.get() + row * width_, sizes_[row]};
+  }
+
+ private:
+  // Room for `rows` rows of `width` characters, with what the rows held.
+  void lay_out(std::size_t rows, std::size_t width);
+
+  std::size_t width_ = 80;
+  std::size_t room_ = 0;  // in rows
+  std::unique_ptr<char32_t[]> characters_;
+  std::vector<std::size_t> sizes_;
+};
+
 // Which rows a drawing takes, or which controls, a flag each: a byte, as
 // they are read at every text put, where the packed bits of a
 // std::vector<bool> cost several instructions each.
@@ -108,8 +135,8 @@ class KeptGrid {
   std::optional<Place> id_at_;
   std::vector<Place> words_at_;
   DecodedTexts texts_;
-  std::vector<std::u32string> cells_;  // the rows, a character at a time
-  std::vector<Drawn> drawn_;           // of each control
+  CellRows cells_;
+  std::vector<Drawn> drawn_;  // of each control
   // Kept from one drawing to the next for their room: the rows to draw
   // again, and which controls have changed since the last drawing.
   Flags open_;

@@ -84,6 +84,26 @@ TEST(FormGrid, EveryControlStandsAtItsPlace) {
   EXPECT_EQ(grid.cursor->column, 12u);
 }
 
+// A rule repeats its line as many whole times as its width holds, a line
+// of one character or of several, over what stands under it.
+TEST(FormGrid, ARuleRepeatsItsLineWholeTimes) {
+  const struct {
+    const char* line;
+    std::size_t width;
+    const char* row;
+  } cases[] = {
+      {"-", 5, "-----...."},  {"─", 3, "───......"},   {"=-", 5, "=-=-....."},
+      {"·─", 7, "·─·─·─..."}, {"abc", 2, "........."},
+  };
+  for (const auto& c : cases) {
+    Form form;
+    form.controls = {
+        Form::Text{.kind = Kind::words, .text = ".........", .at = {0, 0}},
+        Form::Text{.kind = Kind::rule, .at = {0, 0}, .width = c.width, .line = c.line}};
+    EXPECT_EQ(appscreen::grid_of(form).rows.at(0), c.row) << c.line;
+  }
+}
+
 // A click acts where the controls stand: in an entry with how far into it
 // it fell, on a key's words; nowhere else, and not on a key that has no
 // place on the grid.
@@ -172,7 +192,8 @@ std::string described(const Grid& grid) {
 // A form changed a step at a time, as its owner fills it in: the kept grid,
 // which draws only the rows that changed, shows at every step what a grid
 // laid out anew shows, where a long value runs under the value after it,
-// where a list grows and shrinks, and when a key's words change.
+// where one runs past the screen's width, where a list grows and shrinks,
+// and when a key's words change.
 TEST(FormGrid, TheKeptGridDrawsWhatAFreshOneDraws) {
   Form form = customer_form();
   form.controls.push_back(Form::List{.label = "Cores",
@@ -193,6 +214,9 @@ TEST(FormGrid, TheKeptGridDrawsWhatAFreshOneDraws) {
       {"focus on the first entry", [&] { form.focus = 1; }},
       {"a value under the next one", [&] { value(0) = "1234567890123456789012345"; }},
       {"the value short again", [&] { value(0) = "7"; }},
+      {"an entry past the screen's width", [&] { entry(1).value = std::string(90, 'x'); }},
+      {"wider still", [&] { entry(1).value = std::string(120, 'y') + "ção"; }},
+      {"the entry short again", [&] { entry(1).value = "ANA"; }},
       {"a message over a row of the list",
        [&] { std::get<Form::Message>(form.controls[9]).text = "Cor não encontrada"; }},
       {"another item current", [&] { list().current = 1, form.focus = 8; }},
