@@ -2,10 +2,6 @@
 
 #include <iconv.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -161,47 +157,8 @@ char* encoded(char32_t c, char* to) {
   return to;
 }
 
-// The UTF-8 bytes of the characters from `from` to `end`, from `to` on;
-// the end of them.
-char* encoded(const char32_t* from, const char32_t* end, char* to) {
-  for (; from != end; ++from) {
-    if (*from < 0x80)
-      *to++ = static_cast<char>(*from);
-    else
-      to = encoded(*from, to);
-  }
-  return to;
-}
-
 // The longest UTF-8 sequence of one code point.
 constexpr std::size_t most_bytes = 4;
-
-// The rows of a screen are mostly ASCII: a block of it is tested and
-// narrowed at once, where a test a character costs several instructions.
-constexpr std::size_t ascii_block = 16;
-
-// The `ascii_block` characters at `from` as their bytes at `to`, if they
-// are all ASCII; nothing written otherwise.
-bool narrowed_ascii(const char32_t* from, char* to) {
-#if defined(__SSE2__)
-  const auto* in = reinterpret_cast<const __m128i*>(from);
-  const __m128i a = _mm_loadu_si128(in);
-  const __m128i b = _mm_loadu_si128(in + 1);
-  const __m128i c = _mm_loadu_si128(in + 2);
-  const __m128i d = _mm_loadu_si128(in + 3);
-  const __m128i above =
-      _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), _mm_set1_epi32(~0x7F));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(above, _mm_setzero_si128())) != 0xFFFF) return false;
-  // Below 0x80, neither packing saturates.
-  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
-  return true;
-#else
-  (void)from;
-  (void)to;
-  return false;
-#endif
-}
 
 }  // namespace
 
@@ -219,15 +176,12 @@ void append_utf8(std::string& out, std::u32string_view text) {
   out.resize(before + text.size() * most_bytes);
   char* const start = out.data();
   char* to = start + before;
-  const char32_t* from = text.data();
-  const char32_t* const end = from + text.size();
-  for (; static_cast<std::size_t>(end - from) >= ascii_block; from += ascii_block) {
-    if (narrowed_ascii(from, to))
-      to += ascii_block;
+  for (const char32_t c : text) {
+    if (c < 0x80)
+      *to++ = static_cast<char>(c);
     else
-      to = encoded(from, from + ascii_block, to);
+      to = encoded(c, to);
   }
-  to = encoded(from, end, to);
   out.resize(static_cast<std::size_t>(to - start));
 }
 
