@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "modcall/appscreen/screen.h"
 #include "modcall/cp1252.h"
@@ -67,6 +68,29 @@ TEST(TypedCharacter, RoundTripsEveryPrintableByte) {
     const auto back = typed(*c);
     ASSERT_TRUE(back) << "byte " << b;
     EXPECT_EQ(static_cast<unsigned char>(*back), b);
+  }
+}
+
+// A row goes out in one call: wherever a character past ASCII falls in it,
+// at its start, inside or at its end, it is encoded as when each character
+// goes out by itself.
+TEST(ShownRow, EncodedAsEachOfItsCharacters) {
+  const std::u32string ascii = U"0123456789abcdefghijklmnopqrstuvwxyz0123456789";
+  std::vector<std::u32string> rows = {
+      U"",   ascii.substr(0, 15),           ascii.substr(0, 16),
+      ascii, std::u32string(40, U'\u2500'), U"N\u00FAmero de S\u00E9rie:"};
+  for (const std::size_t at : {0, 7, 15, 16, 31, 32, 45})
+    for (const char32_t c : {U'\u00E9', U'\u2500', U'\U0001F600', U'\x7F'}) {
+      std::u32string row = ascii;
+      row[at] = c;
+      rows.push_back(row);
+    }
+  for (const auto& row : rows) {
+    std::string each = "before";
+    for (const char32_t c : row) cp1252::append_utf8(each, c);
+    std::string whole = "before";
+    cp1252::append_utf8(whole, row);
+    EXPECT_EQ(whole, each);
   }
 }
 
