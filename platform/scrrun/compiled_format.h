@@ -30,16 +30,26 @@ inline std::uint64_t check_of(std::string_view bytes) {
   return std::hash<std::string_view>{}(bytes);
 }
 
-// A file's bytes, read whole into a buffer of its size that nothing writes
-// before the file does: a string would be filled with zeros first.
+// A file's bytes, read whole into a buffer of the file's size that nothing
+// writes before the file does, as a string would be filled with zeros
+// first. It is taken from operator new as a string's bytes are, so that a
+// start binds no more of the C++ library for it.
 class FileBytes {
  public:
-  FileBytes(std::unique_ptr<char[]> bytes, std::size_t size)
-      : bytes_(std::move(bytes)), size_(size) {}
+  struct Release {
+    std::size_t room;
+    void operator()(char* bytes) const { std::allocator<char>{}.deallocate(bytes, room); }
+  };
+  using Buffer = std::unique_ptr<char, Release>;
+  [[nodiscard]] static Buffer buffer(std::size_t room) {
+    return Buffer(std::allocator<char>{}.allocate(room), Release{room});
+  }
+
+  FileBytes(Buffer bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {}
   [[nodiscard]] std::string_view view() const { return {bytes_.get(), size_}; }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  Buffer bytes_;
   std::size_t size_;
 };
 

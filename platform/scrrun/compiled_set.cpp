@@ -7,7 +7,6 @@
 #include <cereal/types/optional.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -94,24 +93,22 @@ namespace {
 // added to it meanwhile; a file that grows as it is read is read to where
 // it ends then.
 std::optional<compiled::FileBytes> bytes_of_open_file(int fd) {
+  using compiled::FileBytes;
   struct stat status {};
   if (::fstat(fd, &status) != 0) return std::nullopt;
-  std::size_t room = static_cast<std::size_t>(status.st_size) + 1;
-  auto bytes = std::make_unique_for_overwrite<char[]>(room);
+  FileBytes::Buffer bytes = FileBytes::buffer(static_cast<std::size_t>(status.st_size) + 1);
   std::size_t filled = 0;
   for (;;) {
+    const std::size_t room = bytes.get_deleter().room;
     if (filled == room) {
-      auto more = std::make_unique_for_overwrite<char[]>(room * 2);
+      FileBytes::Buffer more = FileBytes::buffer(room * 2);
       std::memcpy(more.get(), bytes.get(), filled);
       bytes = std::move(more);
-      room *= 2;
+      continue;
     }
     const ssize_t read = ::read(fd, bytes.get() + filled, room - filled);
-    if (read < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (read == 0) return compiled::FileBytes(std::move(bytes), filled);
+    if (read < 0) return std::nullopt;
+    if (read == 0) return FileBytes(std::move(bytes), filled);
     filled += static_cast<std::size_t>(read);
   }
 }
