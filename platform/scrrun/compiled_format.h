@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,7 +30,33 @@ inline std::uint64_t check_of(std::string_view bytes) {
   return std::hash<std::string_view>{}(bytes);
 }
 
+// A file's bytes, read whole into a buffer of the file's size that nothing
+// writes before the file does, as a string would be filled with zeros
+// first. It is taken from operator new as a string's bytes are, so that a
+// start binds no more of the C++ library for it.
+class FileBytes {
+ public:
+  struct Release {
+    std::size_t room;
+    void operator()(char* bytes) const { std::allocator<char>{}.deallocate(bytes, room); }
+  };
+  using Buffer = std::unique_ptr<char, Release>;
+  [[nodiscard]] static Buffer buffer(std::size_t room) {
+    return Buffer(std::allocator<char>{}.allocate(room), Release{room});
+  }
+
+  FileBytes(Buffer bytes, std::size_t size) : bytes_(std::move(bytes)), size_(size) {}
+  [[nodiscard]] std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  Buffer bytes_;
+  std::size_t size_;
+};
+
+// The file's bytes; nothing when it cannot be opened or read.
+[[nodiscard]] std::optional<FileBytes> file_bytes(const std::string& path);
+
 // The text of the set's file, or the line that says it cannot be read.
-[[nodiscard]] app::Result<std::string> set_text(const std::string& path);
+[[nodiscard]] app::Result<FileBytes> set_text(const std::string& path);
 
 }  // namespace scrrun::compiled

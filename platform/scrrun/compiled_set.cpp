@@ -7,9 +7,12 @@
 #include <cereal/types/optional.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
-#include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/scrrun/compiled_format.h"
 
@@ -86,29 +89,50 @@ struct cereal::traits::detail::get_output_from_input<scrrun::FormArchive> {
 namespace scrrun {
 namespace {
 
-// Read through the C library: a file stream would build its locale for
-// each file, which costs a start more than the rest of reading it.
-std::optional<std::string> file_bytes(const std::string& path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             &std::fclose);
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char block[8192];
-  while (const std::size_t read = std::fread(block, 1, sizeof block, file.get()))
-    bytes.append(block, read);
-  if (std::ferror(file.get())) return std::nullopt;
-  return bytes;
+// Read to its end, in one read of the size the file has when nothing is
+// added to it meanwhile; a file that grows as it is read is read to where
+// it ends then.
+std::optional<compiled::FileBytes> bytes_of_open_file(int fd) {
+  using compiled::FileBytes;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  FileBytes::Buffer bytes = FileBytes::buffer(static_cast<std::size_t>(status.st_size) + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    const std::size_t room = bytes.get_deleter().room;
+    if (filled == room) {
+      FileBytes::Buffer more = FileBytes::buffer(room * 2);
+      std::memcpy(more.get(), bytes.get(), filled);
+      bytes = std::move(more);
+      continue;
+    }
+    const ssize_t read = ::read(fd, bytes.get() + filled, room - filled);
+    if (read < 0) return std::nullopt;
+    if (read == 0) return FileBytes(std::move(bytes), filled);
+    filled += static_cast<std::size_t>(read);
+  }
 }
 
 }  // namespace
 
-app::Result<std::string> compiled::set_text(const std::string& path) {
-  std::optional<std::string> text = file_bytes(path);
+// By the system's own calls: a file stream would build its locale for each
+// file, and the C library's stream adds a buffer of its own and a copy out
+// of it.
+std::optional<compiled::FileBytes> compiled::file_bytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<FileBytes> bytes = bytes_of_open_file(fd);
+  ::close(fd);
+  return bytes;
+}
+
+app::Result<compiled::FileBytes> compiled::set_text(const std::string& path) {
+  std::optional<FileBytes> text = file_bytes(path);
   if (!text) return app::Failure{path + ": cannot read the screen set"};
   return std::move(*text);
 }
 
-std::optional<ScreenSet> from_compiled_form(std::string compiled, std::string_view text) {
+std::optional<ScreenSet> from_compiled_form(std::string_view compiled, std::string_view text) {
   FormArchive archive(compiled);
   compiled::Format format{};
   std::uint64_t check = 0;
@@ -130,12 +154,12 @@ std::optional<ScreenSet> from_compiled_form(std::string compiled, std::string_vi
 }
 
 app::Result<ScreenSet> load_screen_set(const std::string& path) {
-  const app::Result<std::string> text = compiled::set_text(path);
+  const app::Result<compiled::FileBytes> text = compiled::set_text(path);
   if (!text) return app::Failure{text.error()};
-  if (std::optional<std::string> compiled = file_bytes(path + std::string(compiled_ending)))
-    if (std::optional<ScreenSet> set = from_compiled_form(std::move(*compiled), *text))
+  if (const auto compiled = compiled::file_bytes(path + std::string(compiled_ending)))
+    if (std::optional<ScreenSet> set = from_compiled_form(compiled->view(), text->view()))
       return std::move(*set);
-  return parse_screen_set(*text, path);
+  return parse_screen_set(text->view(), path);
 }
 
 }  // namespace scrrun

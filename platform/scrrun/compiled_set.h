@@ -28,7 +28,7 @@ inline constexpr std::string_view compiled_ending = ".compiled";
 
 // The set that a compiled form holds, when it was made from `text`; nothing
 // when it was made from another text, is of another format or is damaged.
-[[nodiscard]] std::optional<ScreenSet> from_compiled_form(std::string compiled,
+[[nodiscard]] std::optional<ScreenSet> from_compiled_form(std::string_view compiled,
                                                           std::string_view text);
 
 // Writes the compiled form of the set in the file `set_path` to

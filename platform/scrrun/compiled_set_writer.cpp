@@ -28,15 +28,15 @@ std::string compiled_form(const ScreenSet& set, std::string_view text) {
 }
 
 app::Result<> compile_screen_set(const std::string& set_path, const std::string& compiled_path) {
-  const app::Result<std::string> text = compiled::set_text(set_path);
+  const app::Result<compiled::FileBytes> text = compiled::set_text(set_path);
   if (!text) return app::Failure{text.error()};
-  const app::Result<ScreenSet> set = parse_screen_set(*text, set_path);
+  const app::Result<ScreenSet> set = parse_screen_set(text->view(), set_path);
   if (!set) return app::Failure{set.error()};
   // Written whole under another name first, so that a build cut short leaves
   // no form half written.
   const std::string part = compiled_path + ".part";
   std::ofstream out(part, std::ios::binary);
-  out << compiled_form(*set, *text);
+  out << compiled_form(*set, text->view());
   out.close();
   if (!out || std::rename(part.c_str(), compiled_path.c_str()) != 0)
     return app::Failure{compiled_path + ": cannot write the compiled form"};

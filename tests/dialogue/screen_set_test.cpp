@@ -7,7 +7,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/scrrun/compiled_set.h"
 #include "platform/scrrun/screen_set.h"
@@ -233,6 +236,19 @@ TEST(CompiledScreenSet, TakenOnlyWhileMadeFromTheFileAndWhole) {
 
 // The build's maker of the forms fails on a set the window refuses, with
 // the window's line, and leaves no form.
+// A file whose size is not known until it is read to its end (a pipe here)
+// is read whole all the same.
+TEST(ScreenSetFile, ReadWholeWhenItsSizeIsToldAsNone) {
+  const TempDir dir;
+  const std::string file = dir.path() + "/set.toml";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(file) << good_set; });
+  const auto read = scrrun::load_screen_set(file);
+  writer.join();
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(*read == *scrrun::parse_screen_set(good_set, file));
+}
+
 TEST(CompiledScreenSet, MadeOfNoSetTheWindowRefuses) {
   const TempDir dir;
   const std::string file = dir.path() + "/set.toml";
