@@ -12,8 +12,7 @@ namespace {
 using Parse = decltype(&scrrun_parse_screen_set);
 
 app::Result<Parse> load_entry() {
-  const auto entry = modcall::entry_beside(reinterpret_cast<const void*>(&modcall::entry_beside),
-                                           SCRRUN_TOML_LIBRARY, toml_entry_name);
+  const auto entry = modcall::entry_beside_runtime(SCRRUN_TOML_LIBRARY, toml_entry_name);
   if (!entry) return app::Failure{entry.error()};
   return reinterpret_cast<Parse>(*entry);
 }
