@@ -7,6 +7,7 @@
 #include <cereal/types/optional.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -107,7 +108,10 @@ std::optional<compiled::FileBytes> bytes_of_open_file(int fd) {
       continue;
     }
     const ssize_t read = ::read(fd, bytes.get() + filled, room - filled);
-    if (read < 0) return std::nullopt;
+    if (read < 0) {
+      if (errno == EINTR) continue;  // a signal came first: nothing was read
+      return std::nullopt;
+    }
     if (read == 0) return FileBytes(std::move(bytes), filled);
     filled += static_cast<std::size_t>(read);
   }
