@@ -6,8 +6,8 @@
 // mistake and --help are read by CLI11, in a library of consulta's own that
 // is loaded for them alone (command_line_cli.h). CLI11 starts the standard
 // streams and the classic locale wherever it is linked, and declaring its
-// options costs more than reading them: 0.2 M instructions of a start that
-// needs neither.
+// options costs more than reading them: about 0.2 M instructions of a start
+// that needs none of it.
 #pragma once
 
 #include <array>
