@@ -91,6 +91,26 @@ function(app_shared_library_exports target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
 
+# What a library loaded by name has, <target> with its entry <entry>: it
+# exports <entry> alone, calls its own functions as it was linked, stays
+# once loaded, and sits at the root of the module tree in the build and in
+# the install. Its loader's source <loader> knows its file's name as
+# <definition>.
+function(_app_library_loaded_by_name target entry loader definition)
+  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  file(WRITE ${exports} "{ global: ${entry}; local: *; };\n")
+  target_link_options(${target} PRIVATE -Wl,--version-script=${exports}
+                                        -Wl,-Bsymbolic-functions -Wl,-z,nodelete)
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${APP_MODULE_TREE}
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN")
+  # Appended: one loader may load several such libraries.
+  set_property(SOURCE ${loader} APPEND PROPERTY
+    COMPILE_DEFINITIONS ${definition}="$<TARGET_FILE_NAME:${target}>")
+  install(TARGETS ${target} LIBRARY DESTINATION ${APP_INSTALL_MODULEDIR})
+endfunction()
+
 # app_library_loaded_beside(<target> <owner> <entry> <loader> <definition>)
 #
 # <target>, a MODULE library, is loaded by the shared library <owner> from
@@ -104,19 +124,18 @@ function(app_library_loaded_beside target owner entry loader definition)
   # none of what the owner passes on to its users, among them <target>.
   target_link_libraries(${target} PRIVATE $<TARGET_FILE:${owner}>)
   add_dependencies(${target} ${owner})
-  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
-  file(WRITE ${exports} "{ global: ${entry}; local: *; };\n")
-  target_link_options(${target} PRIVATE -Wl,--version-script=${exports}
-                                        -Wl,-Bsymbolic-functions -Wl,-z,nodelete)
-  set_target_properties(${target} PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY ${APP_MODULE_TREE}
-    BUILD_WITH_INSTALL_RPATH ON
-    INSTALL_RPATH "$ORIGIN")
-  # Appended: one loader may load several such libraries.
-  set_property(SOURCE ${loader} APPEND PROPERTY
-    COMPILE_DEFINITIONS ${definition}="$<TARGET_FILE_NAME:${target}>")
+  _app_library_loaded_by_name(${target} ${entry} ${loader} ${definition})
   add_library(${owner}_with_${target} INTERFACE)
   add_dependencies(${owner}_with_${target} ${target})
   target_link_libraries(${owner} INTERFACE $<BUILD_INTERFACE:${owner}_with_${target}>)
-  install(TARGETS ${target} LIBRARY DESTINATION ${APP_INSTALL_MODULEDIR})
+endfunction()
+
+# app_library_loaded_beside_runtime(<target> <entry> <loader> <definition>)
+#
+# The same for a MODULE library <target> that links nothing of the
+# project's and is loaded from beside the run-time's own file
+# (modcall::entry_beside_runtime), by a module or a program that lies
+# elsewhere, the first time it is needed.
+function(app_library_loaded_beside_runtime target entry loader definition)
+  _app_library_loaded_by_name(${target} ${entry} ${loader} ${definition})
 endfunction()

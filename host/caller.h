@@ -15,6 +15,8 @@ struct Request {
   std::optional<std::string> serial;  // opens the window on this number
   std::string level = "1";            // CA-LEVEL, one character
   bool continue_set = false;          // continue the screen set, not start it anew
+
+  bool operator==(const Request&) const = default;
 };
 
 struct Call {

@@ -2,11 +2,6 @@
 // from it or from its file.
 #include "platform/scrrun/compiled_set.h"
 
-#include <cereal/archives/binary.hpp>
-#include <cereal/types/array.hpp>
-#include <cereal/types/optional.hpp>
-#include <cereal/types/string.hpp>
-#include <cereal/types/vector.hpp>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -15,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/scrrun/cereal_archive.h"
 #include "platform/scrrun/compiled_format.h"
 
 namespace scrrun {

@@ -1,14 +1,10 @@
 // The compiled form's writer, which the build's tool and the tests alone
 // link: SCRRUN only reads forms.
-#include <cereal/archives/binary.hpp>
-#include <cereal/types/array.hpp>
-#include <cereal/types/optional.hpp>
-#include <cereal/types/string.hpp>
-#include <cereal/types/vector.hpp>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "platform/scrrun/cereal_archive.h"
 #include "platform/scrrun/compiled_format.h"
 #include "platform/scrrun/compiled_set.h"
 

@@ -75,6 +75,7 @@ for file in "/usr/$MODULEDIR/libmodcall.so" /usr/include/modcall/module_call.h \
 done
 for file in "/usr/$BINDIR/consulta" "/usr/$BINDIR/consulta-data" "/usr/$BINDIR/consulta-web-many" \
   "/usr/$MODULEDIR/PGMS/KST/KSTP2210.so" "/usr/$MODULEDIR/libscrrun-toml.so" \
+  "/usr/$MODULEDIR/libconsulta-cli.so" \
   "/usr/$MODULEDIR/DATA/KST/cadastro.db" \
   "/usr/$MANDIR/man1/consulta.1.gz" "/usr/$MANDIR/man1/consulta-data.1.gz" \
   "/usr/$MANDIR/man1/consulta-web-many.1.gz" "/usr/$UNITDIR/consulta-web-many.service" \
