@@ -91,12 +91,16 @@ function(app_shared_library_exports target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
 
-# What a library loaded by name has, <target> with its entry <entry>: it
+# app_library_loaded_beside_runtime(<target> <entry> <loader> <definition>)
+#
+# <target>, a MODULE library that links nothing of the project's, is loaded
+# from beside the run-time's own file (modcall::entry_beside_runtime) by a
+# module or a program that lies elsewhere, the first time it is needed: it
 # exports <entry> alone, calls its own functions as it was linked, stays
 # once loaded, and sits at the root of the module tree in the build and in
 # the install. Its loader's source <loader> knows its file's name as
 # <definition>.
-function(_app_library_loaded_by_name target entry loader definition)
+function(app_library_loaded_beside_runtime target entry loader definition)
   set(exports ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
   file(WRITE ${exports} "{ global: ${entry}; local: *; };\n")
   target_link_options(${target} PRIVATE -Wl,--version-script=${exports}
@@ -113,29 +117,17 @@ endfunction()
 
 # app_library_loaded_beside(<target> <owner> <entry> <loader> <definition>)
 #
-# <target>, a MODULE library, is loaded by the shared library <owner> from
-# beside its own file the first time it is needed (modcall::entry_beside),
-# and never linked by anything: it exports <entry> alone, stays once loaded,
-# and sits beside <owner> in the module tree and in the install. <owner>'s
-# source <loader> knows its file's name as <definition>, and whatever links
-# <owner> is built with it. One <loader> may name several such libraries.
+# The same for <target> loaded by the shared library <owner>, which sits at
+# the root of the module tree too, from beside its own file
+# (modcall::entry_beside); <target> links <owner>, and whatever links
+# <owner> is built with <target>.
 function(app_library_loaded_beside target owner entry loader definition)
   # The owner's file itself rather than its target, so that <target> takes
   # none of what the owner passes on to its users, among them <target>.
   target_link_libraries(${target} PRIVATE $<TARGET_FILE:${owner}>)
   add_dependencies(${target} ${owner})
-  _app_library_loaded_by_name(${target} ${entry} ${loader} ${definition})
+  app_library_loaded_beside_runtime(${target} ${entry} ${loader} ${definition})
   add_library(${owner}_with_${target} INTERFACE)
   add_dependencies(${owner}_with_${target} ${target})
   target_link_libraries(${owner} INTERFACE $<BUILD_INTERFACE:${owner}_with_${target}>)
-endfunction()
-
-# app_library_loaded_beside_runtime(<target> <entry> <loader> <definition>)
-#
-# The same for a MODULE library <target> that links nothing of the
-# project's and is loaded from beside the run-time's own file
-# (modcall::entry_beside_runtime), by a module or a program that lies
-# elsewhere, the first time it is needed.
-function(app_library_loaded_beside_runtime target entry loader definition)
-  _app_library_loaded_by_name(${target} ${entry} ${loader} ${definition})
 endfunction()
