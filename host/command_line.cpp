@@ -80,7 +80,7 @@ void set(const CommonOption& common, Options& options, const char* value) {
 
 std::optional<Options> common_line(int argc, char** argv) {
   if (!names_common_options_whole(argc, argv)) return std::nullopt;
-  static const auto table = long_options();
+  const auto table = long_options();
   Options options;
   std::array<bool, count> given{};
   opterr = 0;  // a line it refuses is CLI11's to explain

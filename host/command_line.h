@@ -76,8 +76,8 @@ inline constexpr std::array common_options{
 
 // The options of a line that gives common options alone, each once, with
 // values that CLI11 would take as they stand; nothing for any other line,
-// which is CLI11's to read. Meant to be called once, as it resets
-// getopt_long's state.
+// which is CLI11's to read. It starts getopt_long afresh, whatever read a
+// line before.
 std::optional<Options> common_line(int argc, char** argv);
 
 }  // namespace host

@@ -96,15 +96,21 @@ TEST(CommandLine, GetoptLongTakesTheCommonLinesAsCliElevenDoes) {
   }
 }
 
-TEST(CommandLine, ReadsTheValuesGiven) {
-  Argv line({"--serial=KS1", "--level", "7", "--continue", "--script", file});
+// Both readings set the fields from one table, so only a reading of every
+// option into its own field shows an option bound to another's.
+TEST(CommandLine, SetsEachOptionsOwnField) {
+  Argv line({"--serial=KS1", "--level", "7", "--continue", "--module-root", folder, "--script",
+             file, "--version"});
   const auto common = host::common_line(line.argc(), line.argv());
   ASSERT_TRUE(common);
-  EXPECT_EQ(common->request.serial, "KS1");
-  EXPECT_EQ(common->request.level, "7");
-  EXPECT_TRUE(common->request.continue_set);
-  EXPECT_EQ(common->script, file);
-  EXPECT_FALSE(common->version);
+  Options expected;
+  expected.request.serial = "KS1";
+  expected.request.level = "7";
+  expected.request.continue_set = true;
+  expected.module_root = folder;
+  expected.script = file;
+  expected.version = true;
+  EXPECT_EQ(*common, expected);
 }
 
 }  // namespace
