@@ -52,9 +52,15 @@ inline constexpr bool sanitized = false;
 inline constexpr bool sanitized = false;
 #endif
 
+// The file's bytes; "" when it cannot be read. A process's files under
+// /proc cannot be once it has ended, which may come between the listing of
+// the server's children and the reading of one's: the stream's own read
+// would throw then.
 inline std::string read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // Whether `done` comes true within `timeout`, looking every 50 ms.
